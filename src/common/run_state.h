@@ -1,0 +1,63 @@
+#ifndef BRELLNX_COMMON_RUN_STATE_H_
+#define BRELLNX_COMMON_RUN_STATE_H_
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "common/fixed_text.h"
+
+namespace brellnx {
+
+using TeamName = FixedText<16>;
+using Score = FixedText<3>;
+using ScoresFrom = FixedText<56>;
+
+// The operator's settings, as read from the configuration file.
+struct RunConfig {
+  std::string boardName;
+  std::string spareItem;  // read so that the file keeps its shape, then ignored
+  std::string monoScreenPath;
+  std::string ansiScreenPath;
+  ScoresFrom scoresFrom;
+};
+
+struct ScoreEntry {
+  TeamName teamName;
+  Score score;
+};
+
+inline constexpr std::size_t kScoreLineCount = 48;
+inline constexpr std::size_t kEntryCount = 24;
+inline constexpr std::size_t kGameCount = 12;
+
+// Entries are numbered from 1 as on the screens; game g is entries 2g-1 and 2g.
+class ScoreBoard {
+ public:
+  ScoreEntry& entry(std::size_t number) { return entries_.at(number - 1); }
+  const ScoreEntry& entry(std::size_t number) const { return entries_.at(number - 1); }
+
+ private:
+  std::array<ScoreEntry, kEntryCount> entries_;
+};
+
+// Lines are numbered from 1 as in the data file; all are empty until read.
+class ScoreLines {
+ public:
+  std::string& line(std::size_t number) { return lines_.at(number - 1); }
+  const std::string& line(std::size_t number) const { return lines_.at(number - 1); }
+
+ private:
+  std::array<std::string, kScoreLineCount> lines_;
+};
+
+// Everything one run holds; created at the start and dropped at the end.
+struct RunState {
+  RunConfig config;
+  ScoreLines scoreLines;
+  ScoreBoard scoreBoard;
+};
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_COMMON_RUN_STATE_H_

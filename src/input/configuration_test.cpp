@@ -1,0 +1,86 @@
+#include "input/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/run_error.h"
+#include "support/break_checks.h"
+#include "support/fake_file_system.h"
+
+namespace brellnx {
+namespace {
+
+RunConfig readFrom(const std::string& bytes) {
+  FakeFileSystem files;
+  files.files["brellnx.cfg"].bytes = bytes;
+  NoBreak breaks;
+  RunState state;
+  readConfiguration(state, files, breaks);
+  EXPECT_EQ(files.openFiles, 0) << "the configuration file was left open";
+  return state.config;
+}
+
+std::string messageFor(const std::string& bytes) {
+  try {
+    readFrom(bytes);
+  } catch (const RunError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(Configuration, ReadsFiveItemsOneToALine) {
+  const RunConfig config =
+      readFrom("The Grid BBS\r\nspare\r\nout/scores.txt\r\nout/scores.ans\r\nSaturday\r\n");
+  EXPECT_EQ(config.boardName, "The Grid BBS");
+  EXPECT_EQ(config.spareItem, "spare");
+  EXPECT_EQ(config.monoScreenPath, "out/scores.txt");
+  EXPECT_EQ(config.ansiScreenPath, "out/scores.ans");
+  EXPECT_EQ(config.scoresFrom.view(), "Saturday" + std::string(48, ' '));
+}
+
+TEST(Configuration, AnUnquotedCommaShiftsEveryLaterItem) {
+  const RunConfig shifted = readFrom("Board, Inc\r\nspare\r\nmono\r\nansi\r\nfrom\r\n");
+  EXPECT_EQ(shifted.boardName, "Board");
+  EXPECT_EQ(shifted.spareItem, "Inc");
+  EXPECT_EQ(shifted.monoScreenPath, "spare");
+  EXPECT_EQ(shifted.ansiScreenPath, "mono");
+  EXPECT_EQ(shifted.scoresFrom.view().substr(0, 5), "ansi ");
+
+  const RunConfig quoted = readFrom("\"Board, Inc\"\r\nspare\r\nmono\r\nansi\r\nfrom\r\n");
+  EXPECT_EQ(quoted.boardName, "Board, Inc");
+  EXPECT_EQ(quoted.monoScreenPath, "mono");
+}
+
+TEST(Configuration, ItemsMayShareALineAndNothingAfterTheFifthMatters) {
+  const RunConfig config = readFrom("b, s, m, a, f, more, and more\r\n");
+  EXPECT_EQ(config.ansiScreenPath, "a");
+  EXPECT_EQ(config.scoresFrom.view().substr(0, 2), "f ");
+}
+
+TEST(Configuration, ScoresFromIsCutOrPaddedTo56) {
+  const std::string sixty(60, 'w');
+  EXPECT_EQ(readFrom("b\r\ns\r\nm\r\na\r\n" + sixty + "\r\n").scoresFrom.view(),
+            sixty.substr(0, 56));
+  EXPECT_EQ(readFrom("b\r\ns\r\nm\r\na\r\n0123456789").scoresFrom.view(),
+            "0123456789" + std::string(46, ' '));
+}
+
+TEST(Configuration, FailsWhenAnItemIsMissing) {
+  const std::string missing = "brellnx.cfg: an item is missing (five are needed)";
+  EXPECT_EQ(messageFor("b\r\ns\r\nm\r\na\r\n"), missing) << "four items";
+  EXPECT_EQ(messageFor("b\r\ns\r\nm\r\na\r\n   "), missing) << "spaces for the fifth";
+  EXPECT_EQ(messageFor("board\nspare\nmono\nansi\nfrom\n"), missing) << "LF line ends";
+  EXPECT_EQ(messageFor(""), missing) << "empty file";
+}
+
+TEST(Configuration, FailsWhenTheFileCannotBeOpened) {
+  FakeFileSystem files;
+  NoBreak breaks;
+  RunState state;
+  EXPECT_THROW(readConfiguration(state, files, breaks), RunError);
+}
+
+}  // namespace
+}  // namespace brellnx

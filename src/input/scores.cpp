@@ -1,0 +1,39 @@
+#include "input/scores.h"
+
+#include <string>
+
+#include "input/text_reader.h"
+
+namespace brellnx {
+namespace {
+
+void readLines(ScoreLines& lines, TextReader& reader, BreakCheck& breaks) {
+  breaks.check(Checkpoint::kBeforeRead);
+  try {
+    // The first line is read without looking for the end, so an empty file fails here.
+    lines.line(1) = reader.readLine();
+  } catch (const TextReader::NothingLeft&) {
+    throw RunError(reader.path() + ": the file is empty");
+  }
+  for (std::size_t number = 2; number <= kScoreLineCount; ++number) {
+    breaks.check(Checkpoint::kBeforeRead);
+    if (reader.atEnd()) return;
+    lines.line(number) = reader.readLine();
+  }
+}
+
+}  // namespace
+
+void readScores(RunState& state, FileSystem& files, BreakCheck& breaks) {
+  TextReader reader(files, kScoreFile);
+  readLines(state.scoreLines, reader, breaks);
+  reader.close();
+
+  for (std::size_t i = 1; i <= kEntryCount; ++i) {
+    ScoreEntry& entry = state.scoreBoard.entry(i);
+    entry.teamName.store(state.scoreLines.line(2 * i - 1));
+    entry.score.store(state.scoreLines.line(2 * i));
+  }
+}
+
+}  // namespace brellnx

@@ -1,0 +1,132 @@
+#include "input/text_reader.h"
+
+#include <utility>
+
+namespace brellnx {
+namespace {
+
+constexpr int kNul = 0;
+constexpr int kLf = '\n';
+constexpr int kCr = '\r';
+constexpr int kEndOfTextMark = 26;
+
+// Makes an item's value from the text its scan collected: leading spaces, TABs and LFs go;
+// then either the text between a double quote and the next one (or the end), unchanged, or
+// the rest without its trailing spaces.
+std::string cleanItem(const std::string& raw) {
+  const std::size_t start = raw.find_first_not_of(" \t\n");
+  if (start == std::string::npos) return {};
+  if (raw[start] == '"') {
+    const std::size_t close = raw.find('"', start + 1);
+    const std::size_t length = close == std::string::npos ? std::string::npos : close - start - 1;
+    return raw.substr(start + 1, length);
+  }
+  const std::size_t last = raw.find_last_not_of(' ');
+  return raw.substr(start, last - start + 1);
+}
+
+}  // namespace
+
+TextReader::TextReader(FileSystem& files, std::string path)
+    : path_(std::move(path)), file_(files.openForReading(path_)) {}
+
+bool TextReader::fetchBlock() {
+  blockUsed_ = 0;
+  blockRead_ = file_->read(block_);
+  return blockRead_ > 0;
+}
+
+// The next character, or kEnd once no byte is left or a byte 26 is next (which stays unread).
+int TextReader::take() {
+  if (steppedBack_ != kNothing) return std::exchange(steppedBack_, kNothing);
+  if (ended_) return kEnd;
+  if (blockUsed_ == blockRead_ && !fetchBlock()) {
+    ended_ = true;
+    return kEnd;
+  }
+  const int c = static_cast<unsigned char>(block_[blockUsed_]);
+  if (c == kEndOfTextMark) {
+    ended_ = true;
+    return kEnd;
+  }
+  ++blockUsed_;
+  return c;
+}
+
+// After a CR that ends a read: a LF right after it goes with it; anything else is kept.
+void TextReader::finishLineEnd() {
+  const int c = take();
+  if (c != kLf && c != kEnd) stepBack(c);
+}
+
+void TextReader::collect(std::string& text, int c, const char* what) const {
+  if (text.size() == kMaxLength) {
+    throw RunError(path_ + ": " + what + " is longer than " + std::to_string(kMaxLength) +
+                   " characters");
+  }
+  text.push_back(static_cast<char>(c));
+}
+
+std::string TextReader::readItem() {
+  int c;
+  do c = take();
+  while (c == ' ');
+  if (c == kEnd) throw NothingLeft(path_ + ": no item is left");
+
+  std::string raw;
+  if (c == '"') {
+    collect(raw, c, "an item");
+    while ((c = take()) != kEnd && c != '"') {
+      if (c != kNul) collect(raw, c, "an item");
+    }
+    do c = take();
+    while (c == ' ');
+    if (c == kCr) {
+      finishLineEnd();
+    } else if (c != ',' && c != kEnd) {
+      stepBack(c);
+    }
+    return cleanItem(raw);
+  }
+
+  // Unquoted: LFs are dropped, and so is a CR right after them, which then ends nothing.
+  bool afterLf = false;
+  for (; c != kEnd && c != ','; c = take()) {
+    if (c == kNul) continue;
+    if (c == kCr && !afterLf) {
+      finishLineEnd();
+      break;
+    }
+    afterLf = c == kLf;
+    if (c != kLf && c != kCr) collect(raw, c, "an item");
+  }
+  return cleanItem(raw);
+}
+
+std::string TextReader::readLine() {
+  int c = take();
+  if (c == kEnd) throw NothingLeft(path_ + ": no line is left");
+
+  // LFs belong to the line, and so does a CR right after them.
+  std::string line;
+  bool afterLf = false;
+  for (; c != kEnd; c = take()) {
+    if (c == kNul) continue;
+    if (c == kCr && !afterLf) {
+      finishLineEnd();
+      break;
+    }
+    afterLf = c == kLf;
+    collect(line, c, "a line");
+  }
+  return line;
+}
+
+bool TextReader::atEnd() {
+  const int c = take();
+  if (c == kEnd) return true;
+  stepBack(c);
+  return false;
+}
+
+}  // namespace brellnx

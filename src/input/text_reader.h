@@ -1,0 +1,71 @@
+#ifndef BRELLNX_INPUT_TEXT_READER_H_
+#define BRELLNX_INPUT_TEXT_READER_H_
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "common/run_error.h"
+#include "platform/file_system.h"
+
+namespace brellnx {
+
+// Reads one text file from its start to its end, item by item or line by line; every read
+// continues exactly where the previous one stopped. The text ends where the file does or at
+// the first byte 26, and no byte after that is ever read. NUL bytes never become part of a
+// value. The file is fetched in blocks of 512 bytes and no read looks further ahead than one
+// character, so results do not depend on where the blocks fall. Every failure is a RunError.
+class TextReader {
+ public:
+  // The longest text one read may collect.
+  static constexpr std::size_t kMaxLength = 32766;
+  static constexpr std::size_t kBlockSize = 512;
+
+  // Raised by a read that finds no text left, so that a caller can say what was missing.
+  class NothingLeft : public RunError {
+   public:
+    using RunError::RunError;
+  };
+
+  // Opens `path` for reading only through `files`, which must outlive the reader.
+  TextReader(FileSystem& files, std::string path);
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // The next item: spaces skipped, then a quoted text, or a text up to a comma or a line end.
+  std::string readItem();
+
+  // The next line, whole, up to its CR (and the LF after it).
+  std::string readLine();
+
+  // True when no text is left. Consumes nothing.
+  bool atEnd();
+
+  // Releases the file; no read may follow.
+  void close() { file_.reset(); }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  static constexpr int kEnd = -1;
+  static constexpr int kNothing = -2;
+
+  int take();
+  void stepBack(int c) { steppedBack_ = c; }
+  void finishLineEnd();
+  void collect(std::string& text, int c, const char* what) const;
+  bool fetchBlock();
+
+  std::string path_;
+  std::unique_ptr<InputFile> file_;
+  std::array<char, kBlockSize> block_;
+  std::size_t blockUsed_ = 0;
+  std::size_t blockRead_ = 0;
+  bool ended_ = false;
+  int steppedBack_ = kNothing;
+};
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_INPUT_TEXT_READER_H_

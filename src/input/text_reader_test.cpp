@@ -1,0 +1,181 @@
+#include "input/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_file_system.h"
+
+namespace brellnx {
+namespace {
+
+using std::string;
+
+// Drives a reader with a sequence of operations, I for readItem, L for readLine and E for
+// atEnd, and writes down each result: "I:value", "L:value", "E:1" or "E:0", and "I!" or "L!"
+// for a read that raised.
+std::vector<string> drive(const string& bytes, const string& ops, std::size_t chunk) {
+  FakeFileSystem files;
+  files.files["in"].bytes = bytes;
+  files.readChunk = chunk;
+  TextReader reader(files, "in");
+  std::vector<string> results;
+  for (const char op : ops) {
+    try {
+      if (op == 'I') results.push_back("I:" + reader.readItem());
+      if (op == 'L') results.push_back("L:" + reader.readLine());
+      if (op == 'E') results.push_back(reader.atEnd() ? "E:1" : "E:0");
+    } catch (const RunError&) {
+      results.push_back(string(1, op) + "!");
+    }
+  }
+  return results;
+}
+
+struct ReaderCase {
+  string label;
+  string bytes;
+  string ops;
+  std::vector<string> expected;
+};
+
+const string kMax(TextReader::kMaxLength, 'a');
+const string kPastMax(TextReader::kMaxLength + 1, 'a');
+// 511 bytes, so that the next byte is the 512th of the file and the one after it starts
+// the second block.
+const string kFill(511, 'x');
+
+const std::vector<ReaderCase> kCases = {
+    // Items and lines
+    {"two words", "ab, cd\r\n", "IIE", {"I:ab", "I:cd", "E:1"}},
+    {"whole line", "ab, cd\r\n", "LE", {"L:ab, cd", "E:1"}},
+    {"empty line item", "\r\nx", "II", {"I:", "I:x"}},
+    {"spaces-only line item", "   \r\nx", "IL", {"I:", "L:x"}},
+    {"spaces and TABs around", "  \tword\t  ,next", "II", {"I:word\t", "I:next"}},
+    {"blank lines between items", "a\r\n\r\nb", "III", {"I:a", "I:", "I:b"}},
+    {"lone CR ends item and line", "a\rb\rc", "ILL", {"I:a", "L:b", "L:c"}},
+    {"char after CR stepped back", "a\r,b", "III", {"I:a", "I:", "I:b"}},
+    {"quote inside unquoted item", "ab\"c\"d,e", "II", {"I:ab\"c\"d", "I:e"}},
+    {"quoted after a TAB is cleaned", "\t\"in\"side,x", "II", {"I:in", "I:x"}},
+    {"line keeps everything", " \ta, \"b\" \r\n", "L", {"L: \ta, \"b\" "}},
+    // Quoted items
+    {"quoted keeps commas, spaces, line ends",
+     "\"  a, b\r\n c \" ,x\r\n",
+     "IIE",
+     {"I:  a, b\r\n c ", "I:x", "E:1"}},
+    {"word right after closing quote", "\"ab\"cd\r\n", "IIE", {"I:ab", "I:cd", "E:1"}},
+    {"CR LF after quoted item consumed", "\"a\"  \r\nb", "IL", {"I:a", "L:b"}},
+    {"unterminated quote runs to end", "\"abc", "IE", {"I:abc", "E:1"}},
+    {"quoted empty", "\"\",x", "II", {"I:", "I:x"}},
+    // LF rules
+    {"LF-only lines, one line", "one\ntwo\nthree", "LE", {"L:one\ntwo\nthree", "E:1"}},
+    {"LF-only lines, one item", "one\ntwo\nthree", "IE", {"I:onetwothree", "E:1"}},
+    {"CR after LF dropped in item", "a\n\rb\r\nc", "II", {"I:ab", "I:c"}},
+    {"CR after LF kept in line", "a\n\rb\r\nc", "LL", {"L:a\n\rb", "L:c"}},
+    {"second CR after LF ends item", "a\n\r\rb", "II", {"I:a", "I:b"}},
+    {"second CR after LF ends line", "a\n\r\rb", "LL", {"L:a\n\r", "L:b"}},
+    {"only LFs left", "\n\n", "IE", {"I:", "E:1"}},
+    {"only LFs left, as a line", "\n\n", "LE", {"L:\n\n", "E:1"}},
+    // NUL and byte 26
+    {"NULs dropped everywhere",
+     string("a\0b,\0\"q\0\"\r\n\0c\0", 15),
+     "IIL",
+     {"I:ab", "I:q", "L:c"}},
+    {"NUL alone is a character", string("\0", 1), "ELE", {"E:0", "L:", "E:1"}},
+    {"byte 26 ends the text",
+     "ab\x1a"
+     "cd\r\n",
+     "LELI",
+     {"L:ab", "E:1", "L!", "I!"}},
+    {"byte 26 first",
+     "\x1a"
+     "abc",
+     "EIL",
+     {"E:1", "I!", "L!"}},
+    {"byte 26 inside quotes",
+     "\"ab\x1a"
+     "cd\"",
+     "IE",
+     {"I:ab", "E:1"}},
+    // The end
+    {"last line without CR LF", "x\r\ny", "LLE", {"L:x", "L:y", "E:1"}},
+    {"blank line at the end", "x\r\n\r\n", "LELE", {"L:x", "E:0", "L:", "E:1"}},
+    {"atEnd consumes nothing", "ab", "EEL", {"E:0", "E:0", "L:ab"}},
+    {"empty file", "", "EIL", {"E:1", "I!", "L!"}},
+    {"only spaces left for an item", "   ", "I", {"I!"}},
+    {"only spaces as a line", "   ", "LE", {"L:   ", "E:1"}},
+    {"reads after the end raise", "a", "LILE", {"L:a", "I!", "L!", "E:1"}},
+    // The length limit: raw item text counts the opening quote and trailing spaces
+    {"item at the limit", kMax, "I", {"I:" + kMax}},
+    {"item past the limit", kPastMax, "I", {"I!"}},
+    {"line at the limit", kMax + "\r\nb", "LL", {"L:" + kMax, "L:b"}},
+    {"line past the limit", kPastMax, "L", {"L!"}},
+    {"quoted item at the limit", "\"" + kMax.substr(1) + "\"", "I", {"I:" + kMax.substr(1)}},
+    {"quoted item past the limit", "\"" + kMax + "\"", "I", {"I!"}},
+    {"trailing spaces count", "a" + string(TextReader::kMaxLength, ' '), "I", {"I!"}},
+    {"leading spaces do not count", "   " + kMax, "I", {"I:" + kMax}},
+    {"dropped LFs do not count", "\n" + kMax, "I", {"I:" + kMax}},
+    // Special bytes on the boundary between the first and second block
+    {"CR at 512, LF at 513", kFill + "\r\nb", "LLE", {"L:" + kFill, "L:b", "E:1"}},
+    {"CR at 512, LF at 513, items", kFill + "\r\nb", "II", {"I:" + kFill, "I:b"}},
+    {"quote at 512", string(511, ' ') + "\"q,r\",s", "II", {"I:q,r", "I:s"}},
+    {"comma at 512", kFill + ",b", "II", {"I:" + kFill, "I:b"}},
+    {"byte 26 at 512",
+     kFill + "\x1a"
+             "b",
+     "LE",
+     {"L:" + kFill, "E:1"}},
+    {"NUL at 512", kFill + string("\0b", 2), "L", {"L:" + kFill + "b"}},
+    {"LF at 512, CR at 513", kFill + "\n\rb\r\n", "L", {"L:" + kFill + "\n\rb"}},
+    {"file of exactly 512 bytes", kFill + "\r", "LE", {"L:" + kFill, "E:1"}},
+};
+
+TEST(TextReader, ReadsAsTheRulesSayWhateverTheBlockSize) {
+  for (const auto& c : kCases) {
+    for (const std::size_t chunk : {512, 1, 2, 3, 7, 511}) {
+      EXPECT_EQ(drive(c.bytes, c.ops, chunk), c.expected) << c.label << ", blocks of " << chunk;
+    }
+  }
+}
+
+TEST(TextReader, FetchesBlocksOf512Bytes) {
+  FakeFileSystem files;
+  files.files["in"].bytes = string(1100, 'a');
+  TextReader reader(files, "in");
+  reader.readLine();
+  const std::vector<string> expected = {"open-read in", "read 512", "read 512", "read 76",
+                                        "read 0"};
+  EXPECT_EQ(files.calls, expected);
+}
+
+TEST(TextReader, ErrorsNameTheFile) {
+  FakeFileSystem files;
+  files.files["in"].bytes = string(2000, 'a');
+  files.readErrorAfter = 600;
+  TextReader reader(files, "in");
+  EXPECT_THROW(reader.readLine(), RunError);
+
+  FakeFileSystem other;
+  other.files["long"].bytes = kPastMax;
+  TextReader longReader(other, "long");
+  try {
+    longReader.readLine();
+    FAIL() << "a line past the limit was read";
+  } catch (const RunError& error) {
+    EXPECT_STREQ(error.what(), "long: a line is longer than 32766 characters");
+  }
+  EXPECT_THROW(TextReader(other, "absent"), RunError);
+}
+
+TEST(TextReader, CloseReleasesTheFile) {
+  FakeFileSystem files;
+  files.files["in"].bytes = "x";
+  TextReader reader(files, "in");
+  EXPECT_EQ(files.openFiles, 1);
+  reader.close();
+  EXPECT_EQ(files.openFiles, 0);
+}
+
+}  // namespace
+}  // namespace brellnx

@@ -1,0 +1,63 @@
+#ifndef BRELLNX_PLATFORM_FILE_SYSTEM_H_
+#define BRELLNX_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace brellnx {
+
+// A file opened for reading only. Closed when destroyed.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+
+  // Reads up to into.size() bytes into `into` and returns how many it read, which may be fewer
+  // than asked for; 0 means no byte is left. Throws RunError on a read error.
+  virtual std::size_t read(std::span<char> into) = 0;
+};
+
+// A file opened for writing only. Destroying an open file closes it and ignores any error;
+// call close() to learn of one.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+
+  // True when the path named a character device (a terminal, /dev/null), which cannot be cut.
+  virtual bool isDevice() const = 0;
+
+  // Cuts the file at its current position. Throws RunError.
+  virtual void cutHere() = 0;
+
+  // Writes all of `bytes`. When the file system takes fewer (no room left) or reports an error,
+  // throws RunError; the bytes it did take stay in the file.
+  virtual void write(std::string_view bytes) = 0;
+
+  // Closes the file. Throws RunError when the system reports an error; the file is closed
+  // either way.
+  virtual void close() = 0;
+};
+
+// The file system as the program uses it. Abstract so that tests can record every call and
+// make any of them fail. Every failure is a RunError naming the operation, the path and the
+// system's reason.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading only; never creates or changes anything.
+  virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
+
+  // Opens the file at `path` for writing only, leaving an existing file's contents as they
+  // are; a missing file is created empty first.
+  virtual std::unique_ptr<OutputFile> openForWriting(const std::string& path) = 0;
+};
+
+// The real file system of this machine.
+std::unique_ptr<FileSystem> makePosixFileSystem();
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_PLATFORM_FILE_SYSTEM_H_

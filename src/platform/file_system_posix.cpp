@@ -1,0 +1,125 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/run_error.h"
+#include "platform/file_system.h"
+
+namespace brellnx {
+namespace {
+
+// The one place where errno becomes an error.
+[[noreturn]] void throwSystemError(const std::string& operation, const std::string& path,
+                                   int error) {
+  throw RunError("cannot " + operation + " " + quoted(path) + ": " + strerror(error));
+}
+
+// Owns a descriptor and closes it when dropped.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int get() const { return fd_; }
+
+  // Closes now and returns the error close reported, or 0.
+  int release() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixInputFile : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  std::size_t read(std::span<char> into) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_.get(), into.data(), into.size());
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throwSystemError("read", path_, errno);
+    }
+  }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+};
+
+class PosixOutputFile : public OutputFile {
+ public:
+  PosixOutputFile(int fd, std::string path, bool device)
+      : fd_(fd), path_(std::move(path)), device_(device) {}
+
+  bool isDevice() const override { return device_; }
+
+  void cutHere() override {
+    const off_t here = ::lseek(fd_.get(), 0, SEEK_CUR);
+    if (here < 0 || ::ftruncate(fd_.get(), here) != 0) throwSystemError("cut", path_, errno);
+  }
+
+  void write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t took = ::write(fd_.get(), bytes.data(), bytes.size());
+      if (took < 0 && errno == EINTR) continue;
+      if (took < 0) throwSystemError("write", path_, errno);
+      if (took == 0) throwSystemError("write", path_, ENOSPC);
+      bytes.remove_prefix(static_cast<std::size_t>(took));
+    }
+  }
+
+  void close() override {
+    if (const int error = fd_.release()) throwSystemError("close", path_, error);
+  }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+  bool device_;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openForReading(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throwSystemError("open", path, errno);
+    auto file = std::make_unique<PosixInputFile>(fd, path);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) throwSystemError("open", path, errno);
+    if (S_ISDIR(info.st_mode)) throwSystemError("open", path, EISDIR);
+    return file;
+  }
+
+  std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
+    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+      if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kFlags);
+    }
+    if (fd < 0) throwSystemError("create", path, errno);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      const int error = errno;
+      ::close(fd);
+      throwSystemError("create", path, error);
+    }
+    return std::make_unique<PosixOutputFile>(fd, path, S_ISCHR(info.st_mode));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> makePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+}  // namespace brellnx

@@ -1,0 +1,19 @@
+// brellnx: writes the two bulletin screens of a board's sports results from brellnx.cfg and
+// brellnx.dat in the current directory. It takes no arguments.
+
+#include <iostream>
+
+#include "platform/break_signal.h"
+#include "platform/file_system.h"
+#include "run/run.h"
+
+int main() {
+  using namespace brellnx;
+  installBreakHandler();
+  const auto files = makePosixFileSystem();
+  SignalBreakCheck breaks;
+  RunServices services{*files, breaks, std::cout, std::cerr};
+  const RunOutcome outcome = runOnce(services);
+  if (outcome == RunOutcome::kBroken) endByBreak();
+  return exitStatus(outcome);
+}

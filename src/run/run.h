@@ -1,0 +1,42 @@
+#ifndef BRELLNX_RUN_RUN_H_
+#define BRELLNX_RUN_RUN_H_
+
+#include <ostream>
+
+#include "common/break_check.h"
+#include "common/run_state.h"
+#include "platform/file_system.h"
+
+namespace brellnx {
+
+// What the run works with, handed in so that tests can replace any of it.
+struct RunServices {
+  FileSystem& files;
+  BreakCheck& breaks;
+  std::ostream& console;  // the texts shown to the operator
+  std::ostream& errors;   // the one line that says why a run failed
+};
+
+enum class RunOutcome {
+  kComplete,  // both screens written
+  kFailed,    // a RunError ended the run; its line is on `errors`
+  kBroken,    // the operator broke the run off
+};
+
+// One run: the stages in their fixed order, each once, with a look for a break before each.
+// Every file a stage opened is closed, with what was written to it, however the run ends.
+RunOutcome runOnce(RunServices& services);
+
+// The exit status a caller sees for an outcome other than a break, which ends the process
+// by SIGINT instead.
+int exitStatus(RunOutcome outcome);
+
+// Reports the operator's SIGINT.
+class SignalBreakCheck : public BreakCheck {
+ public:
+  bool requested(Checkpoint where) override;
+};
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_RUN_RUN_H_

@@ -1,0 +1,87 @@
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "support/break_checks.h"
+#include "support/fake_file_system.h"
+
+namespace brellnx {
+namespace {
+
+const char kConfig[] = "Board\r\nspare\r\nmono.txt\r\nansi.ans\r\nSaturday\r\n";
+
+struct FakeRun {
+  FakeFileSystem files;
+  BreakAt breaks;
+  std::ostringstream console;
+  std::ostringstream errors;
+  RunOutcome outcome{};
+
+  explicit FakeRun(std::size_t breakAt = 0) : breaks(breakAt) {
+    files.files["brellnx.cfg"].bytes = kConfig;
+    files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
+  }
+  RunOutcome go() {
+    RunServices services{files, breaks, console, errors};
+    return outcome = runOnce(services);
+  }
+};
+
+TEST(Run, ReadsOneFileAtATimeInOrder) {
+  FakeRun run;
+  EXPECT_EQ(run.go(), RunOutcome::kComplete);
+  EXPECT_EQ(run.errors.str(), "");
+  EXPECT_EQ(run.files.mostOpenAtOnce, 1);
+  EXPECT_EQ(run.files.openFiles, 0);
+  EXPECT_EQ(run.files.calls.front(), "open-read brellnx.cfg");
+}
+
+TEST(Run, AFailureEndsTheRunWithOneLine) {
+  struct Case {
+    const char* label;
+    const char* file;
+    const char* bytes;  // nullptr: the file is missing
+    const char* error;
+  } cases[] = {
+      {"no configuration", "brellnx.cfg", nullptr,
+       "brellnx: cannot open 'brellnx.cfg': No such file\n"},
+      {"four items", "brellnx.cfg", "b\r\ns\r\nm\r\na\r\n",
+       "brellnx: brellnx.cfg: an item is missing (five are needed)\n"},
+      {"no data", "brellnx.dat", nullptr, "brellnx: cannot open 'brellnx.dat': No such file\n"},
+      {"empty data", "brellnx.dat", "", "brellnx: brellnx.dat: the file is empty\n"},
+  };
+  for (const auto& c : cases) {
+    FakeRun run;
+    if (c.bytes) {
+      run.files.files[c.file].bytes = c.bytes;
+    } else {
+      run.files.files.erase(c.file);
+    }
+    EXPECT_EQ(run.go(), RunOutcome::kFailed) << c.label;
+    EXPECT_EQ(run.errors.str(), c.error) << c.label;
+    EXPECT_EQ(run.console.str(), "") << c.label;
+    EXPECT_EQ(run.files.openFiles, 0) << c.label;
+    EXPECT_EQ(exitStatus(run.outcome), 1) << c.label;
+  }
+}
+
+TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
+  FakeRun complete;
+  complete.go();
+  const std::size_t checks = complete.breaks.seen.size();
+  ASSERT_GT(checks, 8u);
+  for (std::size_t at = 1; at <= checks; ++at) {
+    FakeRun run(at);
+    EXPECT_EQ(run.go(), RunOutcome::kBroken) << "break at check " << at;
+    EXPECT_EQ(run.breaks.seen.size(), at) << "the run went on past check " << at;
+    EXPECT_EQ(run.console.str(), "*Break*\r\n") << "break at check " << at;
+    EXPECT_EQ(run.errors.str(), "") << "break at check " << at;
+    EXPECT_EQ(run.files.openFiles, 0) << "break at check " << at;
+  }
+}
+
+}  // namespace
+}  // namespace brellnx

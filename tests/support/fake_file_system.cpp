@@ -1,0 +1,100 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/run_error.h"
+
+namespace brellnx {
+namespace {
+
+class FakeInputFile : public InputFile {
+ public:
+  FakeInputFile(FakeFileSystem& fs, std::string bytes) : fs_(fs), bytes_(std::move(bytes)) {}
+  ~FakeInputFile() override {
+    --fs_.openFiles;
+    fs_.calls.push_back("close-read");
+  }
+
+  std::size_t read(std::span<char> into) override {
+    if (fs_.readErrorAfter && at_ >= *fs_.readErrorAfter) {
+      throw RunError("cannot read 'fake': Input/output error");
+    }
+    std::size_t n = std::min({into.size(), fs_.readChunk, bytes_.size() - at_});
+    if (fs_.readErrorAfter) n = std::min(n, *fs_.readErrorAfter - at_);
+    std::memcpy(into.data(), bytes_.data() + at_, n);
+    at_ += n;
+    fs_.calls.push_back("read " + std::to_string(n));
+    return n;
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+class FakeOutputFile : public OutputFile {
+ public:
+  FakeOutputFile(FakeFileSystem& fs, FakeFileSystem::File& file) : fs_(fs), file_(file) {}
+  ~FakeOutputFile() override {
+    if (open_) close();
+  }
+
+  bool isDevice() const override { return file_.device; }
+
+  void cutHere() override {
+    fs_.calls.push_back("cut");
+    file_.bytes.resize(position_);
+  }
+
+  void write(std::string_view bytes) override {
+    fs_.calls.push_back("write " + std::to_string(bytes.size()));
+    std::size_t taken = bytes.size();
+    if (fs_.roomLeft) taken = std::min(taken, *fs_.roomLeft);
+    file_.bytes.replace(position_, taken, bytes.substr(0, taken));
+    position_ += taken;
+    if (fs_.roomLeft) *fs_.roomLeft -= taken;
+    if (taken < bytes.size()) throw RunError("cannot write 'fake': No space left on device");
+  }
+
+  void close() override {
+    open_ = false;
+    --fs_.openFiles;
+    fs_.calls.push_back("close");
+    if (fs_.failClose) throw RunError("cannot close 'fake': Input/output error");
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  FakeFileSystem::File& file_;
+  std::size_t position_ = 0;
+  bool open_ = true;
+};
+
+}  // namespace
+
+void FakeFileSystem::noteOpened() {
+  ++openFiles;
+  mostOpenAtOnce = std::max(mostOpenAtOnce, openFiles);
+}
+
+std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& path) {
+  calls.push_back("open-read " + path);
+  const auto found = files.find(path);
+  if (found == files.end()) throw RunError("cannot open " + quoted(path) + ": No such file");
+  noteOpened();
+  return std::make_unique<FakeInputFile>(*this, found->second.bytes);
+}
+
+std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& path) {
+  calls.push_back("open-write " + path);
+  if (path.starts_with("missing/")) {
+    throw RunError("cannot create " + quoted(path) + ": No such file or directory");
+  }
+  if (!files.contains(path)) calls.push_back("create " + path);
+  noteOpened();
+  return std::make_unique<FakeOutputFile>(*this, files[path]);
+}
+
+}  // namespace brellnx

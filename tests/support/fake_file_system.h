@@ -1,0 +1,49 @@
+#ifndef BRELLNX_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_
+#define BRELLNX_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace brellnx {
+
+// An in-memory file system that records every call and can be told to fail.
+class FakeFileSystem : public FileSystem {
+ public:
+  struct File {
+    std::string bytes;
+    bool device = false;
+  };
+
+  std::map<std::string, File> files;
+
+  // Reading: hands out at most this many bytes per read, whatever the caller asks for.
+  std::size_t readChunk = 512;
+  // Reading: a read error once this many bytes of a file have been read.
+  std::optional<std::size_t> readErrorAfter;
+
+  // Writing: the file system takes no more than this many bytes in all (then the disk is full).
+  std::optional<std::size_t> roomLeft;
+  // Writing: close reports an error.
+  bool failClose = false;
+
+  // Everything that happened, in order: "open-read NAME", "read N", "open-write NAME",
+  // "create NAME", "cut", "write N", "close", "close-read".
+  std::vector<std::string> calls;
+  int openFiles = 0;
+  int mostOpenAtOnce = 0;
+
+  std::unique_ptr<InputFile> openForReading(const std::string& path) override;
+  std::unique_ptr<OutputFile> openForWriting(const std::string& path) override;
+
+  void noteOpened();
+};
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_

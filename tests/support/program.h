@@ -1,0 +1,49 @@
+#ifndef BRELLNX_TESTS_SUPPORT_PROGRAM_H_
+#define BRELLNX_TESTS_SUPPORT_PROGRAM_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brellnx::test {
+
+// A fresh directory under the system's temporary directory, removed with all it holds.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+std::string readFile(const std::filesystem::path& path);
+
+// The names in a directory, sorted.
+std::vector<std::string> listDirectory(const std::filesystem::path& dir);
+
+struct ProgramResult {
+  int exitStatus = -1;  // when it exited
+  int signal = 0;       // when a signal ended it
+  std::string out;
+  std::string err;
+};
+
+struct ProgramOptions {
+  std::string input = "/dev/null";   // what standard input is
+  int interruptAfterMs = -1;         // send SIGINT this long after the start
+  std::vector<std::string> wrapper;  // e.g. prlimit arguments put before the program
+};
+
+// Runs the real brellnx binary in `dir` with standard output and error captured.
+ProgramResult runProgram(const std::filesystem::path& dir, const ProgramOptions& options = {});
+
+}  // namespace brellnx::test
+
+#endif  // BRELLNX_TESTS_SUPPORT_PROGRAM_H_
