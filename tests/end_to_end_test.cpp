@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -104,13 +107,93 @@ TEST(EndToEnd, ABreakDuringASlowReadStopsAtTheNextCheckAndEndsBySigint) {
     close(fd);
   });
   const ProgramResult result =
-      runProgram(dir.path(), {.input = "/dev/null", .interruptAfterMs = 300, .wrapper = {}});
+      runProgram(dir.path(), {.input = "/dev/null", .interruptAfterMs = 300, .fileSizeLimit = -1});
   feeder.join();
 
   EXPECT_EQ(result.signal, SIGINT);
   EXPECT_NE(result.out.find("*Break*"), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"brellnx.cfg", "brellnx.dat"}));
+}
+
+const fs::path kGolden = fs::path(BRELLNX_SOURCE_DIR) / "tests" / "golden";
+
+void copyFixture(const std::string& name, const ScopedTempDir& dir) {
+  for (const char* input : {"brellnx.cfg", "brellnx.dat"}) {
+    fs::copy_file(kGolden / name / input, dir / input);
+  }
+}
+
+TEST(EndToEnd, WritesBothScreensByteForByte) {
+  for (const std::string fixture : {"full", "empty", "long-name"}) {
+    ScopedTempDir dir;
+    copyFixture(fixture, dir);
+    const ProgramResult result = runProgram(dir.path());
+    EXPECT_EQ(result.exitStatus, 0) << fixture << ": " << result.err;
+    EXPECT_EQ(result.err, "") << fixture;
+    for (const char* file : {"brellnx.cfg", "brellnx.dat", "scores.txt", "scores.ans"}) {
+      EXPECT_EQ(readFile(dir / file), readFile(kGolden / fixture / file))
+          << fixture << ": " << file;
+    }
+  }
+}
+
+TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg",
+            "\"Gridiron Exchange, BBS\"\r\nx\r\nsame\r\nsame\r\n"
+            "\"Week 14, Sunday December 20 -- a From line longer than "
+            "fifty-six\"");
+  const ProgramResult result = runProgram(dir.path());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(readFile(dir / "same"), readFile(kGolden / "full" / "scores.ans"));
+}
+
+TEST(EndToEnd, AMonoPathInAMissingDirectoryWritesNoScreen) {
+  ScopedTempDir dir;
+  writeFile(dir / "brellnx.cfg", "b\r\ns\r\nnowhere/scores.txt\r\nscores.ans\r\nf\r\n");
+  writeFile(dir / "brellnx.dat", kData);
+  const ProgramResult result = runProgram(dir.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "brellnx: cannot create 'nowhere/scores.txt': No such file or directory\n");
+  EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"brellnx.cfg", "brellnx.dat"}));
+}
+
+// After the disk fills up during the MONO screen, that file holds exactly the bytes the file
+// system took and no ANSI file exists.
+void expectStoppedByFullDisk(const ScopedTempDir& dir, const std::string& mono,
+                             const ProgramResult& result, std::size_t taken,
+                             const std::string& reason) {
+  const std::string expected = readFile(kGolden / "full" / "scores.txt").substr(0, taken);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "brellnx: cannot write '" + mono + "': " + reason + "\n");
+  EXPECT_EQ(readFile(dir / mono), expected);
+  EXPECT_FALSE(fs::exists(dir / "scores.ans"));
+}
+
+TEST(EndToEnd, AFileSizeLimitCutsTheMonoScreenShort) {
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const ProgramResult result =
+      runProgram(dir.path(), {.input = "/dev/null", .interruptAfterMs = -1, .fileSizeLimit = 700});
+  expectStoppedByFullDisk(dir, "scores.txt", result, 700, "File too large");
+}
+
+TEST(EndToEnd, AFullFileSystemStopsTheMonoScreen) {
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  fs::create_directory(dir / "disk");
+  const std::string disk = (dir / "disk").string();
+  if (mount("brellnx-test", disk.c_str(), "tmpfs", 0, "size=4k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+  }
+  // One page of room, taken by a filler, so the screen's first block finds none.
+  writeFile(dir / "disk" / "filler", std::string(4096, 'f'));
+  writeFile(dir / "brellnx.cfg", "b\r\ns\r\ndisk/scores.txt\r\nscores.ans\r\nf\r\n");
+  const ProgramResult result = runProgram(dir.path());
+  expectStoppedByFullDisk(dir, "disk/scores.txt", result, 0, "No space left on device");
+  umount(disk.c_str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "input/configuration.h"
 #include "input/scores.h"
 #include "platform/break_signal.h"
+#include "screens/screens.h"
 
 namespace brellnx {
 namespace {
@@ -17,6 +18,8 @@ void runStages(RunState& state, RunServices& services) {
   const std::function<void()> stages[] = {
       [&] { readConfiguration(state, files, breaks); },
       [&] { readScores(state, files, breaks); },
+      [&] { writeMonoScreen(state, files, breaks); },
+      [&] { writeAnsiScreen(state, files, breaks); },
   };
   for (const auto& stage : stages) {
     breaks.check(Checkpoint::kBetweenStages);

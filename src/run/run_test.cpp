@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -81,6 +82,23 @@ TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
     EXPECT_EQ(run.errors.str(), "") << "break at check " << at;
     EXPECT_EQ(run.files.openFiles, 0) << "break at check " << at;
   }
+}
+
+TEST(Run, ABreakWhileWritingTheMonoScreenKeepsWhatWasWrittenAndNoAnsiFile) {
+  FakeRun complete;
+  complete.go();
+  const std::string mono = complete.files.files["mono.txt"].bytes;
+  const auto& seen = complete.breaks.seen;
+  const std::size_t firstLine =
+      std::find(seen.begin(), seen.end(), Checkpoint::kBeforeLine) - seen.begin() + 1;
+
+  FakeRun run(firstLine + 5);  // before line 6
+  EXPECT_EQ(run.go(), RunOutcome::kBroken);
+  std::size_t fiveLines = 0;
+  for (int line = 0; line < 5; ++line) fiveLines = mono.find("\r\n", fiveLines) + 2;
+  EXPECT_EQ(run.files.files["mono.txt"].bytes, mono.substr(0, fiveLines));
+  EXPECT_FALSE(run.files.files.contains("ansi.ans"));
+  EXPECT_EQ(run.files.openFiles, 0);
 }
 
 }  // namespace

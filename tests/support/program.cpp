@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,11 +61,8 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   const std::string outPath = (capture / "out").string();
   const std::string errPath = (capture / "err").string();
 
-  std::vector<std::string> args = options.wrapper;
-  args.push_back(BRELLNX_BINARY);
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::string binary = BRELLNX_BINARY;
+  char* argv[] = {binary.data(), nullptr};
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -75,6 +73,12 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     signal(SIGINT, SIG_DFL);
+    if (options.fileSizeLimit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
+                            static_cast<rlim_t>(options.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     const int in = open(options.input.c_str(), O_RDONLY);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -82,7 +86,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execvp(argv[0], argv.data());
+    execv(argv[0], argv);
     _exit(127);
   }
 

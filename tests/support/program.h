@@ -36,9 +36,9 @@ struct ProgramResult {
 };
 
 struct ProgramOptions {
-  std::string input = "/dev/null";   // what standard input is
-  int interruptAfterMs = -1;         // send SIGINT this long after the start
-  std::vector<std::string> wrapper;  // e.g. prlimit arguments put before the program
+  std::string input = "/dev/null";  // what standard input is
+  int interruptAfterMs = -1;        // send SIGINT this long after the start
+  long fileSizeLimit = -1;          // bytes; SIGXFSZ is ignored, so writes come up short
 };
 
 // Runs the real brellnx binary in `dir` with standard output and error captured.

@@ -1,0 +1,77 @@
+#include "screens/bulletin_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "common/run_error.h"
+
+namespace brellnx {
+namespace {
+
+// True when `path` starts with a DOS device name and a colon, in any letter case. No such
+// device exists here, and quietly making a file of that name would surprise the operator.
+bool namesDosDevice(const std::string& path) {
+  static constexpr std::string_view kDevices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                  "LPT1", "LPT2", "LPT3", "PIPE"};
+  if (path.size() < 5 || path[4] != ':') return false;
+  return std::any_of(std::begin(kDevices), std::end(kDevices), [&](std::string_view device) {
+    return std::equal(device.begin(), device.end(), path.begin(), [](char a, char b) {
+      return a == std::toupper(static_cast<unsigned char>(b));
+    });
+  });
+}
+
+std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& path) {
+  if (path.empty()) throw RunError("cannot create a screen file: its path is empty");
+  if (namesDosDevice(path)) {
+    throw RunError("cannot create " + quoted(path) + ": names a DOS device, which is not here");
+  }
+  return files.openForWriting(path);
+}
+
+}  // namespace
+
+BulletinWriter::BulletinWriter(FileSystem& files, const std::string& path)
+    : file_(openChecked(files, path)) {}
+
+BulletinWriter::~BulletinWriter() {
+  if (!file_) return;
+  try {
+    close();
+  } catch (const RunError&) {
+    // The run is already ending for another reason; that one is reported.
+  }
+}
+
+void BulletinWriter::write(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == kBufferSize) handOver();
+    const std::size_t n = std::min(text.size(), kBufferSize - used_);
+    std::copy_n(text.begin(), n, buffer_.begin() + used_);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+void BulletinWriter::writeLine(std::string_view text) {
+  write(text);
+  write("\r\n");
+}
+
+void BulletinWriter::handOver() {
+  try {
+    if (std::exchange(cutPending_, false) && !file_->isDevice()) file_->cutHere();
+    if (used_ > 0) file_->write({buffer_.data(), std::exchange(used_, 0)});
+  } catch (const RunError&) {
+    file_.reset();  // closed at once, keeping what the file system took
+    throw;
+  }
+}
+
+void BulletinWriter::close() {
+  handOver();
+  std::exchange(file_, nullptr)->close();
+}
+
+}  // namespace brellnx

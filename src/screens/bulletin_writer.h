@@ -1,0 +1,50 @@
+#ifndef BRELLNX_SCREENS_BULLETIN_WRITER_H_
+#define BRELLNX_SCREENS_BULLETIN_WRITER_H_
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace brellnx {
+
+// Writes one screen file byte for byte: the file ends up holding exactly the texts given,
+// each writeLine followed by CR LF, and nothing else. Bytes are collected in a 512-byte
+// buffer, so the file system sees only writes of exactly 512 bytes while the writer is open
+// and the rest at close. An existing file keeps its old contents until the first of those
+// hand-overs, which cuts it first. A character device (a terminal, /dev/null) is written
+// without the cut. Every failure is a RunError; after a failed hand-over the file is closed
+// at once, keeping what the file system took.
+class BulletinWriter {
+ public:
+  static constexpr std::size_t kBufferSize = 512;
+
+  // Opens `path` for writing through `files`, which must outlive the writer; creates it empty
+  // when it is missing. Refuses an empty path and the DOS device names ("COM1:" and the like).
+  BulletinWriter(FileSystem& files, const std::string& path);
+  BulletinWriter(const BulletinWriter&) = delete;
+  BulletinWriter& operator=(const BulletinWriter&) = delete;
+
+  // Closes a writer still open, as close() would, but ignores any error.
+  ~BulletinWriter();
+
+  // write, writeLine and close are for an open writer only.
+  void write(std::string_view text);
+  void writeLine(std::string_view text);
+  void close();
+
+ private:
+  void handOver();
+
+  std::unique_ptr<OutputFile> file_;
+  std::array<char, kBufferSize> buffer_;
+  std::size_t used_ = 0;
+  bool cutPending_ = true;
+};
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_SCREENS_BULLETIN_WRITER_H_

@@ -1,0 +1,167 @@
+#include "screens/bulletin_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/run_error.h"
+#include "support/fake_file_system.h"
+#include "support/program.h"
+
+namespace brellnx {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The calls that writing `sizes` bytes in turn and closing makes on a new file.
+Calls callsFor(std::initializer_list<std::size_t> sizes) {
+  FakeFileSystem files;
+  BulletinWriter writer(files, "out");
+  for (const std::size_t size : sizes) writer.write(std::string(size, 'x'));
+  writer.close();
+  return files.calls;
+}
+
+TEST(BulletinWriter, HandsOverOnlyWholeBlocksUntilClose) {
+  const Calls open = {"open-write out", "create out"};
+  auto with = [&](Calls rest) {
+    Calls all = open;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  EXPECT_EQ(callsFor({}), with({"cut", "close"})) << "nothing written";
+  EXPECT_EQ(callsFor({512}), with({"cut", "write 512", "close"}));
+  EXPECT_EQ(callsFor({513}), with({"cut", "write 512", "write 1", "close"}));
+  EXPECT_EQ(callsFor({100, 412, 1}), with({"cut", "write 512", "write 1", "close"}));
+  EXPECT_EQ(callsFor({1100}), with({"cut", "write 512", "write 512", "write 76", "close"}));
+}
+
+TEST(BulletinWriter, WritesBytesUnchangedWithCrLfAfterEachLine) {
+  FakeFileSystem files;
+  BulletinWriter writer(files, "out");
+  const std::string odd = "\t\x1a\x1b\xcd";
+  writer.write(odd);
+  writer.writeLine(std::string(117, 'a'));
+  writer.writeLine("");
+  writer.writeLine(std::string(300, 'b'));
+  writer.close();
+  EXPECT_EQ(files.files["out"].bytes,
+            odd + std::string(117, 'a') + "\r\n\r\n" + std::string(300, 'b') + "\r\n");
+}
+
+TEST(BulletinWriter, AnExistingFileKeepsItsContentsUntilTheFirstHandOver) {
+  FakeFileSystem files;
+  files.files["out"].bytes = std::string(2000, 'o');
+  BulletinWriter writer(files, "out");
+  writer.write(std::string(512, 'n'));
+  EXPECT_EQ(files.files["out"].bytes, std::string(2000, 'o'));
+  writer.write("n");
+  EXPECT_EQ(files.files["out"].bytes, std::string(512, 'n'));
+  writer.close();
+  EXPECT_EQ(files.files["out"].bytes, std::string(513, 'n'));
+
+  FakeFileSystem untouched;
+  untouched.files["out"].bytes = "old";
+  BulletinWriter(untouched, "out").close();
+  EXPECT_EQ(untouched.files["out"].bytes, "") << "closing with nothing written empties it";
+}
+
+TEST(BulletinWriter, ADeviceIsNeverCut) {
+  FakeFileSystem files;
+  files.files["tty"].device = true;
+  BulletinWriter writer(files, "tty");
+  writer.write("x");
+  writer.close();
+  EXPECT_EQ(files.calls, (Calls{"open-write tty", "write 1", "close"}));
+}
+
+TEST(BulletinWriter, AShortWriteClosesTheFileKeepingWhatItTook) {
+  FakeFileSystem files;
+  files.roomLeft = 600;
+  BulletinWriter writer(files, "out");
+  writer.write(std::string(1024, 'x'));
+  EXPECT_THROW(writer.write("y"), RunError);
+  EXPECT_EQ(files.openFiles, 0);
+  EXPECT_EQ(files.files["out"].bytes, std::string(600, 'x'));
+  EXPECT_EQ(files.calls.back(), "close");
+}
+
+TEST(BulletinWriter, AFailingCloseIsReportedAndTheFileIsClosed) {
+  FakeFileSystem files;
+  files.failClose = true;
+  BulletinWriter writer(files, "out");
+  writer.write("abc");
+  EXPECT_THROW(writer.close(), RunError);
+  EXPECT_EQ(files.openFiles, 0);
+  EXPECT_EQ(files.files["out"].bytes, "abc");
+}
+
+TEST(BulletinWriter, DroppingAnOpenWriterWritesOutWhatItHolds) {
+  FakeFileSystem files;
+  {
+    BulletinWriter writer(files, "out");
+    writer.write("partial");
+  }
+  EXPECT_EQ(files.openFiles, 0);
+  EXPECT_EQ(files.files["out"].bytes, "partial");
+}
+
+TEST(BulletinWriter, RefusesEmptyPathsAndDosDeviceNames) {
+  for (const std::string path : {"", "COM1:", "lpt2:report", "Pipe:", "KYBD:", "cons:x"}) {
+    FakeFileSystem files;
+    EXPECT_THROW(BulletinWriter(files, path), RunError) << "'" << path << "'";
+    EXPECT_TRUE(files.calls.empty()) << "'" << path << "' reached the file system";
+  }
+  for (const std::string path : {"COM1", "com1.txt", "xCOM1:", "LPT4:", "a:b"}) {
+    FakeFileSystem files;
+    EXPECT_NO_THROW(BulletinWriter(files, path).close()) << "'" << path << "'";
+  }
+}
+
+// The same writer on this machine's file system.
+class BulletinWriterOnDisk : public testing::Test {
+ protected:
+  std::string at(const std::string& name) { return (dir_ / name).string(); }
+
+  test::ScopedTempDir dir_;
+  std::unique_ptr<FileSystem> files_ = makePosixFileSystem();
+};
+
+TEST_F(BulletinWriterOnDisk, ReplacesALongerFileExactly) {
+  test::writeFile(at("screen"), std::string(5000, 'o'));
+  BulletinWriter writer(*files_, at("screen"));
+  writer.writeLine("new");
+  writer.close();
+  EXPECT_EQ(test::readFile(at("screen")), "new\r\n");
+}
+
+TEST_F(BulletinWriterOnDisk, FailuresNameThePathAndCreateNothing) {
+  std::filesystem::create_directory(at("dir"));
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {at("missing/screen"),
+       "cannot create '" + at("missing/screen") + "': No such file or directory"},
+      {at("dir"), "cannot create '" + at("dir") + "': Is a directory"},
+  };
+  for (const auto& c : cases) {
+    try {
+      BulletinWriter writer(*files_, c.path);
+      ADD_FAILURE() << c.path << " was opened";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+  EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{"dir"});
+}
+
+TEST_F(BulletinWriterOnDisk, WritesToACharacterDevice) {
+  BulletinWriter writer(*files_, "/dev/null");
+  writer.writeLine(std::string(2000, 'x'));
+  EXPECT_NO_THROW(writer.close());
+}
+
+}  // namespace
+}  // namespace brellnx

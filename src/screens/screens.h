@@ -1,0 +1,26 @@
+#ifndef BRELLNX_SCREENS_SCREENS_H_
+#define BRELLNX_SCREENS_SCREENS_H_
+
+#include <string>
+#include <vector>
+
+#include "common/break_check.h"
+#include "common/run_state.h"
+#include "platform/file_system.h"
+
+namespace brellnx {
+
+// The lines of each bulletin screen, without their line ends. Only line 1 varies in length
+// (with the board's name): the MONO screen is always 1,098 bytes plus that length once
+// written, the ANSI screen 1,566.
+std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoard& board);
+std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board);
+
+// Write the screen to its configured path, creating or replacing the file, and look for a
+// break before each line. The file is closed however this ends.
+void writeMonoScreen(const RunState& state, FileSystem& files, BreakCheck& breaks);
+void writeAnsiScreen(const RunState& state, FileSystem& files, BreakCheck& breaks);
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_SCREENS_SCREENS_H_
