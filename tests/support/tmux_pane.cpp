@@ -1,0 +1,128 @@
+#include "support/tmux_pane.h"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace brellnx::test {
+namespace {
+
+// Runs a shell command and returns what it printed.
+std::string output(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string text;
+  char chunk[4096];
+  while (const size_t n = fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, n);
+  pclose(pipe);
+  return text;
+}
+
+void applySgr(const std::string& parameters, Cell& pen) {
+  std::vector<int> values;
+  std::istringstream in(parameters);
+  for (std::string value; std::getline(in, value, ';');) {
+    values.push_back(value.empty() ? 0 : std::stoi(value));
+  }
+  if (values.empty()) values.push_back(0);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int v = values[i];
+    if (v == 0) pen = Cell{};
+    if (v == 1) pen.bold = true;
+    if (v == 22) pen.bold = false;
+    if (v >= 30 && v <= 37) pen.fg = v - 30;
+    if (v == 39) pen.fg = -1;
+    if (v >= 40 && v <= 47) pen.bg = v - 40;
+    if (v == 49) pen.bg = -1;
+    if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+    if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
+    if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+      (v == 38 ? pen.fg : pen.bg) = values[i + 2];
+      i += 2;
+    }
+  }
+}
+
+// Reads capture-pane -e output: text with SGR sequences, attributes carried across lines.
+std::vector<std::vector<Cell>> parseCapture(const std::string& captured) {
+  std::vector<std::vector<Cell>> rows(1);
+  Cell pen;
+  for (std::size_t i = 0; i < captured.size();) {
+    const unsigned char c = captured[i];
+    if (c == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
+      const std::size_t end = captured.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
+      if (captured[end] == 'm') applySgr(captured.substr(i + 2, end - i - 2), pen);
+      i = end + 1;
+    } else if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else {
+      const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      Cell cell = pen;
+      cell.glyph = captured.substr(i, length);
+      rows.back().push_back(cell);
+      i += length;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+}  // namespace
+
+std::string Screenshot::text(int row, int column) const {
+  std::string line;
+  const auto& cells = rows.at(row - 1);
+  for (std::size_t i = column - 1; i < cells.size(); ++i) line += cells[i].glyph;
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+std::string shellQuote(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+bool TmuxPane::available() { return system("tmux -V >/dev/null 2>&1") == 0; }
+
+TmuxPane::TmuxPane(int columns, int rows, const std::filesystem::path& dir,
+                   const std::string& command) {
+  socket_ = (dir / "tmux.socket").string();
+  tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+       shellQuote(dir.string()) + " " + shellQuote(command));
+}
+
+TmuxPane::~TmuxPane() { tmux("kill-server"); }
+
+std::string TmuxPane::tmux(const std::string& arguments) {
+  return output("LC_ALL=C.UTF-8 tmux -u -S " + shellQuote(socket_) + " -f /dev/null " + arguments +
+                " 2>&1");
+}
+
+void TmuxPane::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }
+
+Screenshot TmuxPane::capture() {
+  Screenshot shot;
+  shot.rows = parseCapture(tmux("capture-pane -p -e -N -t 0"));
+  std::istringstream cursor(
+      tmux("display-message -p -t 0 '#{cursor_x} #{cursor_y} #{cursor_flag}'"));
+  cursor >> shot.cursorColumn >> shot.cursorRow >> shot.cursorVisible;
+  ++shot.cursorColumn;
+  ++shot.cursorRow;
+  return shot;
+}
+
+bool waitForFile(const std::filesystem::path& path, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace brellnx::test
