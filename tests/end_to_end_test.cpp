@@ -111,7 +111,7 @@ TEST(EndToEnd, ABreakDuringASlowReadStopsAtTheNextCheckAndEndsBySigint) {
   feeder.join();
 
   EXPECT_EQ(result.signal, SIGINT);
-  EXPECT_NE(result.out.find("*Break*"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with("Thanks!\r\n*Break*\r\n")) << result.out;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"brellnx.cfg", "brellnx.dat"}));
 }
@@ -136,6 +136,21 @@ TEST(EndToEnd, WritesBothScreensByteForByte) {
           << fixture << ": " << file;
     }
   }
+}
+
+TEST(EndToEnd, RedirectedOutputHoldsTheConsoleTextsAsPlainLines) {
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const ProgramResult result = runProgram(dir.path());
+  EXPECT_EQ(result.out,
+            "Brellonix   (v 1.0)    08-23-93\r\n"
+            "By:  Tarnel Soft     (555) 555-0142 BBS\r\n"
+            "Keep your callers up to date\r\n"
+            " with the latest scores.\r\n"
+            "Questions or ideas? Call the board above.\r\n"
+            "Thanks!\r\n"
+            "Generating MONO Screen.\r\n"
+            "Generating ANSI Screen.\r\n");
 }
 
 TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {

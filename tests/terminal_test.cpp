@@ -75,7 +75,8 @@ TEST(Terminal, TheAnsiScreenShowsTheMonoTextOneColumnFurtherRightInColour) {
   EXPECT_EQ(shot.text(20), "");
   EXPECT_EQ(shot.text(21), " @MORE@");
 
-  constexpr int kRed = 1, kGreen = 2, kYellow = 3, kBlue = 4, kMagenta = 5, kCyan = 6, kWhite = 7;
+  constexpr int kRed = 31, kGreen = 32, kYellow = 33, kBlue = 34, kMagenta = 35, kCyan = 36,
+                kWhite = 37;
   expectColour(shot, 1, 4, kRed, true, "the board's name");
   expectColour(shot, 1, 28, kGreen, true, "Presents the...");
   for (const int row : {2, 4, 18}) expectColour(shot, row, 2, kBlue, true, "a rule");

@@ -5,14 +5,20 @@
 
 #include "platform/break_signal.h"
 #include "platform/file_system.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/text_screen.h"
 #include "run/run.h"
 
 int main() {
   using namespace brellnx;
   installBreakHandler();
   const auto files = makePosixFileSystem();
+  const auto terminal = openTerminal();
+  const auto keyboard = openKeyboard();
   SignalBreakCheck breaks;
-  RunServices services{*files, breaks, std::cout, std::cerr};
+  TextScreen screen(*terminal);
+  RunServices services{*files, breaks, screen, *keyboard, std::cerr};
   const RunOutcome outcome = runOnce(services);
   if (outcome == RunOutcome::kBroken) endByBreak();
   return exitStatus(outcome);

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <new>
+#include <string>
 
 #include "common/run_error.h"
 #include "input/configuration.h"
 #include "input/scores.h"
 #include "platform/break_signal.h"
+#include "run/console.h"
 #include "screens/screens.h"
 
 namespace brellnx {
@@ -15,10 +17,14 @@ namespace {
 void runStages(RunState& state, RunServices& services) {
   FileSystem& files = services.files;
   BreakCheck& breaks = services.breaks;
+  TextScreen& screen = services.screen;
   const std::function<void()> stages[] = {
+      [&] { showBanner(screen); },
       [&] { readConfiguration(state, files, breaks); },
       [&] { readScores(state, files, breaks); },
+      [&] { showProgress(screen, ScreenKind::kMono); },
       [&] { writeMonoScreen(state, files, breaks); },
+      [&] { showProgress(screen, ScreenKind::kAnsi); },
       [&] { writeAnsiScreen(state, files, breaks); },
   };
   for (const auto& stage : stages) {
@@ -28,26 +34,38 @@ void runStages(RunState& state, RunServices& services) {
   breaks.check(Checkpoint::kBetweenStages);
 }
 
-RunOutcome fail(RunServices& services, const char* why) {
-  services.errors << "brellnx: " << why << '\n' << std::flush;
+// Runs the stages and tells how they ended; `why` says why a failed run failed.
+RunOutcome trap(RunServices& services, std::string& why) {
+  RunState state;
+  try {
+    runStages(state, services);
+    return RunOutcome::kComplete;
+  } catch (const RunError& error) {
+    why = error.what();
+  } catch (const std::bad_alloc&) {
+    why = "out of memory";
+  } catch (const BreakRequested&) {
+    // Unwinding has closed every open file by now.
+    return RunOutcome::kBroken;
+  }
   return RunOutcome::kFailed;
 }
 
 }  // namespace
 
 RunOutcome runOnce(RunServices& services) {
-  RunState state;
-  try {
-    runStages(state, services);
-    return RunOutcome::kComplete;
-  } catch (const RunError& error) {
-    return fail(services, error.what());
-  } catch (const std::bad_alloc&) {
-    return fail(services, "out of memory");
-  } catch (const BreakRequested&) {
-    services.console << "*Break*\r\n" << std::flush;
-    return RunOutcome::kBroken;
+  std::string why;
+  const RunOutcome outcome = trap(services, why);
+  if (outcome == RunOutcome::kBroken) {
+    try {
+      showBreak(services.screen, services.keyboard);
+    } catch (const RunError&) {
+      // The break is what ends this run; a console that cannot show it changes nothing.
+    }
   }
+  services.screen.finish();
+  if (outcome == RunOutcome::kFailed) services.errors << "brellnx: " << why << '\n' << std::flush;
+  return outcome;
 }
 
 int exitStatus(RunOutcome outcome) { return outcome == RunOutcome::kComplete ? 0 : 1; }

@@ -6,6 +6,8 @@
 #include "common/break_check.h"
 #include "common/run_state.h"
 #include "platform/file_system.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
 
 namespace brellnx {
 
@@ -13,8 +15,9 @@ namespace brellnx {
 struct RunServices {
   FileSystem& files;
   BreakCheck& breaks;
-  std::ostream& console;  // the texts shown to the operator
-  std::ostream& errors;   // the one line that says why a run failed
+  TextScreen& screen;
+  Keyboard& keyboard;
+  std::ostream& errors;  // the one line that says why a run failed
 };
 
 enum class RunOutcome {
@@ -24,7 +27,8 @@ enum class RunOutcome {
 };
 
 // One run: the stages in their fixed order, each once, with a look for a break before each.
-// Every file a stage opened is closed, with what was written to it, however the run ends.
+// Every file a stage opened is closed, with what was written to it, however the run ends,
+// and the screen is finished: cursor shown below the last text, terminal colours back.
 RunOutcome runOnce(RunServices& services);
 
 // The exit status a caller sees for an outcome other than a break, which ends the process

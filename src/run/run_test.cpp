@@ -8,6 +8,7 @@
 
 #include "support/break_checks.h"
 #include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
 
 namespace brellnx {
 namespace {
@@ -17,7 +18,9 @@ const char kConfig[] = "Board\r\nspare\r\nmono.txt\r\nansi.ans\r\nSaturday\r\n";
 struct FakeRun {
   FakeFileSystem files;
   BreakAt breaks;
-  std::ostringstream console;
+  FakeTerminal terminal;
+  FakeKeyboard keyboard;
+  TextScreen screen{terminal};
   std::ostringstream errors;
   RunOutcome outcome{};
 
@@ -26,18 +29,33 @@ struct FakeRun {
     files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
   }
   RunOutcome go() {
-    RunServices services{files, breaks, console, errors};
+    RunServices services{files, breaks, screen, keyboard, errors};
     return outcome = runOnce(services);
+  }
+  bool showed(const std::string& text) const {
+    return std::find(terminal.texts.begin(), terminal.texts.end(), text) != terminal.texts.end();
   }
 };
 
-TEST(Run, ReadsOneFileAtATimeInOrder) {
+const char kMonoMessage[] = "Generating MONO Screen.";
+const char kAnsiMessage[] = "Generating ANSI Screen.";
+
+TEST(Run, UsesOneFileAtATimeInOrder) {
   FakeRun run;
   EXPECT_EQ(run.go(), RunOutcome::kComplete);
   EXPECT_EQ(run.errors.str(), "");
   EXPECT_EQ(run.files.mostOpenAtOnce, 1);
   EXPECT_EQ(run.files.openFiles, 0);
-  EXPECT_EQ(run.files.calls.front(), "open-read brellnx.cfg");
+  std::vector<std::string> opened;
+  for (const auto& call : run.files.calls) {
+    if (call.starts_with("open")) opened.push_back(call);
+  }
+  const std::vector<std::string> expected = {"open-read brellnx.cfg", "open-read brellnx.dat",
+                                             "open-write mono.txt", "open-write ansi.ans"};
+  EXPECT_EQ(opened, expected);
+  EXPECT_TRUE(run.showed(kMonoMessage) && run.showed(kAnsiMessage));
+  EXPECT_EQ(run.terminal.row, 12) << "the cursor ends below the last text";
+  EXPECT_TRUE(run.terminal.cursorVisible);
 }
 
 TEST(Run, AFailureEndsTheRunWithOneLine) {
@@ -63,7 +81,9 @@ TEST(Run, AFailureEndsTheRunWithOneLine) {
     }
     EXPECT_EQ(run.go(), RunOutcome::kFailed) << c.label;
     EXPECT_EQ(run.errors.str(), c.error) << c.label;
-    EXPECT_EQ(run.console.str(), "") << c.label;
+    EXPECT_TRUE(run.showed("Thanks!")) << c.label;
+    EXPECT_FALSE(run.showed(kMonoMessage)) << c.label;
+    EXPECT_EQ(run.terminal.row, 20) << c.label << ": the cursor ends below the banner";
     EXPECT_EQ(run.files.openFiles, 0) << c.label;
     EXPECT_EQ(exitStatus(run.outcome), 1) << c.label;
   }
@@ -78,7 +98,8 @@ TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
     FakeRun run(at);
     EXPECT_EQ(run.go(), RunOutcome::kBroken) << "break at check " << at;
     EXPECT_EQ(run.breaks.seen.size(), at) << "the run went on past check " << at;
-    EXPECT_EQ(run.console.str(), "*Break*\r\n") << "break at check " << at;
+    EXPECT_EQ(run.terminal.texts.back(), "*Break*") << "break at check " << at;
+    EXPECT_EQ(run.keyboard.discards, 1) << "break at check " << at;
     EXPECT_EQ(run.errors.str(), "") << "break at check " << at;
     EXPECT_EQ(run.files.openFiles, 0) << "break at check " << at;
   }
@@ -99,6 +120,15 @@ TEST(Run, ABreakWhileWritingTheMonoScreenKeepsWhatWasWrittenAndNoAnsiFile) {
   EXPECT_EQ(run.files.files["mono.txt"].bytes, mono.substr(0, fiveLines));
   EXPECT_FALSE(run.files.files.contains("ansi.ans"));
   EXPECT_EQ(run.files.openFiles, 0);
+}
+
+TEST(Run, AFailedMonoScreenShowsOnlyTheMonoMessage) {
+  FakeRun run;
+  run.files.files["brellnx.cfg"].bytes = "b\r\ns\r\nmissing/mono.txt\r\nansi.ans\r\nf\r\n";
+  EXPECT_EQ(run.go(), RunOutcome::kFailed);
+  EXPECT_TRUE(run.showed(kMonoMessage));
+  EXPECT_FALSE(run.showed(kAnsiMessage));
+  EXPECT_FALSE(run.files.files.contains("ansi.ans"));
 }
 
 }  // namespace

@@ -67,8 +67,10 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    // The child starts with every signal at its default and none blocked, whatever the
-    // test runner inherited.
+    // The child has no controlling terminal, so that it never draws on the one the tests
+    // were started from, and starts with SIGINT at its default and no signal blocked,
+    // whatever the test runner inherited.
+    setsid();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -41,7 +41,8 @@ struct ProgramOptions {
   long fileSizeLimit = -1;          // bytes; SIGXFSZ is ignored, so writes come up short
 };
 
-// Runs the real brellnx binary in `dir` with standard output and error captured.
+// Runs the real brellnx binary in `dir`, in a session of its own with no controlling
+// terminal, with standard output and error captured.
 ProgramResult runProgram(const std::filesystem::path& dir, const ProgramOptions& options = {});
 
 }  // namespace brellnx::test

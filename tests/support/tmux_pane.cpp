@@ -34,14 +34,12 @@ void applySgr(const std::string& parameters, Cell& pen) {
     if (v == 0) pen = Cell{};
     if (v == 1) pen.bold = true;
     if (v == 22) pen.bold = false;
-    if (v >= 30 && v <= 37) pen.fg = v - 30;
+    if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) pen.fg = v;
     if (v == 39) pen.fg = -1;
-    if (v >= 40 && v <= 47) pen.bg = v - 40;
+    if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) pen.bg = v;
     if (v == 49) pen.bg = -1;
-    if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
-    if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
     if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
-      (v == 38 ? pen.fg : pen.bg) = values[i + 2];
+      (v == 38 ? pen.fg : pen.bg) = 1000 + values[i + 2];
       i += 2;
     }
   }

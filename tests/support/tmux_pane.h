@@ -7,8 +7,9 @@
 
 namespace brellnx::test {
 
-// One character cell as a terminal shows it. Colours are SGR numbers: 0 to 7 for the normal
-// colours, 8 to 15 for the bright ones (90 to 97), -1 for the terminal's default.
+// One character cell as a terminal shows it. Colours are the SGR codes that set them: 30 to 37
+// and 90 to 97 for the foreground, 40 to 47 and 100 to 107 for the background, 1000 + n for
+// palette colour n, -1 for the terminal's default.
 struct Cell {
   std::string glyph = " ";  // UTF-8
   int fg = -1;

@@ -1,0 +1,67 @@
+#include "platform/text_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/run_error.h"
+
+namespace brellnx {
+
+TextScreen::TextScreen(Terminal& terminal) : terminal_(terminal), size_(terminal.size()) {
+  terminal_.setCursorVisible(false);
+}
+
+void TextScreen::clear() {
+  terminal_.clear(colours_);
+  row_ = column_ = 1;
+}
+
+void TextScreen::setColours(ColourPair colours) {
+  colours_ = colours;
+  terminal_.setColours(colours);
+}
+
+void TextScreen::placeCursor(int row, int column) {
+  if (row < 1 || row > size_.rows || column < 1 || column > size_.columns) {
+    throw RunError("cannot place the cursor at row " + std::to_string(row) + ", column " +
+                   std::to_string(column) + ": the screen has " + std::to_string(size_.rows) +
+                   " rows of " + std::to_string(size_.columns) + " columns");
+  }
+  row_ = row;
+  column_ = column;
+  terminal_.moveCursor(row, column);
+}
+
+void TextScreen::nextRow() {
+  column_ = 1;
+  if (row_ == size_.rows) {
+    terminal_.scroll();
+  } else {
+    terminal_.moveCursor(++row_, 1);
+  }
+}
+
+void TextScreen::writeText(std::string_view text) {
+  const auto length = static_cast<int>(text.size());
+  if (length > size_.columns - column_ + 1 && column_ != 1) nextRow();
+  terminal_.put(text);
+  // A text longer than a whole row runs on into the rows below, as the terminal wraps it.
+  const int end = column_ - 1 + length;
+  if (end > 0) {
+    row_ = std::min(size_.rows, row_ + (end - 1) / size_.columns);
+    column_ = (end - 1) % size_.columns + 2;
+  }
+}
+
+void TextScreen::endLine() {
+  terminal_.endText();
+  nextRow();
+}
+
+void TextScreen::finish() {
+  terminal_.moveCursor(row_, std::min(column_, size_.columns));
+  terminal_.resetColours();
+  terminal_.setCursorVisible(true);
+}
+
+}  // namespace brellnx

@@ -1,0 +1,24 @@
+#ifndef BRELLNX_RUN_CONSOLE_H_
+#define BRELLNX_RUN_CONSOLE_H_
+
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+
+namespace brellnx {
+
+enum class ScreenKind { kMono, kAnsi };
+
+// Clears the console and draws the banner. On a screen too small for it, raises RunError at
+// the first text placed outside it, with the texts before it drawn.
+void showBanner(TextScreen& screen);
+
+// The message drawn before a screen file is created; the two stand one above the other.
+void showProgress(TextScreen& screen, ScreenKind screenKind);
+
+// What the operator sees after a break: "*Break*", and when someone is there to read it, a
+// request for a key, which it waits for.
+void showBreak(TextScreen& screen, Keyboard& keyboard);
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_RUN_CONSOLE_H_
