@@ -1,10 +1,14 @@
 // What an operator or a caller sees in a real terminal emulator: tmux at a fixed size, read
 // back cell by cell with colours.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +39,12 @@ std::vector<std::string> screenLines(const std::string& bytes) {
 
 std::string trimmed(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void copyFixture(const std::string& name, const ScopedTempDir& dir) {
+  for (const char* input : {"brellnx.cfg", "brellnx.dat"}) {
+    fs::copy_file(kGolden / name / input, dir / input);
+  }
 }
 
 // Captures until `done` holds for the screenshot, for at most five seconds.
@@ -89,6 +99,148 @@ TEST(Terminal, TheAnsiScreenShowsTheMonoTextOneColumnFurtherRightInColour) {
   expectColour(shot, 17, 73, kWhite, true, "game 12's second score");
   expectColour(shot, 19, 4, kWhite, false, "the credit line");
   expectColour(shot, 21, 2, kWhite, true, "@MORE@");
+}
+
+// brellnx run by a shell in a pane; the shell notes its status and whether the terminal's
+// settings came back as they were, then waits quietly so the screen stays as brellnx left it.
+struct ConsoleRun {
+  ScopedTempDir dir;
+  std::unique_ptr<TmuxPane> pane;
+
+  void start(int columns) {
+    const std::string command = std::string("trap : INT; before=$(stty -g); ") + BRELLNX_BINARY +
+                                "; echo $? > status; [ \"$(stty -g)\" = \"$before\" ] && "
+                                "touch same-tty; sleep 60";
+    pane = std::make_unique<TmuxPane>(columns, 25, dir.path(), command);
+  }
+  Screenshot finished() {
+    EXPECT_TRUE(waitForFile(dir / "status")) << "brellnx did not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return pane->capture();
+  }
+  std::string status() { return readFile(dir / "status"); }
+};
+
+struct Placed {
+  int row;
+  int column;
+  int sgr;  // the foreground colour's SGR code
+  std::string text;
+};
+constexpr int kOwnColours = 0;  // a text whose colours are not checked
+
+const std::vector<Placed> kBanner = {
+    {2, 26, 97, "Brellonix   (v 1.0)    08-23-93"},
+    {4, 22, 97, "By:  Tarnel Soft     (555) 555-0142 BBS"},
+    {16, 13, 95, "Keep your callers up to date"},
+    {16, 41, 92, " with the latest scores."},
+    {18, 13, 97, "Questions or ideas? Call the board above."},
+    {19, 58, 96, "Thanks!"},
+};
+const Placed kMonoMessage = {10, 30, 37, "Generating MONO Screen."};
+const Placed kAnsiMessage = {11, 30, 94, "Generating ANSI Screen."};
+
+// Every text at its place in its colour on black, and nothing else on the screen.
+void expectScreen(const Screenshot& shot, const std::vector<Placed>& texts) {
+  std::vector<std::string> rows(25);
+  for (const Placed& placed : texts) {
+    std::string& row = rows[placed.row - 1];
+    row.resize(std::max<std::size_t>(row.size(), placed.column - 1 + placed.text.size()), ' ');
+    row.replace(placed.column - 1, placed.text.size(), placed.text);
+    for (std::size_t i = 0; placed.sgr != kOwnColours && i < placed.text.size(); ++i) {
+      const Cell& cell = shot.at(placed.row, placed.column + static_cast<int>(i));
+      EXPECT_EQ(cell.fg, placed.sgr) << placed.text << ", character " << i;
+      EXPECT_EQ(cell.bg, 40) << placed.text << ", character " << i;
+    }
+  }
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(shot.text(row), rows[row - 1]) << "row " << row;
+}
+
+TEST(Terminal, ACompleteRunShowsTheBannerAndBothMessages) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  ConsoleRun run;
+  copyFixture("full", run.dir);
+  run.start(80);
+  const Screenshot shot = run.finished();
+  EXPECT_EQ(run.status(), "0\n");
+  std::vector<Placed> texts = kBanner;
+  texts.push_back(kMonoMessage);
+  texts.push_back(kAnsiMessage);
+  expectScreen(shot, texts);
+  EXPECT_EQ(shot.cursorRow, 12);
+  EXPECT_EQ(shot.cursorColumn, 1);
+  EXPECT_TRUE(shot.cursorVisible);
+}
+
+TEST(Terminal, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  ConsoleRun run;
+  run.start(80);
+  const Screenshot shot = run.finished();
+  EXPECT_EQ(run.status(), "1\n");
+  std::vector<Placed> texts = kBanner;
+  texts.push_back(
+      {20, 1, kOwnColours, "brellnx: cannot open 'brellnx.cfg': No such file or directory"});
+  expectScreen(shot, texts);
+  EXPECT_EQ(shot.at(20, 1).bg, -1) << "the error line is in the terminal's own colours";
+  EXPECT_TRUE(shot.cursorVisible);
+  EXPECT_EQ(shot.cursorRow, 21) << "after the error line on row 20";
+}
+
+TEST(Terminal, OnFortyColumnsTheBannerStopsAtItsFourthText) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  ConsoleRun run;
+  copyFixture("full", run.dir);
+  run.start(40);
+  const Screenshot shot = run.finished();
+  EXPECT_EQ(run.status(), "1\n");
+  EXPECT_EQ(shot.text(3), "Brellonix   (v 1.0)    08-23-93");
+  EXPECT_EQ(shot.text(5), "By:  Tarnel Soft     (555) 555-0142 BBS");
+  EXPECT_EQ(shot.text(16), "            Keep your callers up to date");
+  EXPECT_EQ(shot.at(16, 13).fg, 95);
+  const std::string error =
+      "brellnx: cannot place the cursor at row 16, column 41: the screen has 25 rows of 40 "
+      "columns";
+  for (int row = 17; row <= 19; ++row) {
+    EXPECT_EQ(shot.text(row), trimmed(error.substr((row - 17) * 40, 40))) << "row " << row;
+  }
+  for (const int row : {1, 2, 4, 6, 10, 11, 15, 20}) EXPECT_EQ(shot.text(row), "") << row;
+  EXPECT_FALSE(fs::exists(run.dir / "scores.txt"));
+}
+
+TEST(Terminal, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  ConsoleRun run;
+  fs::copy_file(kGolden / "full" / "brellnx.dat", run.dir / "brellnx.dat");
+  ASSERT_EQ(mkfifo((run.dir / "brellnx.cfg").c_str(), 0600), 0);
+  run.start(80);
+
+  const int fifo = open((run.dir / "brellnx.cfg").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string first = "Board\r\n";
+  const std::string rest = "spare\r\nscores.txt\r\nscores.ans\r\nSaturday\r\n";
+  ASSERT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.pane->sendKeys("C-c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(write(fifo, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(fifo);
+
+  const Screenshot waiting = captureWhen(
+      *run.pane, [](const Screenshot& s) { return s.rows.size() > 21 && s.text(21) != ""; });
+  EXPECT_EQ(waiting.text(20), "*Break*") << "at the cursor, below the banner";
+  EXPECT_EQ(waiting.text(21), "Hit any key to return to system");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(run.dir / "status")) << "brellnx did not wait for a key";
+
+  run.pane->sendKeys("x");
+  const Screenshot shot = run.finished();
+  EXPECT_EQ(run.status(), "130\n") << "ended by SIGINT";
+  EXPECT_TRUE(fs::exists(run.dir / "same-tty")) << "the terminal's settings were not restored";
+  EXPECT_EQ(shot.text(22), "") << "the key was not shown";
+  EXPECT_TRUE(shot.cursorVisible);
+  EXPECT_FALSE(fs::exists(run.dir / "scores.txt"));
+  EXPECT_FALSE(fs::exists(run.dir / "scores.ans"));
 }
 
 }  // namespace

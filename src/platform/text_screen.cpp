@@ -44,6 +44,9 @@ void TextScreen::nextRow() {
 void TextScreen::writeText(std::string_view text) {
   const auto length = static_cast<int>(text.size());
   if (length > size_.columns - column_ + 1 && column_ != 1) nextRow();
+  // The terminal's cursor may have moved without us (the echo of a Ctrl-C typed meanwhile);
+  // the text goes where the model says.
+  terminal_.moveCursor(row_, std::min(column_, size_.columns));
   terminal_.put(text);
   // A text longer than a whole row runs on into the rows below, as the terminal wraps it.
   const int end = column_ - 1 + length;
