@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all build example test clean
+.PHONY: all build example test fuzz clean
 
 all: build
 
@@ -16,6 +16,16 @@ example: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# Fuzzes the reader with libFuzzer (clang-14) for FUZZ_SECONDS; new inputs it finds go to
+# build/fuzz/corpus, and an input that breaks a rule to build/fuzz/crash-*.
+FUZZ_SECONDS ?= 60
+fuzz:
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j 2
+	mkdir -p build/fuzz/corpus
+	build/fuzz/text_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus
 
 clean:
 	rm -rf build

@@ -74,7 +74,8 @@ std::string TextReader::readItem() {
   if (c == kEnd) throw NothingLeft(path_ + ": no item is left");
 
   std::string raw;
-  if (c == '"') {
+  lastItemQuoted_ = c == '"';
+  if (lastItemQuoted_) {
     collect(raw, c, "an item");
     while ((c = take()) != kEnd && c != '"') {
       if (c != kNul) collect(raw, c, "an item");

@@ -47,6 +47,9 @@ class TextReader {
 
   const std::string& path() const { return path_; }
 
+  // True when the last readItem found its item in double quotes.
+  bool lastItemQuoted() const { return lastItemQuoted_; }
+
  private:
   static constexpr int kEnd = -1;
   static constexpr int kNothing = -2;
@@ -64,6 +67,7 @@ class TextReader {
   std::size_t blockRead_ = 0;
   bool ended_ = false;
   int steppedBack_ = kNothing;
+  bool lastItemQuoted_ = false;
 };
 
 }  // namespace brellnx

@@ -1,0 +1,135 @@
+// Feeds arbitrary bytes to a TextReader and drives it with a sequence of reads chosen by the
+// input, checking what must hold for every input:
+//  - no value holds a NUL or byte 26, and together the values are drawn, in order, from the
+//    bytes before the first byte 26, each byte at most once;
+//  - no unquoted item holds a comma, and no value is longer than the limit;
+//  - once atEnd is true it stays true and every read raises;
+//  - the results do not depend on the sizes of the blocks the file system hands over.
+//
+// Input: byte 0 is the number of reads (1 to 64), bytes 1 and 2 choose a block size from 1 to
+// 512, then one byte per read (its value modulo 3: item, line, atEnd), then the file.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/run_error.h"
+#include "input/text_reader.h"
+
+namespace brellnx {
+namespace {
+
+// Hands out the file in blocks of at most `block` bytes, whatever the reader asks for.
+class BlockFileSystem : public FileSystem {
+ public:
+  BlockFileSystem(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
+
+  std::unique_ptr<InputFile> openForReading(const std::string&) override {
+    return std::make_unique<File>(bytes_, block_);
+  }
+  std::unique_ptr<OutputFile> openForWriting(const std::string&) override { return nullptr; }
+
+ private:
+  class File : public InputFile {
+   public:
+    File(const std::string& bytes, std::size_t block) : bytes_(bytes), block_(block) {}
+    std::size_t read(std::span<char> into) override {
+      const std::size_t n = std::min({into.size(), block_, bytes_.size() - at_});
+      std::memcpy(into.data(), bytes_.data() + at_, n);
+      at_ += n;
+      return n;
+    }
+
+   private:
+    const std::string& bytes_;
+    std::size_t block_;
+    std::size_t at_ = 0;
+  };
+
+  std::string bytes_;
+  std::size_t block_;
+};
+
+struct Result {
+  char op;
+  bool raised = false;
+  bool quoted = false;
+  std::string value;  // for atEnd: "1" or "0"
+  bool operator==(const Result&) const = default;
+};
+
+std::vector<Result> drive(const std::string& file, const std::string& ops, std::size_t block) {
+  BlockFileSystem files(file, block);
+  TextReader reader(files, "fuzz");
+  std::vector<Result> results;
+  for (const char op : ops) {
+    Result result;
+    result.op = op;
+    try {
+      if (op == 'I') {
+        result.value = reader.readItem();
+        result.quoted = reader.lastItemQuoted();
+      } else if (op == 'L') {
+        result.value = reader.readLine();
+      } else {
+        result.value = reader.atEnd() ? "1" : "0";
+      }
+    } catch (const RunError&) {
+      result.raised = true;
+    }
+    results.push_back(result);
+  }
+  return results;
+}
+
+void require(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+void checkInvariants(const std::string& file, const std::vector<Result>& results) {
+  const std::string text = file.substr(0, file.find('\x1a'));
+  std::size_t drawnUpTo = 0;  // values are a subsequence of the text
+  bool ended = false;
+  for (const Result& result : results) {
+    if (ended) require(result.op == 'E' ? result.value == "1" : result.raised);
+    if (result.op == 'E') {
+      ended = ended || result.value == "1";
+      continue;
+    }
+    if (result.raised) continue;
+    require(result.value.size() <= TextReader::kMaxLength);
+    require(result.value.find('\0') == std::string::npos);
+    require(result.value.find('\x1a') == std::string::npos);
+    if (result.op == 'I' && !result.quoted) require(result.value.find(',') == std::string::npos);
+    for (const char c : result.value) {
+      drawnUpTo = text.find(c, drawnUpTo);
+      require(drawnUpTo != std::string::npos);
+      ++drawnUpTo;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brellnx
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace brellnx;
+  if (size < 3) return 0;
+  const std::size_t opCount = data[0] % 64 + 1;
+  const std::size_t chosenBlock = ((data[1] << 8 | data[2]) % 512) + 1;
+  if (size < 3 + opCount) return 0;
+  std::string ops;
+  for (std::size_t i = 0; i < opCount; ++i) ops += "ILE"[data[3 + i] % 3];
+  const std::string file(reinterpret_cast<const char*>(data + 3 + opCount), size - 3 - opCount);
+
+  const std::vector<Result> results = drive(file, ops, TextReader::kBlockSize);
+  checkInvariants(file, results);
+  for (const std::size_t block : {std::size_t{1}, std::size_t{2}, chosenBlock}) {
+    require(drive(file, ops, block) == results);
+  }
+  return 0;
+}
