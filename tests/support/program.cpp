@@ -1,5 +1,6 @@
 #include "support/program.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -8,11 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace brellnx::test {
 
@@ -82,7 +81,8 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     const int in = open(options.input.c_str(), O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = options.output >= 0 ? options.output
+                                        : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
     dup2(in, 0);
@@ -92,25 +92,15 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     _exit(127);
   }
 
-  const auto start = std::chrono::steady_clock::now();
-  bool interrupted = false;
+  if (options.whileRunning) options.whileRunning(pid);
   int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (!interrupted && options.interruptAfterMs >= 0 &&
-        elapsed >= std::chrono::milliseconds(options.interruptAfterMs)) {
-      kill(pid, SIGINT);
-      interrupted = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 
   ProgramResult result;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = readFile(outPath);
+  if (options.output < 0) result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
 }

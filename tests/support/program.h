@@ -1,7 +1,10 @@
 #ifndef BRELLNX_TESTS_SUPPORT_PROGRAM_H_
 #define BRELLNX_TESTS_SUPPORT_PROGRAM_H_
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +40,10 @@ struct ProgramResult {
 
 struct ProgramOptions {
   std::string input = "/dev/null";  // what standard input is
-  int interruptAfterMs = -1;        // send SIGINT this long after the start
   long fileSizeLimit = -1;          // bytes; SIGXFSZ is ignored, so writes come up short
+  int output = -1;                  // standard output's descriptor when not captured
+  // Called once the program has started, with its process id.
+  std::function<void(pid_t)> whileRunning;
 };
 
 // Runs the real brellnx binary in `dir`, in a session of its own with no controlling
