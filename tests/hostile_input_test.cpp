@@ -1,0 +1,126 @@
+// Inputs no operator would write, run to the end over the real binary: each one completes or
+// fails cleanly, with its one line, and never crashes. Their memory use is measured by
+// bench/peak_memory.sh, not here.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+
+namespace brellnx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRest = "spare\r\nscores.txt\r\nscores.ans\r\nWeek 14\r\n";
+const std::string kData = "Lions\r\n21\r\nTigers\r\n14\r\n";
+const std::size_t kLimit = 32766;
+
+// Writes `count` copies of `chunk` into the FIFO at `path`, then `tail`.
+void stream(const fs::path& path, const std::string& chunk, std::size_t count,
+            const std::string& tail) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
+  }
+  write(fd, tail.data(), tail.size());
+  close(fd);
+}
+
+std::string manyLines(std::size_t count) {
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i) lines += "Team " + std::to_string(i) + "\r\n";
+  return lines;
+}
+
+struct Hostile {
+  const char* label;
+  std::function<void(const fs::path& dir, ProgramOptions&)> arrange;
+  int status;
+  std::string error;      // after "brellnx: "
+  std::string monoStart;  // the MONO screen's first line, when it is written
+};
+
+const std::vector<Hostile> kHostile = {
+    {"a configuration item of 1 GB of line feeds",
+     [](const fs::path& dir, ProgramOptions& options) {
+       mkfifo((dir / "brellnx.cfg").c_str(), 0600);
+       writeFile(dir / "brellnx.dat", kData);
+       options.whileRunning = [dir](pid_t) {
+         stream(dir / "brellnx.cfg", std::string(1 << 20, '\n'), 1024, "Board," + kRest);
+       };
+     },
+     0, "", " Board  Presents the..."},
+    {"10 million NUL bytes in an item",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", "Bo" + std::string(10'000'000, '\0') + "ard\r\n" + kRest);
+       writeFile(dir / "brellnx.dat", kData);
+     },
+     0, "", " Board  Presents the..."},
+    {"a data file with a 10 MB line",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
+       writeFile(dir / "brellnx.dat", std::string(10'000'000, 'x') + "\r\n" + kData);
+     },
+     1, "brellnx.dat: a line is longer than 32766 characters", ""},
+    {"a data file of one million lines",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
+       writeFile(dir / "brellnx.dat", manyLines(1'000'000));
+     },
+     0, "", " Board  Presents the..."},
+    {"a board name at the length limit",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", std::string(kLimit, 'B') + "\r\n" + kRest);
+       writeFile(dir / "brellnx.dat", kData);
+     },
+     0, "", " " + std::string(kLimit, 'B') + "  Presents the..."},
+    {"a board name just past the length limit",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", std::string(kLimit + 1, 'B') + "\r\n" + kRest);
+       writeFile(dir / "brellnx.dat", kData);
+     },
+     1, "brellnx.cfg: an item is longer than 32766 characters", ""},
+    {"a quoted item just past the length limit",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", "\"" + std::string(kLimit, '\n') + "\"\r\n" + kRest);
+       writeFile(dir / "brellnx.dat", kData);
+     },
+     1, "brellnx.cfg: an item is longer than 32766 characters", ""},
+    {"a team line just past the length limit",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
+       writeFile(dir / "brellnx.dat", std::string(kLimit + 1, 'T') + "\r\n");
+     },
+     1, "brellnx.dat: a line is longer than 32766 characters", ""},
+};
+
+TEST(HostileInput, CompletesOrFailsCleanly) {
+  for (const Hostile& hostile : kHostile) {
+    SCOPED_TRACE(hostile.label);
+    ScopedTempDir dir;
+    ProgramOptions options;
+    hostile.arrange(dir.path(), options);
+    const ProgramResult result = runProgram(dir.path(), options);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, hostile.status);
+    EXPECT_EQ(result.err, hostile.error.empty() ? "" : "brellnx: " + hostile.error + "\n");
+    if (hostile.monoStart.empty()) {
+      EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+    } else {
+      const std::string mono = readFile(dir / "scores.txt");
+      EXPECT_EQ(mono.substr(0, mono.find("\r\n")), hostile.monoStart);
+      EXPECT_EQ(mono.size(), 1098 + hostile.monoStart.size() - 18);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brellnx::test
