@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all build example test fuzz clean
+.PHONY: all build example test fuzz install clean
 
 all: build
 
@@ -16,6 +16,11 @@ example: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# Installs the program as $(PREFIX)/bin/brellnx.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Fuzzes the reader with libFuzzer (clang-14) for FUZZ_SECONDS; new inputs it finds go to
 # build/fuzz/corpus, and an input that breaks a rule to build/fuzz/crash-*.

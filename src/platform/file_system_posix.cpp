@@ -29,7 +29,7 @@ class Descriptor {
   int get() const { return fd_; }
 
   // Closes now and returns the error close reported, or 0.
-  int release() {
+  int closeNow() {
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 ? 0 : errno;
@@ -79,7 +79,7 @@ class PosixOutputFile : public OutputFile {
   }
 
   void close() override {
-    if (const int error = fd_.release()) throwSystemError("close", path_, error);
+    if (const int error = fd_.closeNow()) throwSystemError("close", path_, error);
   }
 
  private:
