@@ -23,11 +23,14 @@ void copyFixture(const std::string& name, const ScopedTempDir& dir) {
 }
 
 TEST(EndToEnd, AccessRefusedIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  if (const std::string why = whyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
   ScopedTempDir dir;
   copyFixture("full", dir);
+  chmod(dir.path().c_str(), 0777);
   chmod((dir / "brellnx.cfg").c_str(), 0);
-  const ProgramResult result = runProgram(dir.path());
+  ProgramOptions options;
+  options.asOrdinaryUser = true;
+  const ProgramResult result = runProgram(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "brellnx: cannot open 'brellnx.cfg': Permission denied\n");
 }

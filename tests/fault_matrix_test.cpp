@@ -54,7 +54,8 @@ struct RowSetup {
   std::function<std::optional<std::string>()> monoBytes;  // when the screen is no file
   std::function<std::string()> output;                    // when stdout is not captured
   std::vector<std::function<void()>> cleanUp;
-  std::string skipped;  // why the row cannot run here
+  std::string skipped;       // why the row cannot run here
+  std::string expectedMono;  // what an unchanged MONO file holds
 };
 
 void mountFullDisk(RowSetup& setup, const std::string& name) {
@@ -160,11 +161,12 @@ void breakWhileWritingLines(RowSetup& setup) {
 
 // What a screen file holds afterwards.
 struct Holds {
-  enum Kind { kAbsent, kComplete, kBytes } kind;
+  enum Kind { kAbsent, kComplete, kBytes, kUnchanged } kind;
   std::size_t bytes = 0;  // for kBytes: the first this many bytes of the screen
 };
 const Holds kAbsent = {Holds::kAbsent};
 const Holds kComplete = {Holds::kComplete};
+const Holds kUnchanged = {Holds::kUnchanged};  // as the row's setup left it
 Holds firstBytes(std::size_t n) { return {Holds::kBytes, n}; }
 
 constexpr int kBySigint = -1;
@@ -208,6 +210,16 @@ const std::vector<Row> kRows = {
      "cannot open 'brellnx.dat': No such file or directory", 0, kAbsent, kAbsent},
     {"empty brellnx.dat", [](RowSetup& s) { s.data = ""; }, 1, "brellnx.dat: the file is empty", 0,
      kAbsent, kAbsent},
+    {"MONO an existing file that is refused",
+     [](RowSetup& s) {
+       chmod(s.dir.path().c_str(), 0777);
+       writeFile(s.dir / "scores.txt", "an older screen\r\n");
+       chmod((s.dir / "scores.txt").c_str(), 0444);
+       s.options.asOrdinaryUser = true;
+       s.skipped = whyNoOrdinaryUser();
+       s.expectedMono = "an older screen\r\n";
+     },
+     1, "cannot create 'scores.txt': Permission denied", 1, kUnchanged, kAbsent},
     {"MONO in a missing directory",
      [](RowSetup& s) {
        s.config = configWith("nowhere/scores.txt", "scores.ans");
@@ -278,8 +290,11 @@ int count(const std::string& text, const std::string& part) {
 }
 
 void expectHolds(const std::optional<std::string>& bytes, const Holds& holds,
-                 const std::string& screen, const std::string& what) {
+                 const std::string& screen, const std::string& before, const std::string& what) {
   switch (holds.kind) {
+    case Holds::kUnchanged:
+      EXPECT_EQ(bytes, before) << what << " changed";
+      break;
     case Holds::kAbsent:
       EXPECT_FALSE(bytes.has_value()) << what << " exists";
       break;
@@ -326,8 +341,8 @@ TEST(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
     EXPECT_EQ(count(out, "Thanks!\r\n"), 1) << "the banner";
     EXPECT_EQ(count(out, "Generating MONO Screen.\r\n"), row.messages >= 1 ? 1 : 0);
     EXPECT_EQ(count(out, "Generating ANSI Screen.\r\n"), row.messages >= 2 ? 1 : 0);
-    expectHolds(mono, row.mono, kMono, "the MONO screen");
-    expectHolds(ansi, row.ansi, kAnsi, "the ANSI screen");
+    expectHolds(mono, row.mono, kMono, setup.expectedMono, "the MONO screen");
+    expectHolds(ansi, row.ansi, kAnsi, "", "the ANSI screen");
     if (setup.config) {
       EXPECT_EQ(readFile(setup.dir / "brellnx.cfg"), *setup.config) << "brellnx.cfg changed";
     }

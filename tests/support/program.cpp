@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -55,6 +56,29 @@ std::vector<std::string> listDirectory(const fs::path& dir) {
   return names;
 }
 
+namespace {
+
+bool becomeNobody() {
+  constexpr uid_t kNobody = 65534;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+}  // namespace
+
+std::string whyNoOrdinaryUser() {
+  if (geteuid() != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!becomeNobody()) _exit(2);
+    _exit(access(BRELLNX_BINARY, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  return WEXITSTATUS(status) == 2 ? "cannot become nobody here"
+                                  : "nobody cannot run " + std::string(BRELLNX_BINARY);
+}
+
 ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   ScopedTempDir capture;
   const std::string outPath = (capture / "out").string();
@@ -84,6 +108,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     const int out = options.output >= 0 ? options.output
                                         : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (options.asOrdinaryUser && geteuid() == 0 && !becomeNobody()) _exit(125);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);

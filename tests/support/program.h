@@ -42,9 +42,15 @@ struct ProgramOptions {
   std::string input = "/dev/null";  // what standard input is
   long fileSizeLimit = -1;          // bytes; SIGXFSZ is ignored, so writes come up short
   int output = -1;                  // standard output's descriptor when not captured
+  bool asOrdinaryUser = false;      // when the tests run as root, run it as nobody, so that
+                                    // file modes refuse access; `dir` must be open to all
   // Called once the program has started, with its process id.
   std::function<void(pid_t)> whileRunning;
 };
+
+// Empty when asOrdinaryUser can work here; otherwise why not (the binary is out of nobody's
+// reach, say).
+std::string whyNoOrdinaryUser();
 
 // Runs the real brellnx binary in `dir`, in a session of its own with no controlling
 // terminal, with standard output and error captured.
