@@ -134,6 +134,10 @@ void breakBetweenStages(RowSetup& setup) {
 // handed over waits; a break comes meanwhile.
 void breakWhileWritingLines(RowSetup& setup) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) {
+    setup.skipped = std::string("no pseudo-terminal here: ") + strerror(errno);
+    return;
+  }
   grantpt(master);
   unlockpt(master);
   const std::string slavePath = ptsname(master);
