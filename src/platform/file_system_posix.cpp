@@ -6,6 +6,7 @@
 
 #include "common/run_error.h"
 #include "platform/file_system.h"
+#include "platform/posix_io.h"
 
 namespace brellnx {
 namespace {
@@ -69,13 +70,7 @@ class PosixOutputFile : public OutputFile {
   }
 
   void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t took = ::write(fd_.get(), bytes.data(), bytes.size());
-      if (took < 0 && errno == EINTR) continue;
-      if (took < 0) throwSystemError("write", path_, errno);
-      if (took == 0) throwSystemError("write", path_, ENOSPC);
-      bytes.remove_prefix(static_cast<std::size_t>(took));
-    }
+    if (!writeAll(fd_.get(), bytes)) throwSystemError("write", path_, errno);
   }
 
   void close() override {

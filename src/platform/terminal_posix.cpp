@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/run_error.h"
+#include "platform/posix_io.h"
 #include "platform/terminal.h"
 
 namespace brellnx {
@@ -22,17 +23,6 @@ int ecmaColour(PcColour colour) {
 std::string sgr(ColourPair colours) {
   return "\x1b[" + std::to_string(30 + ecmaColour(colours.foreground)) + ";" +
          std::to_string(40 + ecmaColour(colours.background)) + "m";
-}
-
-// Writes all of `bytes`; false with errno set when the system refused.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t took = ::write(fd, bytes.data(), bytes.size());
-    if (took < 0 && errno == EINTR) continue;
-    if (took <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(took));
-  }
-  return true;
 }
 
 class PosixTerminal : public Terminal {
