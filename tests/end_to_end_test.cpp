@@ -14,14 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGolden = fs::path(BRELLNX_SOURCE_DIR) / "tests" / "golden";
-
-void copyFixture(const std::string& name, const ScopedTempDir& dir) {
-  for (const char* input : {"brellnx.cfg", "brellnx.dat"}) {
-    fs::copy_file(kGolden / name / input, dir / input);
-  }
-}
-
 TEST(EndToEnd, AccessRefusedIsReported) {
   if (const std::string why = whyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
   ScopedTempDir dir;
@@ -43,7 +35,7 @@ TEST(EndToEnd, WritesBothScreensByteForByte) {
     EXPECT_EQ(result.exitStatus, 0) << fixture << ": " << result.err;
     EXPECT_EQ(result.err, "") << fixture;
     for (const char* file : {"brellnx.cfg", "brellnx.dat", "scores.txt", "scores.ans"}) {
-      EXPECT_EQ(readFile(dir / file), readFile(kGolden / fixture / file))
+      EXPECT_EQ(readFile(dir / file), readFile(goldenFixture(fixture) / file))
           << fixture << ": " << file;
     }
   }
@@ -73,7 +65,7 @@ TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
             "fifty-six\"");
   const ProgramResult result = runProgram(dir.path());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(readFile(dir / "same"), readFile(kGolden / "full" / "scores.ans"));
+  EXPECT_EQ(readFile(dir / "same"), readFile(goldenFixture("full") / "scores.ans"));
 }
 
 }  // namespace

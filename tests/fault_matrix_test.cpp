@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::this_thread::sleep_for;
 
-const fs::path kGolden = fs::path(BRELLNX_SOURCE_DIR) / "tests" / "golden" / "full";
+const fs::path kGolden = goldenFixture("full");
 const std::string kMono = readFile(kGolden / "scores.txt");
 const std::string kAnsi = readFile(kGolden / "scores.ans");
 const std::string kData = readFile(kGolden / "brellnx.dat");

@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGolden = fs::path(BRELLNX_SOURCE_DIR) / "tests" / "golden";
-
 // The lines of a screen file, with code page 437's double line as UTF-8.
 std::vector<std::string> screenLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -39,12 +37,6 @@ std::vector<std::string> screenLines(const std::string& bytes) {
 
 std::string trimmed(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-void copyFixture(const std::string& name, const ScopedTempDir& dir) {
-  for (const char* input : {"brellnx.cfg", "brellnx.dat"}) {
-    fs::copy_file(kGolden / name / input, dir / input);
-  }
 }
 
 // Captures until `done` holds for the screenshot, for at most five seconds.
@@ -68,13 +60,13 @@ void expectColour(const Screenshot& shot, int row, int column, int fg, bool bold
 TEST(Terminal, TheAnsiScreenShowsTheMonoTextOneColumnFurtherRightInColour) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
-  fs::copy_file(kGolden / "full" / "scores.ans", dir / "scores.ans");
+  fs::copy_file(goldenFixture("full") / "scores.ans", dir / "scores.ans");
   TmuxPane pane(80, 25, dir.path(), "iconv -f CP437 -t UTF-8 scores.ans; sleep 60");
   const Screenshot shot = captureWhen(
       pane, [](const Screenshot& s) { return s.rows.size() >= 21 && s.text(21) != ""; });
   ASSERT_EQ(shot.rows.size(), 25u);
 
-  const auto mono = screenLines(readFile(kGolden / "full" / "scores.txt"));
+  const auto mono = screenLines(readFile(goldenFixture("full") / "scores.txt"));
   ASSERT_EQ(mono.size(), 21u);
   EXPECT_EQ(shot.text(1), "  " + mono[0]) << "line 1 stands two columns further right";
   for (int row = 2; row <= 17; ++row) {
@@ -211,7 +203,7 @@ TEST(Terminal, OnFortyColumnsTheBannerStopsAtItsFourthText) {
 TEST(Terminal, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   ConsoleRun run;
-  fs::copy_file(kGolden / "full" / "brellnx.dat", run.dir / "brellnx.dat");
+  fs::copy_file(goldenFixture("full") / "brellnx.dat", run.dir / "brellnx.dat");
   ASSERT_EQ(mkfifo((run.dir / "brellnx.cfg").c_str(), 0600), 0);
   run.start(80);
 

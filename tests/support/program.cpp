@@ -47,6 +47,16 @@ std::string readFile(const fs::path& path) {
   return bytes.str();
 }
 
+fs::path goldenFixture(const std::string& name) {
+  return fs::path(BRELLNX_SOURCE_DIR) / "tests" / "golden" / name;
+}
+
+void copyFixture(const std::string& name, const ScopedTempDir& dir) {
+  for (const char* input : {"brellnx.cfg", "brellnx.dat"}) {
+    fs::copy_file(goldenFixture(name) / input, dir / input);
+  }
+}
+
 std::vector<std::string> listDirectory(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) {

@@ -28,6 +28,13 @@ class ScopedTempDir {
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
 
+// The committed fixture `name` under tests/golden: its brellnx.cfg and brellnx.dat, and the
+// screens scores.txt and scores.ans that a run on them writes.
+std::filesystem::path goldenFixture(const std::string& name);
+
+// Copies the two input files of fixture `name` into `dir`.
+void copyFixture(const std::string& name, const ScopedTempDir& dir);
+
 // The names in a directory, sorted.
 std::vector<std::string> listDirectory(const std::filesystem::path& dir);
 
