@@ -95,7 +95,12 @@ TEST(Terminal, TheAnsiScreenShowsTheMonoTextOneColumnFurtherRightInColour) {
 
 // brellnx run by a shell in a pane; the shell notes its status and whether the terminal's
 // settings came back as they were, then waits quietly so the screen stays as brellnx left it.
-struct ConsoleRun {
+class TerminalConsole : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
   ScopedTempDir dir;
   std::unique_ptr<TmuxPane> pane;
 
@@ -148,13 +153,11 @@ void expectScreen(const Screenshot& shot, const std::vector<Placed>& texts) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(shot.text(row), rows[row - 1]) << "row " << row;
 }
 
-TEST(Terminal, ACompleteRunShowsTheBannerAndBothMessages) {
-  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
-  ConsoleRun run;
-  copyFixture("full", run.dir);
-  run.start(80);
-  const Screenshot shot = run.finished();
-  EXPECT_EQ(run.status(), "0\n");
+TEST_F(TerminalConsole, ACompleteRunShowsTheBannerAndBothMessages) {
+  copyFixture("full", dir);
+  start(80);
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "0\n");
   std::vector<Placed> texts = kBanner;
   texts.push_back(kMonoMessage);
   texts.push_back(kAnsiMessage);
@@ -164,12 +167,10 @@ TEST(Terminal, ACompleteRunShowsTheBannerAndBothMessages) {
   EXPECT_TRUE(shot.cursorVisible);
 }
 
-TEST(Terminal, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
-  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
-  ConsoleRun run;
-  run.start(80);
-  const Screenshot shot = run.finished();
-  EXPECT_EQ(run.status(), "1\n");
+TEST_F(TerminalConsole, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
+  start(80);
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "1\n");
   std::vector<Placed> texts = kBanner;
   texts.push_back(
       {20, 1, kOwnColours, "brellnx: cannot open 'brellnx.cfg': No such file or directory"});
@@ -179,13 +180,11 @@ TEST(Terminal, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
   EXPECT_EQ(shot.cursorRow, 21) << "after the error line on row 20";
 }
 
-TEST(Terminal, OnFortyColumnsTheBannerStopsAtItsFourthText) {
-  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
-  ConsoleRun run;
-  copyFixture("full", run.dir);
-  run.start(40);
-  const Screenshot shot = run.finished();
-  EXPECT_EQ(run.status(), "1\n");
+TEST_F(TerminalConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
+  copyFixture("full", dir);
+  start(40);
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "1\n");
   EXPECT_EQ(shot.text(3), "Brellonix   (v 1.0)    08-23-93");
   EXPECT_EQ(shot.text(5), "By:  Tarnel Soft     (555) 555-0142 BBS");
   EXPECT_EQ(shot.text(16), "            Keep your callers up to date");
@@ -197,42 +196,40 @@ TEST(Terminal, OnFortyColumnsTheBannerStopsAtItsFourthText) {
     EXPECT_EQ(shot.text(row), trimmed(error.substr((row - 17) * 40, 40))) << "row " << row;
   }
   for (const int row : {1, 2, 4, 6, 10, 11, 15, 20}) EXPECT_EQ(shot.text(row), "") << row;
-  EXPECT_FALSE(fs::exists(run.dir / "scores.txt"));
+  EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 
-TEST(Terminal, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
-  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
-  ConsoleRun run;
-  fs::copy_file(goldenFixture("full") / "brellnx.dat", run.dir / "brellnx.dat");
-  ASSERT_EQ(mkfifo((run.dir / "brellnx.cfg").c_str(), 0600), 0);
-  run.start(80);
+TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
+  fs::copy_file(goldenFixture("full") / "brellnx.dat", dir / "brellnx.dat");
+  ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
+  start(80);
 
-  const int fifo = open((run.dir / "brellnx.cfg").c_str(), O_WRONLY);
+  const int fifo = open((dir / "brellnx.cfg").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   const std::string first = "Board\r\n";
   const std::string rest = "spare\r\nscores.txt\r\nscores.ans\r\nSaturday\r\n";
   ASSERT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  run.pane->sendKeys("C-c");
+  pane->sendKeys("C-c");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(write(fifo, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(fifo);
 
   const Screenshot waiting = captureWhen(
-      *run.pane, [](const Screenshot& s) { return s.rows.size() > 21 && s.text(21) != ""; });
+      *pane, [](const Screenshot& s) { return s.rows.size() > 21 && s.text(21) != ""; });
   EXPECT_EQ(waiting.text(20), "*Break*") << "at the cursor, below the banner";
   EXPECT_EQ(waiting.text(21), "Hit any key to return to system");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(fs::exists(run.dir / "status")) << "brellnx did not wait for a key";
+  EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
 
-  run.pane->sendKeys("x");
-  const Screenshot shot = run.finished();
-  EXPECT_EQ(run.status(), "130\n") << "ended by SIGINT";
-  EXPECT_TRUE(fs::exists(run.dir / "same-tty")) << "the terminal's settings were not restored";
+  pane->sendKeys("x");
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "130\n") << "ended by SIGINT";
+  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
   EXPECT_EQ(shot.text(22), "") << "the key was not shown";
   EXPECT_TRUE(shot.cursorVisible);
-  EXPECT_FALSE(fs::exists(run.dir / "scores.txt"));
-  EXPECT_FALSE(fs::exists(run.dir / "scores.ans"));
+  EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+  EXPECT_FALSE(fs::exists(dir / "scores.ans"));
 }
 
 }  // namespace
