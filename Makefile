@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all build example test fuzz install clean
+.PHONY: all build example test bench fuzz install clean
 
 all: build
 
@@ -16,6 +16,12 @@ example: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# Times a whole run against the floor, and the reader against dd; never part of `make test`.
+BENCH_RUNS ?= 1000
+bench: build
+	cmake --build --preset $(PRESET) --target bench_floor bench_alternate
+	bench/run.sh $(BUILD_DIR) $(BENCH_RUNS)
 
 # Installs the program as $(PREFIX)/bin/brellnx.
 PREFIX ?= /usr/local

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "platform/standard_error.h"
+
 namespace brellnx {
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -15,5 +17,7 @@ bool writeAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+void writeStandardError(std::string_view line) { writeAll(STDERR_FILENO, line); }
 
 }  // namespace brellnx

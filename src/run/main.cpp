@@ -1,11 +1,10 @@
 // brellnx: writes the two bulletin screens of a board's sports results from brellnx.cfg and
 // brellnx.dat in the current directory. It takes no arguments.
 
-#include <iostream>
-
 #include "platform/break_signal.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
+#include "platform/standard_error.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "run/run.h"
@@ -18,7 +17,7 @@ int main() {
   const auto keyboard = openKeyboard();
   SignalBreakCheck breaks;
   TextScreen screen(*terminal);
-  RunServices services{*files, breaks, screen, *keyboard, std::cerr};
+  RunServices services{*files, breaks, screen, *keyboard, writeStandardError};
   const RunOutcome outcome = runOnce(services);
   if (outcome == RunOutcome::kBroken) endByBreak();
   return exitStatus(outcome);

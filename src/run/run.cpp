@@ -64,7 +64,7 @@ RunOutcome runOnce(RunServices& services) {
     }
   }
   services.screen.finish();
-  if (outcome == RunOutcome::kFailed) services.errors << "brellnx: " << why << '\n' << std::flush;
+  if (outcome == RunOutcome::kFailed) services.reportFailure("brellnx: " + why + "\n");
   return outcome;
 }
 

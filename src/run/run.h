@@ -1,7 +1,8 @@
 #ifndef BRELLNX_RUN_RUN_H_
 #define BRELLNX_RUN_RUN_H_
 
-#include <ostream>
+#include <functional>
+#include <string_view>
 
 #include "common/break_check.h"
 #include "common/run_state.h"
@@ -17,12 +18,13 @@ struct RunServices {
   BreakCheck& breaks;
   TextScreen& screen;
   Keyboard& keyboard;
-  std::ostream& errors;  // the one line that says why a run failed
+  // Takes the one line, ending in a line feed, that says why a run failed.
+  std::function<void(std::string_view line)> reportFailure;
 };
 
 enum class RunOutcome {
   kComplete,  // both screens written
-  kFailed,    // a RunError ended the run; its line is on `errors`
+  kFailed,    // a RunError ended the run; its line went to `reportFailure`
   kBroken,    // the operator broke the run off
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "support/break_checks.h"
@@ -21,7 +20,7 @@ struct FakeRun {
   FakeTerminal terminal;
   FakeKeyboard keyboard;
   TextScreen screen{terminal};
-  std::ostringstream errors;
+  std::string errors;
   RunOutcome outcome{};
 
   explicit FakeRun(std::size_t breakAt = 0) : breaks(breakAt) {
@@ -29,7 +28,8 @@ struct FakeRun {
     files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
   }
   RunOutcome go() {
-    RunServices services{files, breaks, screen, keyboard, errors};
+    RunServices services{files, breaks, screen, keyboard,
+                         [this](std::string_view line) { errors += line; }};
     return outcome = runOnce(services);
   }
   bool showed(const std::string& text) const {
@@ -43,7 +43,7 @@ const char kAnsiMessage[] = "Generating ANSI Screen.";
 TEST(Run, UsesOneFileAtATimeInOrder) {
   FakeRun run;
   EXPECT_EQ(run.go(), RunOutcome::kComplete);
-  EXPECT_EQ(run.errors.str(), "");
+  EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.files.mostOpenAtOnce, 1);
   EXPECT_EQ(run.files.openFiles, 0);
   std::vector<std::string> opened;
@@ -80,7 +80,7 @@ TEST(Run, AFailureEndsTheRunWithOneLine) {
       run.files.files.erase(c.file);
     }
     EXPECT_EQ(run.go(), RunOutcome::kFailed) << c.label;
-    EXPECT_EQ(run.errors.str(), c.error) << c.label;
+    EXPECT_EQ(run.errors, c.error) << c.label;
     EXPECT_TRUE(run.showed("Thanks!")) << c.label;
     EXPECT_FALSE(run.showed(kMonoMessage)) << c.label;
     EXPECT_EQ(run.terminal.row, 20) << c.label << ": the cursor ends below the banner";
@@ -100,7 +100,7 @@ TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
     EXPECT_EQ(run.breaks.seen.size(), at) << "the run went on past check " << at;
     EXPECT_EQ(run.terminal.texts.back(), "*Break*") << "break at check " << at;
     EXPECT_EQ(run.keyboard.discards, 1) << "break at check " << at;
-    EXPECT_EQ(run.errors.str(), "") << "break at check " << at;
+    EXPECT_EQ(run.errors, "") << "break at check " << at;
     EXPECT_EQ(run.files.openFiles, 0) << "break at check " << at;
   }
 }
