@@ -1,5 +1,6 @@
 // The real binary in a temporary directory, as a sysop or a scheduler runs it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,19 +42,46 @@ TEST(EndToEnd, WritesBothScreensByteForByte) {
   }
 }
 
+const char kBanner[] =
+    "Brellonix   (v 1.0)    08-23-93\r\n"
+    "By:  Tarnel Soft     (555) 555-0142 BBS\r\n"
+    "Keep your callers up to date\r\n"
+    " with the latest scores.\r\n"
+    "Questions or ideas? Call the board above.\r\n"
+    "Thanks!\r\n";
+
 TEST(EndToEnd, RedirectedOutputHoldsTheConsoleTextsAsPlainLines) {
   ScopedTempDir dir;
   copyFixture("full", dir);
   const ProgramResult result = runProgram(dir.path());
-  EXPECT_EQ(result.out,
-            "Brellonix   (v 1.0)    08-23-93\r\n"
-            "By:  Tarnel Soft     (555) 555-0142 BBS\r\n"
-            "Keep your callers up to date\r\n"
-            " with the latest scores.\r\n"
-            "Questions or ideas? Call the board above.\r\n"
-            "Thanks!\r\n"
-            "Generating MONO Screen.\r\n"
-            "Generating ANSI Screen.\r\n");
+  EXPECT_EQ(result.out, std::string(kBanner) +
+                            "Generating MONO Screen.\r\n"
+                            "Generating ANSI Screen.\r\n");
+}
+
+// A screen path of /dev/stdout in a pipeline previews that screen: a pipe has no length, so
+// it is written without the cut that a regular file gets first.
+TEST(EndToEnd, AScreenPathOfStandardOutputWritesIntoAPipe) {
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg",
+            "\"Gridiron Exchange, BBS\"\r\nx\r\n/dev/stdout\r\nscores.ans\r\n"
+            "\"Week 14, Sunday December 20 -- a From line longer than fifty-six\"");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  ProgramOptions options;
+  options.output = pipeEnds[1];
+  const ProgramResult result = runProgram(dir.path(), options);
+  close(pipeEnds[1]);
+  std::string out;
+  char block[4096];
+  for (ssize_t got; (got = read(pipeEnds[0], block, sizeof block)) > 0;) out.append(block, got);
+  close(pipeEnds[0]);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(out, std::string(kBanner) + "Generating MONO Screen.\r\n" +
+                     readFile(goldenFixture("full") / "scores.txt") +
+                     "Generating ANSI Screen.\r\n");
+  EXPECT_EQ(readFile(dir / "scores.ans"), readFile(goldenFixture("full") / "scores.ans"));
 }
 
 TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {

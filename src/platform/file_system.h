@@ -25,8 +25,9 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
 
-  // True when the path named a character device (a terminal, /dev/null), which cannot be cut.
-  virtual bool isDevice() const = 0;
+  // False when the path named something other than a regular file (a terminal, /dev/null, a
+  // pipe such as /dev/stdout in a pipeline), which has no length to cut.
+  virtual bool canBeCut() const = 0;
 
   // Cuts the file at its current position. Throws RunError.
   virtual void cutHere() = 0;

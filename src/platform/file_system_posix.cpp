@@ -59,10 +59,10 @@ class PosixInputFile : public InputFile {
 
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string path, bool device)
-      : fd_(fd), path_(std::move(path)), device_(device) {}
+  PosixOutputFile(int fd, std::string path, bool regular)
+      : fd_(fd), path_(std::move(path)), regular_(regular) {}
 
-  bool isDevice() const override { return device_; }
+  bool canBeCut() const override { return regular_; }
 
   void cutHere() override {
     const off_t here = ::lseek(fd_.get(), 0, SEEK_CUR);
@@ -80,7 +80,7 @@ class PosixOutputFile : public OutputFile {
  private:
   Descriptor fd_;
   std::string path_;
-  bool device_;
+  bool regular_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -109,7 +109,7 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       throwSystemError("create", path, error);
     }
-    return std::make_unique<PosixOutputFile>(fd, path, S_ISCHR(info.st_mode));
+    return std::make_unique<PosixOutputFile>(fd, path, S_ISREG(info.st_mode));
   }
 };
 

@@ -61,7 +61,7 @@ void BulletinWriter::writeLine(std::string_view text) {
 
 void BulletinWriter::handOver() {
   try {
-    if (std::exchange(cutPending_, false) && !file_->isDevice()) file_->cutHere();
+    if (std::exchange(cutPending_, false) && file_->canBeCut()) file_->cutHere();
     if (used_ > 0) file_->write({buffer_.data(), std::exchange(used_, 0)});
   } catch (const RunError&) {
     file_.reset();  // closed at once, keeping what the file system took

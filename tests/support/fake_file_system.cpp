@@ -41,7 +41,7 @@ class FakeOutputFile : public OutputFile {
     if (open_) close();
   }
 
-  bool isDevice() const override { return file_.device; }
+  bool canBeCut() const override { return !file_.device; }
 
   void cutHere() override {
     fs_.calls.push_back("cut");
