@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all build example test bench fuzz install clean
+.PHONY: all build example test bench fuzz install package picture clean
 
 all: build
 
@@ -23,10 +23,21 @@ bench: build
 	cmake --build --preset $(PRESET) --target bench_floor bench_alternate
 	bench/run.sh $(BUILD_DIR) $(BENCH_RUNS)
 
-# Installs the program as $(PREFIX)/bin/brellnx.
+# Installs bin/brellnx, its manual page and the sample files under $(PREFIX), inside
+# $(DESTDIR) when that is given (for staging or packaging).
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# Builds the Debian package brellnx_<version>_amd64.deb, which installs under /usr.
+package: build
+	cd $(BUILD_DIR) && cpack
+	@ls $(BUILD_DIR)/brellnx_*.deb
+
+# Renders the sample ANSI screen as a caller sees it into docs/ansi-screen.png, for the
+# README (needs ansilove).
+picture: example
+	ansilove -q -o docs/ansi-screen.png examples/scores.ans
 
 # Fuzzes the reader with libFuzzer (clang-14) for FUZZ_SECONDS; new inputs it finds go to
 # build/fuzz/corpus, and an input that breaks a rule to build/fuzz/crash-*.

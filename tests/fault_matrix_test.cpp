@@ -116,11 +116,12 @@ void breakWhileReading(RowSetup& setup) {
     const int fd = open(fifo.c_str(), O_WRONLY);
     const std::string config = configWith("scores.txt", "scores.ans");
     const std::size_t first = config.find("\r\n") + 2;
-    write(fd, config.data(), first);
+    EXPECT_EQ(write(fd, config.data(), first), static_cast<ssize_t>(first));
     waitUntilBlockedIn(pid, SYS_read);
     kill(pid, SIGINT);
     sleep_for(milliseconds(100));
-    write(fd, config.data() + first, config.size() - first);
+    EXPECT_EQ(write(fd, config.data() + first, config.size() - first),
+              static_cast<ssize_t>(config.size() - first));
     close(fd);
   };
 }
@@ -128,7 +129,7 @@ void breakWhileReading(RowSetup& setup) {
 // Standard output is a full pipe, so the banner's first text waits; a break comes meanwhile.
 void breakBetweenStages(RowSetup& setup) {
   int pipeFds[2];
-  pipe2(pipeFds, O_CLOEXEC);
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
   fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
   std::size_t filler = 0;
   while (write(pipeFds[1], "F", 1) == 1) ++filler;

@@ -30,7 +30,9 @@ void stream(const fs::path& path, const std::string& chunk, std::size_t count,
   for (std::size_t i = 0; i < count; ++i) {
     if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
   }
-  write(fd, tail.data(), tail.size());
+  if (write(fd, tail.data(), tail.size()) < 0) {
+    // The program stopped reading first; its result says why.
+  }
   close(fd);
 }
 

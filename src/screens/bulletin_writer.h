@@ -16,8 +16,8 @@ namespace brellnx {
 // buffer, so the file system sees only writes of exactly 512 bytes while the writer is open
 // and the rest at close. An existing file keeps its old contents until the first of those
 // hand-overs, which cuts it first. What is not a regular file (a terminal, /dev/null, a pipe)
-// is written without the cut. Every failure is a RunError; after a failed hand-over the file is closed
-// at once, keeping what the file system took.
+// is written without the cut. Every failure is a RunError; after a failed hand-over the file is
+// closed at once, keeping what the file system took.
 class BulletinWriter {
  public:
   static constexpr std::size_t kBufferSize = 512;
