@@ -37,7 +37,20 @@ bool TextReader::fetchBlock() {
 }
 
 // The next character, or kEnd once no byte is left or a byte 26 is next (which stays unread).
-int TextReader::take() {
+// Small enough to be inlined into the scans: most characters are the next byte of the block.
+inline int TextReader::take() {
+  if (steppedBack_ == kNothing && blockUsed_ < blockRead_) {
+    const int c = static_cast<unsigned char>(block_[blockUsed_]);
+    if (c != kEndOfTextMark) {
+      ++blockUsed_;
+      return c;
+    }
+  }
+  return takeSlowly();
+}
+
+// take() for a stepped-back character, the end of a block, or a byte 26.
+int TextReader::takeSlowly() {
   if (steppedBack_ != kNothing) return std::exchange(steppedBack_, kNothing);
   if (ended_) return kEnd;
   if (blockUsed_ == blockRead_ && !fetchBlock()) {

@@ -55,6 +55,7 @@ class TextReader {
   static constexpr int kNothing = -2;
 
   int take();
+  int takeSlowly();
   void stepBack(int c) { steppedBack_ = c; }
   void finishLineEnd();
   void collect(std::string& text, int c, const char* what) const;
