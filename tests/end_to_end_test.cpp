@@ -64,9 +64,7 @@ TEST(EndToEnd, RedirectedOutputHoldsTheConsoleTextsAsPlainLines) {
 TEST(EndToEnd, AScreenPathOfStandardOutputWritesIntoAPipe) {
   ScopedTempDir dir;
   copyFixture("full", dir);
-  writeFile(dir / "brellnx.cfg",
-            "\"Gridiron Exchange, BBS\"\r\nx\r\n/dev/stdout\r\nscores.ans\r\n"
-            "\"Week 14, Sunday December 20 -- a From line longer than fifty-six\"");
+  writeFile(dir / "brellnx.cfg", configWith("/dev/stdout", "scores.ans"));
   int pipeEnds[2];
   ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
   ProgramOptions options;
@@ -87,10 +85,7 @@ TEST(EndToEnd, AScreenPathOfStandardOutputWritesIntoAPipe) {
 TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
   ScopedTempDir dir;
   copyFixture("full", dir);
-  writeFile(dir / "brellnx.cfg",
-            "\"Gridiron Exchange, BBS\"\r\nx\r\nsame\r\nsame\r\n"
-            "\"Week 14, Sunday December 20 -- a From line longer than "
-            "fifty-six\"");
+  writeFile(dir / "brellnx.cfg", configWith("same", "same"));
   const ProgramResult result = runProgram(dir.path());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(readFile(dir / "same"), readFile(goldenFixture("full") / "scores.ans"));

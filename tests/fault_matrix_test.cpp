@@ -40,11 +40,6 @@ const std::string kMono = readFile(kGolden / "scores.txt");
 const std::string kAnsi = readFile(kGolden / "scores.ans");
 const std::string kData = readFile(kGolden / "brellnx.dat");
 
-std::string configWith(const std::string& mono, const std::string& ansi) {
-  return "\"Gridiron Exchange, BBS\"\r\nanything at all\r\n\"" + mono + "\"\r\n\"" + ansi +
-         "\"\r\n\"Week 14, Sunday December 20 -- a From line longer than fifty-six\"\r\n";
-}
-
 // What one row sets up; the row's arrange step fills it in.
 struct RowSetup {
   ScopedTempDir dir;

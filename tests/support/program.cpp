@@ -51,6 +51,11 @@ fs::path goldenFixture(const std::string& name) {
   return fs::path(BRELLNX_SOURCE_DIR) / "tests" / "golden" / name;
 }
 
+std::string configWith(const std::string& mono, const std::string& ansi) {
+  return "\"Gridiron Exchange, BBS\"\r\nanything at all\r\n\"" + mono + "\"\r\n\"" + ansi +
+         "\"\r\n\"Week 14, Sunday December 20 -- a From line longer than fifty-six\"\r\n";
+}
+
 void copyFixture(const std::string& name, const ScopedTempDir& dir) {
   for (const char* input : {"brellnx.cfg", "brellnx.dat"}) {
     fs::copy_file(goldenFixture(name) / input, dir / input);

@@ -35,6 +35,9 @@ std::filesystem::path goldenFixture(const std::string& name);
 // Copies the two input files of fixture `name` into `dir`.
 void copyFixture(const std::string& name, const ScopedTempDir& dir);
 
+// The configuration of fixture "full" with the screens at `mono` and `ansi` instead.
+std::string configWith(const std::string& mono, const std::string& ansi);
+
 // The names in a directory, sorted.
 std::vector<std::string> listDirectory(const std::filesystem::path& dir);
 
