@@ -57,7 +57,7 @@ class FileSystem {
 };
 
 // The real file system of this machine.
-std::unique_ptr<FileSystem> makePosixFileSystem();
+std::unique_ptr<FileSystem> makeFileSystem();
 
 }  // namespace brellnx
 

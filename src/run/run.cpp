@@ -7,7 +7,7 @@
 #include "common/run_error.h"
 #include "input/configuration.h"
 #include "input/scores.h"
-#include "platform/break_signal.h"
+#include "platform/interrupts.h"
 #include "run/console.h"
 #include "screens/screens.h"
 
@@ -70,6 +70,6 @@ RunOutcome runOnce(RunServices& services) {
 
 int exitStatus(RunOutcome outcome) { return outcome == RunOutcome::kComplete ? 0 : 1; }
 
-bool SignalBreakCheck::requested(Checkpoint) { return breakArrived(); }
+bool SignalBreakCheck::requested(Checkpoint) { return pendingStop() != Stop::kNone; }
 
 }  // namespace brellnx

@@ -125,7 +125,7 @@ class BulletinWriterOnDisk : public testing::Test {
   std::string at(const std::string& name) { return (dir_ / name).string(); }
 
   test::ScopedTempDir dir_;
-  std::unique_ptr<FileSystem> files_ = makePosixFileSystem();
+  std::unique_ptr<FileSystem> files_ = makeFileSystem();
 };
 
 TEST_F(BulletinWriterOnDisk, ReplacesALongerFileExactly) {

@@ -1,5 +1,5 @@
-#ifndef BRELLNX_PLATFORM_POSIX_IO_H_
-#define BRELLNX_PLATFORM_POSIX_IO_H_
+#ifndef BRELLNX_PLATFORM_POSIX_POSIX_IO_H_
+#define BRELLNX_PLATFORM_POSIX_POSIX_IO_H_
 
 #include <string_view>
 
@@ -11,4 +11,4 @@ bool writeAll(int fd, std::string_view bytes);
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_PLATFORM_POSIX_IO_H_
+#endif  // BRELLNX_PLATFORM_POSIX_POSIX_IO_H_

@@ -6,7 +6,7 @@
 
 #include "common/run_error.h"
 #include "platform/file_system.h"
-#include "platform/posix_io.h"
+#include "platform/posix/posix_io.h"
 
 namespace brellnx {
 namespace {
@@ -115,6 +115,6 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
 }  // namespace brellnx

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/run_error.h"
-#include "platform/posix_io.h"
+#include "platform/posix/posix_io.h"
 #include "platform/terminal.h"
 
 namespace brellnx {

@@ -1,7 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/break_signal.h"
+#include "platform/interrupts.h"
 
 namespace brellnx {
 namespace {
@@ -12,7 +12,7 @@ extern "C" void noteBreak(int) { breakFlag = 1; }
 
 }  // namespace
 
-void installBreakHandler() {
+void installInterruptHandlers() {
   struct sigaction previous;
   if (sigaction(SIGINT, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
   struct sigaction action {};
@@ -22,9 +22,9 @@ void installBreakHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool breakArrived() { return breakFlag != 0; }
+Stop pendingStop() { return breakFlag != 0 ? Stop::kBreak : Stop::kNone; }
 
-void endByBreak() {
+void endByStop(Stop) {
   signal(SIGINT, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
