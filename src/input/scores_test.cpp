@@ -23,7 +23,11 @@ ScoreBoard readFrom(const std::string& bytes) {
 
 std::string numberedLines(int count) {
   std::string bytes;
-  for (int n = 1; n <= count; ++n) bytes += "L" + std::to_string(n) + "\r\n";
+  for (int n = 1; n <= count; ++n) {
+    bytes += 'L';
+    bytes += std::to_string(n);
+    bytes += "\r\n";
+  }
   return bytes;
 }
 

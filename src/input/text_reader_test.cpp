@@ -170,7 +170,7 @@ TEST(TextReader, ErrorsNameTheFile) {
 
 TEST(TextReader, CloseReleasesTheFile) {
   FakeFileSystem files;
-  files.files["in"].bytes = "x";
+  files.files["in"] = {"x"};
   TextReader reader(files, "in");
   EXPECT_EQ(files.openFiles, 1);
   reader.close();

@@ -1,5 +1,8 @@
 #include "screens/screens.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "common/maker.h"
 #include "screens/bulletin_writer.h"
 #include "screens/grid.h"
@@ -7,16 +10,27 @@
 namespace brellnx {
 namespace {
 
+// One line from its pieces, appended in place: g++ 12 at -O3 misreads long chains of
+// operator+ as overlapping copies and warns.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string line;
+  line.reserve(size);
+  for (const std::string_view piece : pieces) line.append(piece);
+  return line;
+}
+
 const std::string kRule(74, '\xCD');  // the double horizontal line of code page 437
-const std::string kTitle = std::string(30, ' ') + "BrelLONIX Summary" + std::string(27, ' ');
-const std::string kCredit = std::string("  Brellonix  (v 1.0)         By: Tarnel Soft          ") +
-                            kMakerTelephone + " BBS";
+const std::string kTitle =
+    joined({std::string(30, ' '), "BrelLONIX Summary", std::string(27, ' ')});
+const std::string kCredit =
+    joined({"  Brellonix  (v 1.0)         By: Tarnel Soft          ", kMakerTelephone, " BBS"});
 const std::string kPresents = "  Presents the...";
 
-const std::string kEsc = "\x1B";
-const std::string kTeamColour = kEsc + "[1;33m";
-const std::string kScoreColour = kEsc + "[1;37m";
-const std::string kRuleColour = kEsc + "[1;34m";
+const std::string kTeamColour = "\x1B[1;33m";
+const std::string kScoreColour = "\x1B[1;37m";
+const std::string kRuleColour = "\x1B[1;34m";
 
 // Lines 7 to 17 of either screen: the four blocks with an empty line between them.
 template <typename GridLineText>
@@ -32,21 +46,20 @@ void appendGrid(std::vector<std::string>& lines, const ScoreBoard& board, GridLi
 }
 
 std::string monoGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEntry& e3) {
-  const std::string gap(5, ' ');
-  return " " + gridCell(e1) + gap + gridCell(e2) + gap + gridCell(e3);
+  const std::string_view gap = "     ";
+  return joined({" ", gridCell(e1), gap, gridCell(e2), gap, gridCell(e3)});
 }
 
 std::string ansiCell(const ScoreEntry& entry, const char* lead) {
-  return kTeamColour + lead + std::string(entry.teamName.view()) + kScoreColour + "  " +
-         std::string(entry.score.view());
+  return joined({kTeamColour, lead, entry.teamName.view(), kScoreColour, "  ", entry.score.view()});
 }
 
 std::string ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEntry& e3) {
-  return ansiCell(e1, "  ") + ansiCell(e2, "     ") + ansiCell(e3, "     ");
+  return joined({ansiCell(e1, "  "), ansiCell(e2, "     "), ansiCell(e3, "     ")});
 }
 
 // The cursor to column 1 of `row`, then the one space that puts every line one column in.
-std::string rowStart(int row) { return kEsc + "[" + std::to_string(row) + "H "; }
+std::string rowStart(int row) { return joined({"\x1B[", std::to_string(row), "H "}); }
 
 void writeScreen(const std::string& path, const std::vector<std::string>& lines, FileSystem& files,
                  BreakCheck& breaks) {
@@ -62,11 +75,11 @@ void writeScreen(const std::string& path, const std::vector<std::string>& lines,
 
 std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoard& board) {
   std::vector<std::string> lines = {
-      " " + config.boardName + kPresents,
+      joined({" ", config.boardName, kPresents}),
       kRule,
       kTitle,
       kRule,
-      "  Scores from:  " + std::string(config.scoresFrom.view()),
+      joined({"  Scores from:  ", config.scoresFrom.view()}),
       "",
   };
   appendGrid(lines, board, monoGridLine);
@@ -76,20 +89,18 @@ std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoa
 
 std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board) {
   std::vector<std::string> lines = {
-      kEsc + "[40m" + kEsc + "[2J" + kEsc + "[1C" + kEsc + "[0;1;31m  " + config.boardName + kEsc +
-          "[1;32m" + kPresents,
-      rowStart(2) + kRuleColour + kRule,
-      rowStart(3) + kScoreColour + kTitle,
-      rowStart(4) + kRuleColour + kRule,
-      rowStart(5) + kEsc + "[1;35m  Scores from: " + kEsc + "[0;36m " +
-          std::string(config.scoresFrom.view()),
+      joined({"\x1B[40m\x1B[2J\x1B[1C\x1B[0;1;31m  ", config.boardName, "\x1B[1;32m", kPresents}),
+      joined({rowStart(2), kRuleColour, kRule}),
+      joined({rowStart(3), kScoreColour, kTitle}),
+      joined({rowStart(4), kRuleColour, kRule}),
+      joined({rowStart(5), "\x1B[1;35m  Scores from: \x1B[0;36m ", config.scoresFrom.view()}),
       "",
   };
   appendGrid(lines, board, ansiGridLine);
   // The empty line after block 4 only moves the cursor; the rule goes back to row 18.
-  lines.insert(lines.end(),
-               {"", rowStart(18) + kRuleColour + kRule, rowStart(19) + kEsc + "[0;37m" + kCredit,
-                rowStart(21) + kScoreColour + "@MORE@"});
+  lines.insert(lines.end(), {"", joined({rowStart(18), kRuleColour, kRule}),
+                             joined({rowStart(19), "\x1B[0;37m", kCredit}),
+                             joined({rowStart(21), kScoreColour, "@MORE@"})});
   return lines;
 }
 
