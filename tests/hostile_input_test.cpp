@@ -46,7 +46,7 @@ struct Hostile {
   const char* label;
   std::function<void(const fs::path& dir, ProgramOptions&)> arrange;
   int status;
-  std::string error;      // after "brellnx: "
+  std::string error;      // standard error after "brellnx: ", a failure's or a warning's
   std::string monoStart;  // the MONO screen's first line, when it is written
 };
 
@@ -77,7 +77,10 @@ const std::vector<Hostile> kHostile = {
        writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
        writeFile(dir / "brellnx.dat", manyLines(1'000'000));
      },
-     0, "", " Board  Presents the..."},
+     0,
+     "warning: brellnx.dat: the file holds more than twelve games; the lines after line 48 are "
+     "not shown",
+     " Board  Presents the..."},
     {"a board name at the length limit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", std::string(kLimit, 'B') + "\r\n" + kRest);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/fixed_text.h"
 
@@ -56,6 +57,9 @@ struct RunState {
   RunConfig config;
   ScoreLines scoreLines;
   ScoreBoard scoreBoard;
+  // What a stage noticed and went on past, in the words the program prints after
+  // "brellnx: warning: ". The run reports them after each stage and empties the list.
+  std::vector<std::string> warnings;
 };
 
 }  // namespace brellnx

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "input/notices.h"
 #include "input/text_reader.h"
 
 namespace brellnx {
@@ -15,7 +16,11 @@ void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
     try {
       item = reader.readItem();
     } catch (const TextReader::NothingLeft&) {
-      throw RunError(std::string(kConfigurationFile) + ": an item is missing (five are needed)");
+      std::string why = std::string(kConfigurationFile) + ": an item is missing (five are needed)";
+      // Unix line ends join the lines into one item, which is the likelier cause.
+      if (const std::size_t line = reader.firstLoneLineFeedLine())
+        why += "; " + loneLineFeeds(line);
+      throw RunError(why);
     }
   }
   reader.close();

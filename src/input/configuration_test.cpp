@@ -71,8 +71,14 @@ TEST(Configuration, FailsWhenAnItemIsMissing) {
   const std::string missing = "brellnx.cfg: an item is missing (five are needed)";
   EXPECT_EQ(messageFor("b\r\ns\r\nm\r\na\r\n"), missing) << "four items";
   EXPECT_EQ(messageFor("b\r\ns\r\nm\r\na\r\n   "), missing) << "spaces for the fifth";
-  EXPECT_EQ(messageFor("board\nspare\nmono\nansi\nfrom\n"), missing) << "LF line ends";
   EXPECT_EQ(messageFor(""), missing) << "empty file";
+  // Unix line ends join the lines into one item; the failure names the first line with them.
+  const std::string lineEnds =
+      " holds line feeds without carriage returns, so its lines read as one; save the file with "
+      "CR LF line ends";
+  EXPECT_EQ(messageFor("board\nspare\nmono\nansi\nfrom\n"), missing + "; line 1" + lineEnds);
+  EXPECT_EQ(messageFor("board\r\nspare\r\nmono\nansi\nfrom\n"), missing + "; line 3" + lineEnds)
+      << "CR LF lines, then LF lines";
 }
 
 TEST(Configuration, FailsWhenTheFileCannotBeOpened) {

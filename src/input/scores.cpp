@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "input/notices.h"
 #include "input/text_reader.h"
 
 namespace brellnx {
@@ -22,11 +23,30 @@ void readLines(ScoreLines& lines, TextReader& reader, BreakCheck& breaks) {
   }
 }
 
+// Unix line ends make one line of many, and text after line 48 is never shown: both leave
+// screens that look wrong to callers, so the sysop hears of them.
+void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
+  for (std::size_t number = 1; number <= kScoreLineCount; ++number) {
+    if (state.scoreLines.line(number).find('\n') != std::string::npos) {
+      state.warnings.push_back(reader.path() + ": " + loneLineFeeds(number));
+      break;
+    }
+  }
+  // After a short file the end is known already, and this reads nothing.
+  breaks.check(Checkpoint::kBeforeRead);
+  if (!reader.atEnd()) {
+    state.warnings.push_back(reader.path() +
+                             ": the file holds more than twelve games; the lines after line 48 "
+                             "are not shown");
+  }
+}
+
 }  // namespace
 
 void readScores(RunState& state, FileSystem& files, BreakCheck& breaks) {
   TextReader reader(files, kScoreFile);
   readLines(state.scoreLines, reader, breaks);
+  noteSlips(state, reader, breaks);
   reader.close();
 
   for (std::size_t i = 1; i <= kEntryCount; ++i) {

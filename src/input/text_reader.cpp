@@ -68,6 +68,7 @@ int TextReader::takeSlowly() {
 
 // After a CR that ends a read: a LF right after it goes with it; anything else is kept.
 void TextReader::finishLineEnd() {
+  ++lineEnds_;
   const int c = take();
   if (c != kLf && c != kEnd) stepBack(c);
 }
@@ -112,6 +113,7 @@ std::string TextReader::readItem() {
       break;
     }
     afterLf = c == kLf;
+    if (afterLf && firstLoneLineFeedLine_ == 0) firstLoneLineFeedLine_ = lineEnds_ + 1;
     if (c != kLf && c != kCr) collect(raw, c, "an item");
   }
   return cleanItem(raw);

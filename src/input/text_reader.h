@@ -50,6 +50,10 @@ class TextReader {
   // True when the last readItem found its item in double quotes.
   bool lastItemQuoted() const { return lastItemQuoted_; }
 
+  // The line on which readItem first dropped a LF that no CR came before (the file, or part
+  // of it, has Unix line ends), counting the lines that reads ended with a CR; 0 when none.
+  std::size_t firstLoneLineFeedLine() const { return firstLoneLineFeedLine_; }
+
  private:
   static constexpr int kEnd = -1;
   static constexpr int kNothing = -2;
@@ -69,6 +73,8 @@ class TextReader {
   bool ended_ = false;
   int steppedBack_ = kNothing;
   bool lastItemQuoted_ = false;
+  std::size_t lineEnds_ = 0;
+  std::size_t firstLoneLineFeedLine_ = 0;
 };
 
 }  // namespace brellnx

@@ -1,23 +1,41 @@
 // brellnx: writes the two bulletin screens of a board's sports results from brellnx.cfg and
-// brellnx.dat in the current directory. It takes no arguments.
+// brellnx.dat in the current directory. It takes no settings from its command line.
+
+#include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
-#include "platform/standard_error.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "run/command_line.h"
 #include "run/run.h"
 
-int main() {
+int main(int argc, char* argv[]) {
   using namespace brellnx;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const CommandLine command = readCommandLine(arguments);
+  switch (command.request) {
+    case Request::kHelp:
+    case Request::kVersion:
+      writeStandardOutput(command.text);
+      return 0;
+    case Request::kUsageError:
+      writeStandardError(command.text);
+      return kUsageErrorStatus;
+    case Request::kRun:
+      break;
+  }
+
   installInterruptHandlers();
   const auto files = makeFileSystem();
   const auto terminal = openTerminal();
   const auto keyboard = openKeyboard();
   SignalBreakCheck breaks;
   TextScreen screen(*terminal);
-  RunServices services{*files, breaks, screen, *keyboard, writeStandardError};
+  RunServices services{*files, breaks, screen, *keyboard, writeStandardError, writeStandardError};
   const RunOutcome outcome = runOnce(services);
   if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
   return exitStatus(outcome);

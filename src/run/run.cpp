@@ -30,6 +30,10 @@ void runStages(RunState& state, RunServices& services) {
   for (const auto& stage : stages) {
     breaks.check(Checkpoint::kBetweenStages);
     stage();
+    for (const std::string& warning : state.warnings) {
+      services.reportWarning("brellnx: warning: " + warning + "\n");
+    }
+    state.warnings.clear();
   }
   breaks.check(Checkpoint::kBetweenStages);
 }

@@ -20,6 +20,8 @@ struct RunServices {
   Keyboard& keyboard;
   // Takes the one line, ending in a line feed, that says why a run failed.
   std::function<void(std::string_view line)> reportFailure;
+  // Takes each line, ending in a line feed, that warns of something the run went on past.
+  std::function<void(std::string_view line)> reportWarning;
 };
 
 enum class RunOutcome {

@@ -28,8 +28,8 @@ struct FakeRun {
     files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
   }
   RunOutcome go() {
-    RunServices services{files, breaks, screen, keyboard,
-                         [this](std::string_view line) { errors += line; }};
+    const auto report = [this](std::string_view line) { errors += line; };
+    RunServices services{files, breaks, screen, keyboard, report, report};
     return outcome = runOnce(services);
   }
   bool showed(const std::string& text) const {

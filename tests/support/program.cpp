@@ -99,8 +99,11 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   const std::string outPath = (capture / "out").string();
   const std::string errPath = (capture / "err").string();
 
-  std::string binary = BRELLNX_BINARY;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<std::string> words = {BRELLNX_BINARY};
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -128,7 +131,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execv(argv[0], argv);
+    execv(argv[0], argv.data());
     _exit(127);
   }
 

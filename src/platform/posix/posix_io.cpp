@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "platform/standard_error.h"
+#include "platform/standard_streams.h"
 
 namespace brellnx {
 
@@ -18,6 +18,8 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void writeStandardError(std::string_view line) { writeAll(STDERR_FILENO, line); }
+void writeStandardOutput(std::string_view text) { writeAll(STDOUT_FILENO, text); }
+
+void writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
 
 }  // namespace brellnx

@@ -1,0 +1,81 @@
+// The command line over the real binary: --help and --version are answered, anything else is
+// refused, and in every case the directory is left exactly as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+
+namespace brellnx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file in `dir` with its bytes.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : listDirectory(dir)) files[name] = readFile(dir / name);
+  return files;
+}
+
+std::string refused(const std::string& word) {
+  return "brellnx: unexpected argument '" + word + "'; it takes none (see brellnx --help)\n";
+}
+
+TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string outStart;  // what standard output starts with
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: brellnx\n", ""},
+      {{"--version"}, 0, "brellnx 1.0\n", ""},
+      {{"--verbose"}, 2, "", refused("--verbose")},
+      {{"foo"}, 2, "", refused("foo")},
+      {{"-h"}, 2, "", refused("-h")},
+      {{""}, 2, "", refused("")},
+      {{"foo", "bar"}, 2, "", refused("foo")},
+      {{"--help", "--version"}, 2, "", refused("--version")},
+  };
+  for (const Case& c : cases) {
+    std::string label = "brellnx";
+    for (const std::string& word : c.arguments) label += " '" + word + "'";
+    SCOPED_TRACE(label);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    writeFile(dir / "scores.txt", "the board's live MONO screen\r\n");
+    writeFile(dir / "scores.ans", "the board's live ANSI screen\r\n");
+    const auto before = snapshot(dir.path());
+
+    ProgramOptions options;
+    options.arguments = c.arguments;
+    const ProgramResult result = runProgram(dir.path(), options);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart) << result.out;
+    if (c.outStart.empty()) {
+      EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(snapshot(dir.path()), before) << "the directory changed";
+  }
+}
+
+TEST(CommandLine, HelpSaysWhatItReadsWritesAndHowItEnds) {
+  ScopedTempDir dir;
+  ProgramOptions options;
+  options.arguments = {"--help"};
+  const std::string help = runProgram(dir.path(), options).out;
+  for (const char* part : {"brellnx.cfg", "brellnx.dat", "--version", "man brellnx", "Exit status",
+                           "0  both screens", "1  the run failed", "2  the command line"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(help.find('\r'), std::string::npos) << "help is for a Unix terminal";
+}
+
+}  // namespace
+}  // namespace brellnx::test
