@@ -9,7 +9,8 @@ fail() { echo "packaging/check.sh: $*" >&2; exit 1; }
 
 make install DESTDIR="$work/stage" PREFIX=/usr/local >/dev/null
 for file in bin/brellnx share/man/man1/brellnx.1 share/doc/brellnx/examples/brellnx.cfg \
-  share/doc/brellnx/examples/brellnx.dat; do
+  share/doc/brellnx/examples/brellnx.dat lib/systemd/system/brellnx@.service \
+  lib/systemd/system/brellnx@.path lib/systemd/system/brellnx@.timer; do
   [ -f "$work/stage/usr/local/$file" ] || fail "make install left out $file"
 done
 
@@ -31,9 +32,12 @@ deb=$(ls build/default/brellnx_*_amd64.deb)
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/brellnx ./usr/share/man/man1/brellnx.1.gz ./usr/share/doc/brellnx/copyright \
   ./usr/share/doc/brellnx/changelog.gz ./usr/share/doc/brellnx/examples/brellnx.cfg \
-  ./usr/share/doc/brellnx/examples/brellnx.dat; do
+  ./usr/share/doc/brellnx/examples/brellnx.dat ./usr/lib/systemd/system/brellnx@.service \
+  ./usr/lib/systemd/system/brellnx@.path ./usr/lib/systemd/system/brellnx@.timer; do
   grep -q " $file\$" <<<"$contents" || fail "$deb lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == "libc6 (>= "*")" ]] || fail "$deb depends on '$depends', not just libc6"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/system/brellnx@.service |
+  grep -qx 'ExecStart=/usr/bin/brellnx' || fail "$deb's service does not start /usr/bin/brellnx"
 echo "install and package: $deb, Depends: $depends"
