@@ -42,11 +42,14 @@ std::string manyLines(std::size_t count) {
   return lines;
 }
 
+std::string failure(const std::string& line) { return "brellnx: " + line + "\n"; }
+std::string warning(const std::string& line) { return "brellnx: warning: " + line + "\n"; }
+
 struct Hostile {
   const char* label;
   std::function<void(const fs::path& dir, ProgramOptions&)> arrange;
   int status;
-  std::string error;      // standard error after "brellnx: ", a failure's or a warning's
+  std::string err;        // all of standard error
   std::string monoStart;  // the MONO screen's first line, when it is written
 };
 
@@ -71,40 +74,47 @@ const std::vector<Hostile> kHostile = {
        writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
        writeFile(dir / "brellnx.dat", std::string(10'000'000, 'x') + "\r\n" + kData);
      },
-     1, "brellnx.dat: a line is longer than 32766 characters", ""},
+     1, failure("brellnx.dat: a line is longer than 32766 characters"), ""},
     {"a data file of one million lines",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
        writeFile(dir / "brellnx.dat", manyLines(1'000'000));
      },
      0,
-     "warning: brellnx.dat: the file holds more than twelve games; the lines after line 48 are "
-     "not shown",
+     warning("brellnx.dat: line 2 holds a score of more than three characters, 'Team 1', which is "
+             "cut; the lines have probably slipped by one (an empty line, or a team where a "
+             "score belongs)") +
+         warning("brellnx.dat: the file holds more than twelve games; the lines after line 48 "
+                 "are not shown"),
      " Board  Presents the..."},
     {"a board name at the length limit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", std::string(kLimit, 'B') + "\r\n" + kRest);
        writeFile(dir / "brellnx.dat", kData);
      },
-     0, "", " " + std::string(kLimit, 'B') + "  Presents the..."},
+     0,
+     warning("brellnx.cfg: item 1, the board's name, is 32766 characters long, so line 1 of the "
+             "screens is wider than 80 columns and callers' terminals wrap it; keep it to 60 "
+             "characters"),
+     " " + std::string(kLimit, 'B') + "  Presents the..."},
     {"a board name just past the length limit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", std::string(kLimit + 1, 'B') + "\r\n" + kRest);
        writeFile(dir / "brellnx.dat", kData);
      },
-     1, "brellnx.cfg: an item is longer than 32766 characters", ""},
+     1, failure("brellnx.cfg: an item is longer than 32766 characters"), ""},
     {"a quoted item just past the length limit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "\"" + std::string(kLimit, '\n') + "\"\r\n" + kRest);
        writeFile(dir / "brellnx.dat", kData);
      },
-     1, "brellnx.cfg: an item is longer than 32766 characters", ""},
+     1, failure("brellnx.cfg: an item is longer than 32766 characters"), ""},
     {"a team line just past the length limit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
        writeFile(dir / "brellnx.dat", std::string(kLimit + 1, 'T') + "\r\n");
      },
-     1, "brellnx.dat: a line is longer than 32766 characters", ""},
+     1, failure("brellnx.dat: a line is longer than 32766 characters"), ""},
 };
 
 TEST(HostileInput, CompletesOrFailsCleanly) {
@@ -116,7 +126,7 @@ TEST(HostileInput, CompletesOrFailsCleanly) {
     const ProgramResult result = runProgram(dir.path(), options);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, hostile.status);
-    EXPECT_EQ(result.err, hostile.error.empty() ? "" : "brellnx: " + hostile.error + "\n");
+    EXPECT_EQ(result.err, hostile.err);
     if (hostile.monoStart.empty()) {
       EXPECT_FALSE(fs::exists(dir / "scores.txt"));
     } else {

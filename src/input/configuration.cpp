@@ -7,9 +7,13 @@
 #include "input/text_reader.h"
 
 namespace brellnx {
+namespace {
 
-void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
-  TextReader reader(files, kConfigurationFile);
+// The longest board's name whose line 1 still fits an 80-column terminal in both screens: the
+// ANSI screen's line 1 stands two columns further right and is 20 columns plus the name.
+constexpr std::size_t kWidestBoardName = 60;
+
+std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
   std::array<std::string, 5> items;
   for (std::string& item : items) {
     breaks.check(Checkpoint::kBeforeRead);
@@ -23,6 +27,54 @@ void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
       throw RunError(why);
     }
   }
+  return items;
+}
+
+// One more item that holds text means that an unquoted comma probably moved the items down.
+// Takes at most one more read.
+std::string sixthItem(TextReader& reader, BreakCheck& breaks) {
+  breaks.check(Checkpoint::kBeforeRead);
+  try {
+    return reader.readItem();
+  } catch (const TextReader::NothingLeft&) {
+    return {};
+  }
+}
+
+void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextReader& reader,
+               BreakCheck& breaks) {
+  const auto warn = [&](const std::string& text) {
+    state.warnings.push_back(std::string(kConfigurationFile) + ": " + text);
+  };
+  if (const std::size_t line = reader.firstLoneCarriageReturnLine()) {
+    warn(loneCarriageReturn(line));
+  }
+  if (startsWithByteOrderMark(items[0])) warn(byteOrderMark());
+  // The texts that callers see; paths are the system's own business.
+  if (looksLikeUtf8(items[0])) {
+    warn(utf8Text("item 1 (the board's name)"));
+  } else if (looksLikeUtf8(items[4])) {
+    warn(utf8Text("item 5 (the Scores from text)"));
+  }
+  if (const std::string sixth = sixthItem(reader, breaks); !sixth.empty()) {
+    warn("it holds a sixth item, '" + sixth +
+         "', so an unquoted comma has probably moved the items down one place; put an item "
+         "that holds a comma in double quotes");
+  }
+  if (items[0].size() > kWidestBoardName) {
+    warn("item 1, the board's name, is " + std::to_string(items[0].size()) +
+         " characters long, so line 1 of the screens is wider than 80 columns and callers' "
+         "terminals wrap it; keep it to " +
+         std::to_string(kWidestBoardName) + " characters");
+  }
+}
+
+}  // namespace
+
+void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
+  TextReader reader(files, kConfigurationFile);
+  std::array<std::string, 5> items = readItems(reader, breaks);
+  noteSlips(state, items, reader, breaks);
   reader.close();
 
   RunConfig& config = state.config;

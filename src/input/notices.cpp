@@ -1,11 +1,85 @@
 #include "input/notices.h"
 
 namespace brellnx {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kSaveWithCrLf =
+    "save the file with CR LF line ends (sed -i 's/\\r*$/\\r/' FILE does it and is safe to "
+    "repeat)";
+constexpr std::string_view kConvertFromUtf8 = "convert the file with iconv -f UTF-8 -t CP437";
+
+std::string numbered(std::string_view what, std::size_t number) {
+  std::string text(what);
+  text += ' ';
+  text += std::to_string(number);
+  return text;
+}
+
+bool continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at the start of `text`,
+// or 0 when there is none.
+std::size_t sequenceAt(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!continuation(byte(i))) return 0;
+  }
+  return length;
+}
+
+}  // namespace
 
 std::string loneLineFeeds(std::size_t line) {
-  return "line " + std::to_string(line) +
+  return numbered("line", line) +
          " holds line feeds without carriage returns, so its lines read as one; save the file "
          "with CR LF line ends";
 }
+
+std::string loneCarriageReturn(std::size_t line) {
+  return numbered("line", line) +
+         " ends with a carriage return that no line feed follows (a file converted twice, or "
+         "old Mac line ends), so an empty line or item follows it; " +
+         std::string(kSaveWithCrLf);
+}
+
+std::string byteOrderMark() {
+  return "the file starts with a UTF-8 byte-order mark, which callers see as three odd "
+         "characters; save it without one, and " +
+         std::string(kConvertFromUtf8);
+}
+
+std::string utf8Text(std::string_view where) {
+  return std::string(where) +
+         " holds text that looks like UTF-8, which callers' code page 437 shows as other "
+         "characters; " +
+         std::string(kConvertFromUtf8);
+}
+
+bool looksLikeUtf8(std::string_view text) {
+  if (startsWithByteOrderMark(text)) text.remove_prefix(kByteOrderMark.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (sequenceAt(text.substr(at)) != 0) return true;
+  }
+  return false;
+}
+
+bool startsWithByteOrderMark(std::string_view text) { return text.starts_with(kByteOrderMark); }
 
 }  // namespace brellnx

@@ -3,14 +3,29 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace brellnx {
 
 // The words that tell a sysop what is wrong with an input file and how to mend it, shared by
-// the warnings and the failures that the input files give.
+// the warnings and the failures that the input files give. Each names a place in the file
+// ("line 3", "item 1") and ends with the remedy.
 
 // Line `line` held line feeds that no carriage return came before.
 std::string loneLineFeeds(std::size_t line);
+// Line `line` ended with a carriage return that no line feed followed.
+std::string loneCarriageReturn(std::size_t line);
+// The file starts with the bytes a UTF-8 byte-order mark is made of.
+std::string byteOrderMark();
+// The text at `where` holds what looks like UTF-8.
+std::string utf8Text(std::string_view where);
+
+// True when `text` holds a well-formed UTF-8 sequence of two or more bytes, which text in
+// code page 437 hardly ever does. A byte-order mark at its start does not count.
+bool looksLikeUtf8(std::string_view text);
+
+// True when `text` starts with a UTF-8 byte-order mark.
+bool startsWithByteOrderMark(std::string_view text);
 
 }  // namespace brellnx
 

@@ -23,21 +23,51 @@ void readLines(ScoreLines& lines, TextReader& reader, BreakCheck& breaks) {
   }
 }
 
-// Unix line ends make one line of many, and text after line 48 is never shown: both leave
-// screens that look wrong to callers, so the sysop hears of them.
-void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
-  for (std::size_t number = 1; number <= kScoreLineCount; ++number) {
-    if (state.scoreLines.line(number).find('\n') != std::string::npos) {
-      state.warnings.push_back(reader.path() + ": " + loneLineFeeds(number));
-      break;
-    }
+// The first line, from `first` on in steps of `step`, for which `slipped` holds; 0 when none.
+template <typename Slipped>
+std::size_t firstLine(const ScoreLines& lines, std::size_t first, std::size_t step,
+                      Slipped slipped) {
+  for (std::size_t number = first; number <= kScoreLineCount; number += step) {
+    if (slipped(lines.line(number))) return number;
   }
+  return 0;
+}
+
+bool holds(const std::string& line, char c) { return line.find(c) != std::string::npos; }
+
+// What leaves screens that look wrong to callers while the run goes on: each kind once, at
+// its first line. Text after line 48 is found with one more look, never a read of the rest.
+void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
+  const ScoreLines& lines = state.scoreLines;
+  const auto warn = [&](const std::string& text) {
+    state.warnings.push_back(reader.path() + ": " + text);
+  };
+  const auto line = [](std::size_t number) { return "line " + std::to_string(number); };
+
+  if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\n'); })) {
+    warn(loneLineFeeds(n));
+  }
+  if (const std::size_t n = reader.firstLoneCarriageReturnLine()) warn(loneCarriageReturn(n));
+  if (startsWithByteOrderMark(lines.line(1))) warn(byteOrderMark());
+  const auto utf8 = [](const std::string& text) { return looksLikeUtf8(text); };
+  if (const auto n = firstLine(lines, 1, 1, utf8)) warn(utf8Text(line(n)));
+  // A score is cut to three characters; a longer one usually means that the lines slipped.
+  const auto longScore = [](const std::string& score) {
+    return score.find_last_not_of(' ') + 1 > Score::width();
+  };
+  if (const auto n = firstLine(lines, 2, 2, longScore)) {
+    warn(line(n) + " holds a score of more than three characters, '" + lines.line(n) +
+         "', which is cut; the lines have probably slipped by one (an empty line, or a team "
+         "where a score belongs)");
+  }
+  if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\t'); })) {
+    warn(line(n) + " holds a TAB, which breaks the columns on every caller's screen; use spaces");
+  }
+
   // After a short file the end is known already, and this reads nothing.
   breaks.check(Checkpoint::kBeforeRead);
   if (!reader.atEnd()) {
-    state.warnings.push_back(reader.path() +
-                             ": the file holds more than twelve games; the lines after line 48 "
-                             "are not shown");
+    warn("the file holds more than twelve games; the lines after line 48 are not shown");
   }
 }
 

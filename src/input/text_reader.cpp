@@ -70,7 +70,9 @@ int TextReader::takeSlowly() {
 void TextReader::finishLineEnd() {
   ++lineEnds_;
   const int c = take();
-  if (c != kLf && c != kEnd) stepBack(c);
+  if (c == kLf || c == kEnd) return;
+  stepBack(c);
+  if (firstLoneCarriageReturnLine_ == 0) firstLoneCarriageReturnLine_ = lineEnds_;
 }
 
 void TextReader::collect(std::string& text, int c, const char* what) const {

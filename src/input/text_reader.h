@@ -54,6 +54,10 @@ class TextReader {
   // of it, has Unix line ends), counting the lines that reads ended with a CR; 0 when none.
   std::size_t firstLoneLineFeedLine() const { return firstLoneLineFeedLine_; }
 
+  // The first line that a read ended at a CR that no LF followed (a file converted twice, or
+  // old Mac line ends), counting as above; 0 when none.
+  std::size_t firstLoneCarriageReturnLine() const { return firstLoneCarriageReturnLine_; }
+
  private:
   static constexpr int kEnd = -1;
   static constexpr int kNothing = -2;
@@ -75,6 +79,7 @@ class TextReader {
   bool lastItemQuoted_ = false;
   std::size_t lineEnds_ = 0;
   std::size_t firstLoneLineFeedLine_ = 0;
+  std::size_t firstLoneCarriageReturnLine_ = 0;
 };
 
 }  // namespace brellnx

@@ -54,6 +54,10 @@ class FileSystem {
   // Opens the file at `path` for writing only, leaving an existing file's contents as they
   // are; a missing file is created empty first.
   virtual std::unique_ptr<OutputFile> openForWriting(const std::string& path) = 0;
+
+  // True when both paths name one file: the same text, or, where both exist, the same file
+  // (one device and inode, whatever the names). Changes nothing and never fails.
+  virtual bool sameFile(const std::string& first, const std::string& second) = 0;
 };
 
 // The real file system of this machine.

@@ -23,7 +23,10 @@ void runStages(RunState& state, RunServices& services) {
       [&] { readConfiguration(state, files, breaks); },
       [&] { readScores(state, files, breaks); },
       [&] { showProgress(screen, ScreenKind::kMono); },
-      [&] { writeMonoScreen(state, files, breaks); },
+      [&] {
+        writeMonoScreen(state, files, breaks);
+        noteSharedScreenFile(state, files);  // now that the MONO screen's file exists
+      },
       [&] { showProgress(screen, ScreenKind::kAnsi); },
       [&] { writeAnsiScreen(state, files, breaks); },
   };

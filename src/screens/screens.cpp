@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/maker.h"
+#include "common/run_error.h"
 #include "screens/bulletin_writer.h"
 #include "screens/grid.h"
 
@@ -112,6 +113,15 @@ void writeMonoScreen(const RunState& state, FileSystem& files, BreakCheck& break
 void writeAnsiScreen(const RunState& state, FileSystem& files, BreakCheck& breaks) {
   writeScreen(state.config.ansiScreenPath, ansiScreenLines(state.config, state.scoreBoard), files,
               breaks);
+}
+
+void noteSharedScreenFile(RunState& state, FileSystem& files) {
+  const RunConfig& config = state.config;
+  if (!files.sameFile(config.monoScreenPath, config.ansiScreenPath)) return;
+  state.warnings.push_back(
+      "brellnx.cfg: items 3 and 4 name the same file, " + quoted(config.ansiScreenPath) +
+      ", which then holds only the ANSI screen, so callers of the plain screen get escape codes; "
+      "give each screen a path of its own");
 }
 
 }  // namespace brellnx

@@ -21,6 +21,10 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
 void writeMonoScreen(const RunState& state, FileSystem& files, BreakCheck& breaks);
 void writeAnsiScreen(const RunState& state, FileSystem& files, BreakCheck& breaks);
 
+// Notes a warning when both screen paths name one file, which then holds only the ANSI
+// screen, so that callers of the plain screen get escape codes.
+void noteSharedScreenFile(RunState& state, FileSystem& files);
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_SCREENS_SCREENS_H_

@@ -111,6 +111,13 @@ class PosixFileSystem : public FileSystem {
     }
     return std::make_unique<PosixOutputFile>(fd, path, S_ISREG(info.st_mode));
   }
+
+  bool sameFile(const std::string& first, const std::string& second) override {
+    if (first == second) return true;
+    struct stat a, b;
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
 };
 
 }  // namespace
