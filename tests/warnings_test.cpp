@@ -43,37 +43,115 @@ Screens emptyButFirstTeam(const std::string& team) {
 const char kLineEnds[] =
     " holds line feeds without carriage returns, so its lines read as one; save the file with "
     "CR LF line ends";
+const char kCarriageReturn[] =
+    " ends with a carriage return that no line feed follows (a file converted twice, or old Mac "
+    "line ends), so an empty line or item follows it; save the file with CR LF line ends (sed -i "
+    "'s/\\r*$/\\r/' FILE does it and is safe to repeat)";
+const char kUtf8[] =
+    " holds text that looks like UTF-8, which callers' code page 437 shows as other characters; "
+    "convert the file with iconv -f UTF-8 -t CP437";
+const char kByteOrderMark[] =
+    ": the file starts with a UTF-8 byte-order mark, which callers see as three odd characters; "
+    "save it without one, and convert the file with iconv -f UTF-8 -t CP437";
+const char kThirteenth[] =
+    "brellnx.dat: the file holds more than twelve games; the lines after line 48 are not shown";
+
+std::string warning(const std::string& text) { return "brellnx: warning: " + text + "\n"; }
+
+std::string longScore(int line, const std::string& score) {
+  return warning("brellnx.dat: line " + std::to_string(line) +
+                 " holds a score of more than three characters, '" + score +
+                 "', which is cut; the lines have probably slipped by one (an empty line, or a "
+                 "team where a score belongs)");
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+// What converting CR LF line ends again makes of them.
+std::string convertedTwice(const std::string& text) {
+  std::string twice;
+  for (const char c : withUnixLineEnds(text)) twice += c == '\n' ? "\r\r\n" : std::string(1, c);
+  return twice;
+}
+
+// The first line of the MONO screen for a board's name.
+std::string monoLine1(const std::string& boardName) {
+  return " " + boardName + "  Presents the...";
+}
 
 TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
+  const std::string fullConfig = golden("full", "brellnx.cfg");
   const std::string fullData = golden("full", "brellnx.dat");
+  const std::string tinyConfig = golden("empty", "brellnx.cfg");
   const std::string lfData = withUnixLineEnds(fullData);
   const Screens full{golden("full", "scores.txt"), golden("full", "scores.ans")};
+  const std::string wideName(61, 'W');
   struct Case {
     const char* label;
     std::string config;
     std::string data;
     int status;
     std::string err;
-    std::optional<Screens> screens;  // none: no screen is written
+    std::optional<Screens> screens = {};  // what scores.txt and scores.ans hold, when it matters
+    std::string firstLine = {};           // or what the MONO screen's first line is
   } cases[] = {
-      {"CR LF line ends", golden("full", "brellnx.cfg"), fullData, 0, "", full},
-      {"the examples", readFile(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.cfg"),
-       readFile(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.dat"), 0, "", std::nullopt},
-      {"a data file with Unix line ends", golden("empty", "brellnx.cfg"), lfData, 0,
-       std::string("brellnx: warning: brellnx.dat: line 1") + kLineEnds + "\n",
+      {"CR LF line ends", fullConfig, fullData, 0, "", full},
+      {"a data file with Unix line ends", tinyConfig, lfData, 0,
+       warning(std::string("brellnx.dat: line 1") + kLineEnds),
        emptyButFirstTeam(lfData.substr(0, 16))},
-      {"CR LF lines, then Unix lines", golden("full", "brellnx.cfg"),
-       "Lions\r\n21\r\nTigers\n14\nBears\r\n7\n", 0,
-       std::string("brellnx: warning: brellnx.dat: line 3") + kLineEnds + "\n", std::nullopt},
-      {"a configuration with Unix line ends", withUnixLineEnds(golden("full", "brellnx.cfg")),
-       fullData, 1,
+      {"CR LF lines, then Unix lines", fullConfig, "Lions\r\n21\r\nTigers\n14\nBears\r\n7\n", 0,
+       warning(std::string("brellnx.dat: line 3") + kLineEnds)},
+      {"a configuration with Unix line ends", withUnixLineEnds(fullConfig), fullData, 1,
        std::string("brellnx: brellnx.cfg: an item is missing (five are needed); line 1") +
-           kLineEnds + "\n",
-       std::nullopt},
-      {"fifty lines", golden("full", "brellnx.cfg"), fullData + "line 49 ignored\r\n50\r\n", 0,
-       "brellnx: warning: brellnx.dat: the file holds more than twelve games; the lines after "
-       "line 48 are not shown\n",
+           kLineEnds + "\n"},
+      {"fifty lines", fullConfig, fullData + "line 49 ignored\r\n50\r\n", 0, warning(kThirteenth),
        full},
+      {"a carriage return alone in brellnx.cfg",
+       fullConfig.substr(0, fullConfig.size() - 2) + "\r\r\n", fullData, 0,
+       warning(std::string("brellnx.cfg: line 5") + kCarriageReturn), full},
+      {"a carriage return alone in brellnx.dat", fullConfig, replaced(fullData, "27\r\n", "27\r"),
+       0, warning(std::string("brellnx.dat: line 2") + kCarriageReturn), full},
+      {"brellnx.dat converted twice", fullConfig, convertedTwice(fullData), 0,
+       warning(std::string("brellnx.dat: line 1") + kCarriageReturn) + warning(kThirteenth)},
+      {"a UTF-8 board name",
+       replaced(tinyConfig, "Tiny",
+                "Montr\xC3\xA9"
+                "al"),
+       fullData, 0, warning(std::string("brellnx.cfg: item 1 (the board's name)") + kUtf8),
+       std::nullopt,
+       monoLine1("Montr\xC3\xA9"
+                 "al BBS")},
+      {"a UTF-8 team name", fullConfig, replaced(fullData, "Detroit", "K\xC3\xB6ln"), 0,
+       warning(std::string("brellnx.dat: line 25") + kUtf8)},
+      {"a byte-order mark in brellnx.cfg", "\xEF\xBB\xBF" + tinyConfig, fullData, 0,
+       warning(std::string("brellnx.cfg") + kByteOrderMark), std::nullopt,
+       monoLine1("\xEF\xBB\xBFTiny BBS")},
+      {"a byte-order mark in brellnx.dat", fullConfig, "\xEF\xBB\xBF" + fullData, 0,
+       warning(std::string("brellnx.dat") + kByteOrderMark)},
+      {"an unquoted comma in the board's name",
+       "Joe's BBS, since 1989\r\nspare\r\nscores.txt\r\nscores.ans\r\nWeek 14\r\n", fullData, 0,
+       warning("brellnx.cfg: it holds a sixth item, 'Week 14', so an unquoted comma has probably "
+               "moved the items down one place; put an item that holds a comma in double "
+               "quotes")},
+      {"both screens in one file", configWith("same.txt", "./same.txt"), fullData, 0,
+       warning("brellnx.cfg: items 3 and 4 name the same file, './same.txt', which then holds "
+               "only the ANSI screen, so callers of the plain screen get escape codes; give each "
+               "screen a path of its own")},
+      {"a score of 1000", fullConfig, replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), 0,
+       longScore(8, "1000"), full},
+      {"an empty line in the middle", fullConfig, replaced(fullData, "27\r\n", "27\r\n\r\n"), 0,
+       longScore(4, "Kansas City") + warning(kThirteenth)},
+      {"a TAB in a team name", fullConfig, replaced(fullData, "Green Bay", "Green\tBay"), 0,
+       warning("brellnx.dat: line 5 holds a TAB, which breaks the columns on every caller's "
+               "screen; use spaces")},
+      {"a board's name of 61 characters", replaced(tinyConfig, "Tiny BBS", wideName), fullData, 0,
+       warning("brellnx.cfg: item 1, the board's name, is 61 characters long, so line 1 of the "
+               "screens is wider than 80 columns and callers' terminals wrap it; keep it to 60 "
+               "characters"),
+       std::nullopt, monoLine1(wideName)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -87,11 +165,30 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       EXPECT_EQ(readFile(dir / "scores.txt"), c.screens->mono);
       EXPECT_EQ(readFile(dir / "scores.ans"), c.screens->ansi);
     }
+    if (!c.firstLine.empty()) {
+      const std::string mono = readFile(dir / "scores.txt");
+      EXPECT_EQ(mono.substr(0, mono.find("\r\n")), c.firstLine);
+    }
     if (c.status != 0) {
       EXPECT_FALSE(fs::exists(dir / "scores.txt"));
     }
     EXPECT_EQ(readFile(dir / "brellnx.cfg"), c.config);
     EXPECT_EQ(readFile(dir / "brellnx.dat"), c.data);
+  }
+}
+
+// Correct files give no warning at all.
+TEST(Warnings, NoneForTheExamplesOrTheGoldenFixtures) {
+  const fs::path examples = fs::path(BRELLNX_SOURCE_DIR) / "examples";
+  for (const fs::path& inputs :
+       {examples, goldenFixture("full"), goldenFixture("empty"), goldenFixture("long-name")}) {
+    SCOPED_TRACE(inputs.string());
+    ScopedTempDir dir;
+    for (const char* file : {"brellnx.cfg", "brellnx.dat"})
+      fs::copy_file(inputs / file, dir / file);
+    const ProgramResult result = runProgram(dir.path());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
   }
 }
 
