@@ -235,7 +235,7 @@ const std::vector<Row> kRows = {
        s.skipped = whyNoOrdinaryUser();
        s.expectedMono = "an older screen\r\n";
      },
-     1, "cannot create 'scores.txt': Permission denied", 1, kUnchanged, kAbsent},
+     1, "cannot open 'scores.txt' for writing: Permission denied", 1, kUnchanged, kAbsent},
     {"MONO in a missing directory",
      [](RowSetup& s) {
        s.config = configWith("nowhere/scores.txt", "scores.ans");
@@ -248,7 +248,7 @@ const std::vector<Row> kRows = {
        fs::create_directory(s.dir / "taken");
        s.monoFile = "taken/scores.txt";
      },
-     1, "cannot create 'taken': Is a directory", 1, kAbsent, kAbsent},
+     1, "cannot open 'taken' for writing: Is a directory", 1, kAbsent, kAbsent},
     {"MONO path empty", [](RowSetup& s) { s.config = configWith("", "scores.ans"); }, 1,
      "cannot create a screen file: its path is empty", 1, kAbsent, kAbsent},
     {"MONO a DOS device name",
@@ -278,7 +278,7 @@ const std::vector<Row> kRows = {
        fs::create_directory(s.dir / "taken");
        s.ansiFile = "taken/scores.ans";
      },
-     1, "cannot create 'taken': Is a directory", 2, kComplete, kAbsent},
+     1, "cannot open 'taken' for writing: Is a directory", 2, kComplete, kAbsent},
     {"ANSI path empty", [](RowSetup& s) { s.config = configWith("scores.txt", ""); }, 1,
      "cannot create a screen file: its path is empty", 2, kComplete, kAbsent},
     {"ANSI past a file-size limit", [](RowSetup& s) { s.options.fileSizeLimit = 1200; }, 1,

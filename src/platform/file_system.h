@@ -55,6 +55,10 @@ class FileSystem {
   // are; a missing file is created empty first.
   virtual std::unique_ptr<OutputFile> openForWriting(const std::string& path) = 0;
 
+  // Throws the RunError that openForWriting(path) would throw, as far as can be told without
+  // opening, creating or changing anything; returns when a screen could be written there.
+  virtual void checkWritable(const std::string& path) = 0;
+
   // True when both paths name one file: the same text, or, where both exist, the same file
   // (one device and inode, whatever the names). Changes nothing and never fails.
   virtual bool sameFile(const std::string& first, const std::string& second) = 0;

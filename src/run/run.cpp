@@ -33,19 +33,22 @@ void runStages(RunState& state, RunServices& services) {
   for (const auto& stage : stages) {
     breaks.check(Checkpoint::kBetweenStages);
     stage();
-    for (const std::string& warning : state.warnings) {
-      services.reportWarning("brellnx: warning: " + warning + "\n");
-    }
-    state.warnings.clear();
+    reportWarnings(state, services.reportWarning);
   }
   breaks.check(Checkpoint::kBetweenStages);
 }
 
-// Runs the stages and tells how they ended; `why` says why a failed run failed.
-RunOutcome trap(RunServices& services, std::string& why) {
+}  // namespace
+
+void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report) {
+  for (const std::string& warning : state.warnings) report("brellnx: warning: " + warning + "\n");
+  state.warnings.clear();
+}
+
+RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why) {
   RunState state;
   try {
-    runStages(state, services);
+    body(state);
     return RunOutcome::kComplete;
   } catch (const RunError& error) {
     why = error.what();
@@ -58,11 +61,9 @@ RunOutcome trap(RunServices& services, std::string& why) {
   return RunOutcome::kFailed;
 }
 
-}  // namespace
-
 RunOutcome runOnce(RunServices& services) {
   std::string why;
-  const RunOutcome outcome = trap(services, why);
+  const RunOutcome outcome = trapped([&](RunState& state) { runStages(state, services); }, why);
   if (outcome == RunOutcome::kBroken) {
     try {
       showBreak(services.screen, services.keyboard);

@@ -35,6 +35,13 @@ enum class RunOutcome {
 // and the screen is finished: cursor shown below the last text, terminal colours back.
 RunOutcome runOnce(RunServices& services);
 
+// Runs `body` on a fresh RunState under the error trap: a RunError or running out of memory
+// makes kFailed, with `why` saying what failed; a break makes kBroken.
+RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why);
+
+// Hands each warning the stages noted to `report` as one line, and forgets them.
+void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report);
+
 // The exit status a caller sees for an outcome other than a break, which ends the process
 // by SIGINT instead.
 int exitStatus(RunOutcome outcome);

@@ -22,15 +22,25 @@ bool namesDosDevice(const std::string& path) {
   });
 }
 
-std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& path) {
+// The writer's own rules for a path, before the file system is asked.
+void refuseOwnFaults(const std::string& path) {
   if (path.empty()) throw RunError("cannot create a screen file: its path is empty");
   if (namesDosDevice(path)) {
     throw RunError("cannot create " + quoted(path) + ": names a DOS device, which is not here");
   }
+}
+
+std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& path) {
+  refuseOwnFaults(path);
   return files.openForWriting(path);
 }
 
 }  // namespace
+
+void checkScreenPath(FileSystem& files, const std::string& path) {
+  refuseOwnFaults(path);
+  files.checkWritable(path);
+}
 
 BulletinWriter::BulletinWriter(FileSystem& files, const std::string& path)
     : file_(openChecked(files, path)) {}

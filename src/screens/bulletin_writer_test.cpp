@@ -144,7 +144,7 @@ TEST_F(BulletinWriterOnDisk, FailuresNameThePathAndCreateNothing) {
   } cases[] = {
       {at("missing/screen"),
        "cannot create '" + at("missing/screen") + "': No such file or directory"},
-      {at("dir"), "cannot create '" + at("dir") + "': Is a directory"},
+      {at("dir"), "cannot open '" + at("dir") + "' for writing: Is a directory"},
   };
   for (const auto& c : cases) {
     try {

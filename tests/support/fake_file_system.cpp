@@ -72,6 +72,13 @@ class FakeOutputFile : public OutputFile {
   bool open_ = true;
 };
 
+// Paths under "missing/" are in a directory that does not exist.
+void refuseMissing(const std::string& path) {
+  if (path.starts_with("missing/")) {
+    throw RunError("cannot create " + quoted(path) + ": No such file or directory");
+  }
+}
+
 }  // namespace
 
 void FakeFileSystem::noteOpened() {
@@ -87,11 +94,14 @@ std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& pat
   return std::make_unique<FakeInputFile>(*this, found->second.bytes);
 }
 
+void FakeFileSystem::checkWritable(const std::string& path) {
+  calls.push_back("check-write " + path);
+  refuseMissing(path);
+}
+
 std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& path) {
   calls.push_back("open-write " + path);
-  if (path.starts_with("missing/")) {
-    throw RunError("cannot create " + quoted(path) + ": No such file or directory");
-  }
+  refuseMissing(path);
   if (!files.contains(path)) calls.push_back("create " + path);
   noteOpened();
   return std::make_unique<FakeOutputFile>(*this, files[path]);

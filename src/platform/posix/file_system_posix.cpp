@@ -11,10 +11,19 @@
 namespace brellnx {
 namespace {
 
-// The one place where errno becomes an error.
-[[noreturn]] void throwSystemError(const std::string& operation, const std::string& path,
-                                   int error) {
-  throw RunError("cannot " + operation + " " + quoted(path) + ": " + strerror(error));
+// The one place where errno becomes an error: "cannot open 'x' for writing: reason".
+[[noreturn]] void throwSystemError(const std::string& operation, const std::string& path, int error,
+                                   const char* purpose = "") {
+  throw RunError("cannot " + operation + " " + quoted(path) + purpose + ": " + strerror(error));
+}
+
+constexpr char kForWriting[] = " for writing";
+
+// The directory that would hold a new file at `path`.
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Owns a descriptor and closes it when dropped.
@@ -98,7 +107,8 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
     constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(path.c_str(), kFlags);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
+    if (fd < 0) {
       fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
       if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kFlags);
     }
@@ -110,6 +120,19 @@ class PosixFileSystem : public FileSystem {
       throwSystemError("create", path, error);
     }
     return std::make_unique<PosixOutputFile>(fd, path, S_ISREG(info.st_mode));
+  }
+
+  void checkWritable(const std::string& path) override {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) throwSystemError("open", path, EISDIR, kForWriting);
+      if (::access(path.c_str(), W_OK) != 0) throwSystemError("open", path, errno, kForWriting);
+      return;
+    }
+    if (errno != ENOENT) throwSystemError("create", path, errno);
+    if (::access(directoryOf(path).c_str(), W_OK | X_OK) != 0) {
+      throwSystemError("create", path, errno);
+    }
   }
 
   bool sameFile(const std::string& first, const std::string& second) override {
