@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,6 @@ namespace brellnx::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file in `dir` with its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : listDirectory(dir)) files[name] = readFile(dir / name);
-  return files;
-}
 
 std::string refused(const std::string& word) {
   return "brellnx: unexpected argument '" + word + "'; it takes none (see brellnx --help)\n";
@@ -50,7 +42,7 @@ TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
     copyFixture("full", dir);
     writeFile(dir / "scores.txt", "the board's live MONO screen\r\n");
     writeFile(dir / "scores.ans", "the board's live ANSI screen\r\n");
-    const auto before = snapshot(dir.path());
+    const auto before = directoryContents(dir.path());
 
     ProgramOptions options;
     options.arguments = c.arguments;
@@ -61,7 +53,7 @@ TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
     if (c.outStart.empty()) {
       EXPECT_EQ(result.out, "");
     }
-    EXPECT_EQ(snapshot(dir.path()), before) << "the directory changed";
+    EXPECT_EQ(directoryContents(dir.path()), before) << "the directory changed";
   }
 }
 

@@ -7,9 +7,10 @@
 
 namespace brellnx {
 
-// The program takes no setting from its command line. It only answers --help and --version,
-// and refuses anything else before it touches a file or the terminal.
-enum class Request { kRun, kHelp, kVersion, kUsageError };
+// The program takes no setting from its command line. It answers --help and --version, tests
+// its input files with --check, and refuses anything else before it touches a file or the
+// terminal.
+enum class Request { kRun, kCheck, kHelp, kVersion, kUsageError };
 
 struct CommandLine {
   Request request = Request::kRun;

@@ -4,12 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/character_set.h"
 #include "platform/file_system.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "run/check.h"
 #include "run/command_line.h"
 #include "run/run.h"
 
@@ -26,11 +28,24 @@ int main(int argc, char* argv[]) {
       writeStandardError(command.text);
       return kUsageErrorStatus;
     case Request::kRun:
+    case Request::kCheck:
       break;
   }
 
   installInterruptHandlers();
   const auto files = makeFileSystem();
+  if (command.request == Request::kCheck) {
+    SignalBreakCheck breaks;
+    CheckServices services{*files,
+                           breaks,
+                           writeStandardOutput,
+                           writeStandardError,
+                           writeStandardError,
+                           forTheUsersTerminal};
+    const RunOutcome outcome = checkOnce(services);
+    if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
+    return exitStatus(outcome);
+  }
   const auto terminal = openTerminal();
   const auto keyboard = openKeyboard();
   SignalBreakCheck breaks;

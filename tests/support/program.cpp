@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,12 @@ std::vector<std::string> listDirectory(const fs::path& dir) {
   return names;
 }
 
+std::map<std::string, std::string> directoryContents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : listDirectory(dir)) files[name] = readFile(dir / name);
+  return files;
+}
+
 namespace {
 
 bool becomeNobody() {
@@ -128,6 +135,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (options.asOrdinaryUser && geteuid() == 0 && !becomeNobody()) _exit(125);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string& setting : options.environment) putenv(strdup(setting.c_str()));
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);

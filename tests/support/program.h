@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ std::string configWith(const std::string& mono, const std::string& ansi);
 // The names in a directory, sorted.
 std::vector<std::string> listDirectory(const std::filesystem::path& dir);
 
+// Every file in a directory with its bytes, to tell that a run left it as it was.
+std::map<std::string, std::string> directoryContents(const std::filesystem::path& dir);
+
 struct ProgramResult {
   int exitStatus = -1;  // when it exited
   int signal = 0;       // when a signal ended it
@@ -49,12 +53,13 @@ struct ProgramResult {
 };
 
 struct ProgramOptions {
-  std::vector<std::string> arguments;  // after the program's name
-  std::string input = "/dev/null";     // what standard input is
-  long fileSizeLimit = -1;             // bytes; SIGXFSZ is ignored, so writes come up short
-  int output = -1;                     // standard output's descriptor when not captured
-  bool asOrdinaryUser = false;         // when the tests run as root, run it as nobody, so that
-                                       // file modes refuse access; `dir` must be open to all
+  std::vector<std::string> arguments;    // after the program's name
+  std::vector<std::string> environment;  // NAME=value settings added to the test's own
+  std::string input = "/dev/null";       // what standard input is
+  long fileSizeLimit = -1;               // bytes; SIGXFSZ is ignored, so writes come up short
+  int output = -1;                       // standard output's descriptor when not captured
+  bool asOrdinaryUser = false;           // when the tests run as root, run it as nobody, so that
+                                         // file modes refuse access; `dir` must be open to all
   // Called once the program has started, with its process id.
   std::function<void(pid_t)> whileRunning;
 };
