@@ -82,6 +82,29 @@ TEST(EndToEnd, AScreenPathOfStandardOutputWritesIntoAPipe) {
   EXPECT_EQ(readFile(dir / "scores.ans"), readFile(goldenFixture("full") / "scores.ans"));
 }
 
+// brellnx > preview.txt with the MONO screen's path naming that same file, as /dev/stdout or
+// by its own name: the screen goes through standard output's own open file, after the
+// banner lines and in order with the messages, with no second opening and no cut.
+TEST(EndToEnd, AScreenPathOfStandardOutputsOwnFileFollowsTheBannerLines) {
+  for (const std::string mono : {"/dev/stdout", "/dev/fd/1", "preview.txt"}) {
+    SCOPED_TRACE(mono);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    writeFile(dir / "brellnx.cfg", configWith(mono, "scores.ans"));
+    writeFile(dir / "preview.txt", std::string(5000, 'o'));  // an older, longer preview
+    ProgramOptions options;
+    options.output = open((dir / "preview.txt").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(options.output, 0);
+    const ProgramResult result = runProgram(dir.path(), options);
+    close(options.output);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(readFile(dir / "preview.txt"), std::string(kBanner) + "Generating MONO Screen.\r\n" +
+                                                 readFile(goldenFixture("full") / "scores.txt") +
+                                                 "Generating ANSI Screen.\r\n");
+    EXPECT_EQ(readFile(dir / "scores.ans"), readFile(goldenFixture("full") / "scores.ans"));
+  }
+}
+
 TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
   ScopedTempDir dir;
   copyFixture("full", dir);

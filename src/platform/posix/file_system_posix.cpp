@@ -92,6 +92,32 @@ class PosixOutputFile : public OutputFile {
   bool regular_;
 };
 
+// A screen whose path names the file that standard output already writes: it goes through
+// standard output's own open file, after what the console put there and in order with it.
+// A second opening would start at the file's beginning, and the cut would throw away what
+// was there.
+class StandardOutputFile : public OutputFile {
+ public:
+  explicit StandardOutputFile(std::string path) : path_(std::move(path)) {}
+
+  bool canBeCut() const override { return false; }
+  void cutHere() override {}
+  void write(std::string_view bytes) override {
+    if (!writeAll(STDOUT_FILENO, bytes)) throwSystemError("write", path_, errno);
+  }
+  void close() override {}  // standard output stays open for the console's texts
+
+ private:
+  std::string path_;
+};
+
+// True when `path` names the file that standard output writes.
+bool isStandardOutput(const std::string& path) {
+  struct stat out, named;
+  return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
@@ -105,6 +131,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
+    if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
     constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(path.c_str(), kFlags);
     if (fd < 0 && errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
