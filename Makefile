@@ -1,20 +1,25 @@
 # The two commands a new machine needs: `make example` and `make test`.
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc)
 
 .PHONY: all build example test bench fuzz install package picture clean
 
 all: build
 
+# The program alone: what running and installing need, with no GoogleTest.
 build:
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) -j 2
+	cmake --build --preset $(PRESET) -j $(JOBS) --target brellnx
 
 # Writes the two bulletin screens from the sample files in examples/.
 example: build
 	cd examples && ../$(BUILD_DIR)/brellnx
 
+# Everything, tests included; says what to install when GoogleTest is missing.
 test: build
+	cmake --build --preset $(PRESET) -j $(JOBS)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target brellnx_test
 	ctest --preset $(PRESET)
 
 # Times a whole run against the floor, and the reader against dd; never part of `make test`.
@@ -44,7 +49,7 @@ picture: example
 FUZZ_SECONDS ?= 60
 fuzz:
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j 2
+	cmake --build --preset fuzz -j $(JOBS)
 	mkdir -p build/fuzz/corpus
 	build/fuzz/text_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	  -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus
