@@ -32,6 +32,8 @@ class BlockFileSystem : public FileSystem {
     return std::make_unique<File>(bytes_, block_);
   }
   std::unique_ptr<OutputFile> openForWriting(const std::string&) override { return nullptr; }
+  void checkWritable(const std::string&) override {}
+  bool sameFile(const std::string&, const std::string&) override { return false; }
 
  private:
   class File : public InputFile {
