@@ -57,8 +57,8 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
     warn(utf8Text("item 5 (the Scores from text)"));
   }
   if (const std::string sixth = sixthItem(reader, breaks); !sixth.empty()) {
-    warn("it holds a sixth item, '" + sixth +
-         "', so an unquoted comma has probably moved the items down one place; put an item "
+    warn("it holds a sixth item, " + excerpt(sixth) +
+         ", so an unquoted comma has probably moved the items down one place; put an item "
          "that holds a comma in double quotes");
   }
   if (items[0].size() > kWidestBoardName) {

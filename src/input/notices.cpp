@@ -72,6 +72,16 @@ std::string utf8Text(std::string_view where) {
          std::string(kConvertFromUtf8);
 }
 
+std::string excerpt(std::string_view value) {
+  constexpr std::size_t kShown = 24;
+  std::string text = "'";
+  for (const char c : value.substr(0, kShown)) {
+    text += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+  }
+  text += value.size() > kShown ? "...'" : "'";
+  return text;
+}
+
 bool looksLikeUtf8(std::string_view text) {
   if (startsWithByteOrderMark(text)) text.remove_prefix(kByteOrderMark.size());
   for (std::size_t at = 0; at < text.size(); ++at) {

@@ -20,6 +20,10 @@ std::string byteOrderMark();
 // The text at `where` holds what looks like UTF-8.
 std::string utf8Text(std::string_view where);
 
+// A value as a warning quotes it: in single quotes, its first 24 characters, and a control
+// character (a line feed, an escape) as '?', so that one warning stays one plain line.
+std::string excerpt(std::string_view value);
+
 // True when `text` holds a well-formed UTF-8 sequence of two or more bytes, which text in
 // code page 437 hardly ever does. A byte-order mark at its start does not count.
 bool looksLikeUtf8(std::string_view text);

@@ -56,8 +56,8 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
     return score.find_last_not_of(' ') + 1 > Score::width();
   };
   if (const auto n = firstLine(lines, 2, 2, longScore)) {
-    warn(line(n) + " holds a score of more than three characters, '" + lines.line(n) +
-         "', which is cut; the lines have probably slipped by one (an empty line, or a team "
+    warn(line(n) + " holds a score of more than three characters, " + excerpt(lines.line(n)) +
+         ", which is cut; the lines have probably slipped by one (an empty line, or a team "
          "where a score belongs)");
   }
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\t'); })) {
