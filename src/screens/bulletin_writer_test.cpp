@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "common/run_error.h"
+#include "platform/system_error.h"
 #include "support/fake_file_system.h"
-#include "support/program.h"
+#include "support/temp_dir.h"
 
 namespace brellnx {
 namespace {
@@ -143,8 +144,10 @@ TEST_F(BulletinWriterOnDisk, FailuresNameThePathAndCreateNothing) {
     std::string message;
   } cases[] = {
       {at("missing/screen"),
-       "cannot create '" + at("missing/screen") + "': No such file or directory"},
-      {at("dir"), "cannot open '" + at("dir") + "' for writing: Is a directory"},
+       "cannot create '" + at("missing/screen") + "': " +
+           systemReason(SystemFailure::kNoSuchDirectory)},
+      {at("dir"),
+       "cannot open '" + at("dir") + "' for writing: " + systemReason(SystemFailure::kIsADirectory)},
   };
   for (const auto& c : cases) {
     try {
@@ -158,7 +161,7 @@ TEST_F(BulletinWriterOnDisk, FailuresNameThePathAndCreateNothing) {
 }
 
 TEST_F(BulletinWriterOnDisk, WritesToACharacterDevice) {
-  BulletinWriter writer(*files_, "/dev/null");
+  BulletinWriter writer(*files_, kNullDevice);
   writer.writeLine(std::string(2000, 'x'));
   EXPECT_NO_THROW(writer.close());
 }

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/run_error.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
+#include "platform/system_error.h"
 
 namespace brellnx {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // The one place where errno becomes an error: "cannot open 'x' for writing: reason".
 [[noreturn]] void throwSystemError(const std::string& operation, const std::string& path, int error,
                                    const char* purpose = "") {
-  throw RunError("cannot " + operation + " " + quoted(path) + purpose + ": " + strerror(error));
+  throw systemError(operation, path, strerror(error), purpose);
 }
 
 constexpr char kForWriting[] = " for writing";

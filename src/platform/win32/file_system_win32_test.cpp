@@ -1,0 +1,111 @@
+// What the Win32 layer adds to the portable tests: paths in the OEM code page, files that
+// another program holds open, devices, and the system's own texts.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/run_error.h"
+#include "platform/file_system.h"
+#include "platform/standard_error.h"
+#include "platform/win32/win32_io.h"
+#include "screens/bulletin_writer.h"
+#include "support/temp_dir.h"
+
+namespace brellnx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Win32FileSystem : public testing::Test {
+ protected:
+  // The bytes of `name` as they stand, which std::filesystem would take for UTF-8.
+  std::string at(const std::string& name) { return dir_.path().string() + "\\" + name; }
+
+  test::ScopedTempDir dir_;
+  std::unique_ptr<FileSystem> files_ = makeFileSystem();
+};
+
+// Held open the way a board holds a screen it shows, or an editor a file it shows.
+OwnedHandle holdOpen(const std::string& path, DWORD access) {
+  return OwnedHandle(CreateFileW(widePath(path).c_str(), access,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+TEST_F(Win32FileSystem, APathInTheOemCodePageNamesItsUnicodeFile) {
+  // 0x81 is u with two dots in code page 437 and in 850.
+  BulletinWriter writer(*files_, at("\x81"
+                                    "ber.txt"));
+  writer.writeLine("x");
+  writer.close();
+  EXPECT_EQ(test::readFile(dir_.path() / L"\u00fcber.txt"), "x\r\n");
+  EXPECT_EQ(files_
+                ->openForReading(at("\x81"
+                                    "ber.txt"))
+                ->read(std::span<char>()),
+            0u);
+}
+
+TEST_F(Win32FileSystem, AScreenThatABoardHoldsOpenIsStillReplaced) {
+  test::writeFile(at("screen"), std::string(3000, 'o'));
+  const OwnedHandle reader = holdOpen(at("screen"), GENERIC_READ);
+  ASSERT_TRUE(reader.valid());
+  BulletinWriter writer(*files_, at("screen"));
+  writer.writeLine("new");
+  writer.close();
+  EXPECT_EQ(test::readFile(at("screen")), "new\r\n");
+}
+
+TEST_F(Win32FileSystem, AnInputThatAnEditorHoldsOpenIsStillRead) {
+  test::writeFile(at("input"), "text");
+  const OwnedHandle editor = holdOpen(at("input"), GENERIC_READ | GENERIC_WRITE);
+  ASSERT_TRUE(editor.valid());
+  char bytes[16];
+  EXPECT_EQ(files_->openForReading(at("input"))->read(bytes), 4u);
+}
+
+TEST_F(Win32FileSystem, TheNulDeviceIsWrittenWithoutTheCut) {
+  for (const char* device : {"NUL", "nul"}) {
+    const auto file = files_->openForWriting(device);
+    EXPECT_FALSE(file->canBeCut()) << device;
+    file->write(std::string(2000, 'x'));
+    file->close();
+  }
+}
+
+TEST_F(Win32FileSystem, AFailureGivesTheSystemsTextInOneLine) {
+  try {
+    files_->openForReading(at("missing"));
+    ADD_FAILURE() << "a missing file was opened";
+  } catch (const RunError& error) {
+    const std::string expected =
+        "cannot open '" + at("missing") + "': " + windowsReason(ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(error.what(), expected);
+  }
+  for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+                           ERROR_DISK_FULL, ERROR_SHARING_VIOLATION}) {
+    const std::string reason = windowsReason(code);
+    EXPECT_FALSE(reason.empty()) << code;
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << code << ": " << reason;
+    EXPECT_NE(reason.back(), ' ') << code << ": " << reason;
+  }
+}
+
+TEST_F(Win32FileSystem, StandardErrorLinesEndWithCrLf) {
+  const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  {
+    const OwnedHandle file(CreateFileW(widePath(at("err")).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.valid());
+    SetStdHandle(STD_ERROR_HANDLE, file.get());
+    writeStandardError("brellnx: one line\n");
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+  }
+  EXPECT_EQ(test::readFile(at("err")), "brellnx: one line\r\n");
+}
+
+}  // namespace
+}  // namespace brellnx

@@ -1,0 +1,60 @@
+#include <windows.h>
+
+#include "platform/keyboard.h"
+#include "platform/win32/win32_io.h"
+
+namespace brellnx {
+namespace {
+
+// A key that counts as "any key": pressed, and not a shift or lock key on its own, which the
+// PC's keyboard never reported as a key either. A Ctrl held down from the break repeats and
+// would end the wait at once.
+bool isKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return false;
+    default:
+      return true;
+  }
+}
+
+class Win32Keyboard : public Keyboard {
+ public:
+  bool attended() override {
+    return isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+  }
+
+  void discardTypeAhead() override {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (isConsole(input)) FlushConsoleInputBuffer(input);
+  }
+
+  void waitForKey() override {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD saved;
+    if (!GetConsoleMode(input, &saved)) return;
+    // Key events are read as they come and never echoed; Ctrl-C is a key like any other here.
+    if (SetConsoleMode(input,
+                       saved & ~(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT))) {
+      INPUT_RECORD record;
+      DWORD read = 0;
+      while (ReadConsoleInputA(input, &record, 1, &read) && !(read == 1 && isKeyPress(record))) {
+      }
+    }
+    SetConsoleMode(input, saved);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Keyboard> openKeyboard() { return std::make_unique<Win32Keyboard>(); }
+
+}  // namespace brellnx

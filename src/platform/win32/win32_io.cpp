@@ -1,0 +1,67 @@
+#include "platform/win32/win32_io.h"
+
+#include <algorithm>
+
+#include "platform/standard_error.h"
+
+namespace brellnx {
+
+bool writeAll(HANDLE handle, std::string_view bytes) {
+  constexpr std::size_t kLargestWrite = 1 << 30;
+  while (!bytes.empty()) {
+    DWORD took = 0;
+    const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
+    if (!WriteFile(handle, bytes.data(), size, &took, nullptr)) return false;
+    if (took == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    bytes.remove_prefix(took);
+  }
+  return true;
+}
+
+std::string windowsReason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason;
+  if (length > 0) {
+    const int size = WideCharToMultiByte(CP_OEMCP, 0, text, static_cast<int>(length), nullptr, 0,
+                                         nullptr, nullptr);
+    reason.resize(size > 0 ? size : 0);
+    WideCharToMultiByte(CP_OEMCP, 0, text, static_cast<int>(length), reason.data(), size, nullptr,
+                        nullptr);
+  }
+  LocalFree(text);
+  // A few texts run over two lines; the message is one.
+  std::replace_if(
+      reason.begin(), reason.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  reason.erase(reason.find_last_not_of(' ') + 1);
+  if (reason.empty()) reason = "system error " + std::to_string(error);
+  return reason;
+}
+
+std::wstring widePath(const std::string& path) {
+  if (path.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring wide(size > 0 ? size : 0, L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+  return wide;
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+void writeStandardError(std::string_view line) {
+  // Text on Windows ends its lines with CR LF, as a program's text-mode standard error does.
+  std::string text(line);
+  if (text.ends_with('\n') && !text.ends_with("\r\n")) text.insert(text.size() - 1, "\r");
+  writeAll(GetStdHandle(STD_ERROR_HANDLE), text);
+}
+
+}  // namespace brellnx
