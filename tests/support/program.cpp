@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace brellnx::test {
 

@@ -1,0 +1,27 @@
+# From the windows preset's build: the Windows helper that the checks from the Linux side use,
+# and those checks, built for the build machine as a project of their own (tests/wine) whose
+# tests CTest runs with this build's.
+add_executable(wine_helper tests/wine/wine_helper.cpp)
+target_link_libraries(wine_helper PRIVATE brellnx_core)
+
+list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 wine_prefix)
+set(wine_checks ${CMAKE_BINARY_DIR}/wine-checks)
+include(ExternalProject)
+ExternalProject_Add(wine_checks
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/wine
+  BINARY_DIR ${wine_checks}
+  CMAKE_ARGS
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DBRELLNX_WERROR=${BRELLNX_WERROR}
+    -DBRELLNX_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+    -DBRELLNX_WINE_PREFIX=${wine_prefix}
+    -DBRELLNX_PROGRAM=$<TARGET_FILE:brellnx>
+    -DBRELLNX_WINE_HELPER=$<TARGET_FILE:wine_helper>
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  DEPENDS brellnx wine_helper
+)
+configure_file(tests/wine/include_checks.cmake.in ${CMAKE_BINARY_DIR}/include_wine_checks.cmake
+               @ONLY)
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_BINARY_DIR}/include_wine_checks.cmake)

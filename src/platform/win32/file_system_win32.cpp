@@ -47,6 +47,13 @@ class Win32OutputFile : public OutputFile {
   bool canBeCut() const override { return disk_; }
 
   void cutHere() override {
+    // With no byte after here there is nothing to cut. Wine fails even that cut on a full
+    // disk, and the write after it is what says the disk is full.
+    LARGE_INTEGER here{}, size{};
+    if (SetFilePointerEx(handle_.get(), {}, &here, FILE_CURRENT) &&
+        GetFileSizeEx(handle_.get(), &size) && size.QuadPart <= here.QuadPart) {
+      return;
+    }
     if (!SetEndOfFile(handle_.get())) throwSystemError("cut", path_, GetLastError());
   }
 
