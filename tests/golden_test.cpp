@@ -32,7 +32,7 @@ class InDirectory {
 };
 
 // One run in `dir` on this machine's file system; returns its outcome, with the failure line
-// in `errors`.
+// and any warnings in `errors`.
 RunOutcome runIn(const ScopedTempDir& dir, std::string& errors) {
   InDirectory here(dir.path());
   const auto files = makeFileSystem();
@@ -40,8 +40,8 @@ RunOutcome runIn(const ScopedTempDir& dir, std::string& errors) {
   FakeTerminal terminal;
   FakeKeyboard keyboard;
   TextScreen screen(terminal);
-  RunServices services{*files, breaks, screen, keyboard,
-                       [&](std::string_view line) { errors += line; }};
+  const auto note = [&](std::string_view line) { errors += line; };
+  RunServices services{*files, breaks, screen, keyboard, note, note};
   return runOnce(services);
 }
 
@@ -52,7 +52,8 @@ TEST(Golden, BothScreensAreWrittenByteForByte) {
     // A longer screen from an earlier run is replaced, not overwritten in part.
     writeFile(dir / "scores.txt", std::string(5000, 'o'));
     std::string errors;
-    EXPECT_EQ(runIn(dir, errors), RunOutcome::kComplete) << fixture << ": " << errors;
+    EXPECT_EQ(runIn(dir, errors), RunOutcome::kComplete) << fixture;
+    EXPECT_EQ(errors, "") << fixture << ": correct files give no warning";
     for (const char* file : {"brellnx.cfg", "brellnx.dat", "scores.txt", "scores.ans"}) {
       EXPECT_EQ(readFile(dir / file), readFile(goldenFixture(fixture) / file))
           << fixture << ": " << file;

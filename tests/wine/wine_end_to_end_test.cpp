@@ -153,8 +153,8 @@ const Row kRows[] = {
      0, Holds::kAbsent, Holds::kAbsent},
     {"EmptyData", [](RowSetup& s) { s.data = ""; }, "brellnx.dat: the file is empty", "", 0,
      Holds::kAbsent, Holds::kAbsent},
-    {"MonoHeldOpenByAnotherProgram", holdMonoOpen,
-     "cannot create 'scores.txt': ", "sharing-violation", 1, Holds::kUnchanged, Holds::kAbsent},
+    {"MonoHeldOpenByAnotherProgram", holdMonoOpen, "cannot open 'scores.txt' for writing: ",
+     "sharing-violation", 1, Holds::kUnchanged, Holds::kAbsent},
     {"MonoReadOnly",
      [](RowSetup& s) {
        writeFile(s.dir / "scores.txt", "an older screen\r\n");
@@ -162,7 +162,8 @@ const Row kRows[] = {
        s.expectedMono = "an older screen\r\n";
        if (geteuid() == 0) s.skipped = "Wine lets root write a read-only file";
      },
-     "cannot create 'scores.txt': ", "access-denied", 1, Holds::kUnchanged, Holds::kAbsent},
+     "cannot open 'scores.txt' for writing: ", "access-denied", 1, Holds::kUnchanged,
+     Holds::kAbsent},
     {"MonoInAMissingDirectory",
      [](RowSetup& s) {
        s.config = configWith("nowhere/scores.txt", "scores.ans");
@@ -176,7 +177,7 @@ const Row kRows[] = {
        fs::create_directory(s.dir / "taken");
        s.monoFile = "taken/scores.txt";
      },
-     "cannot create 'taken': ", "is-a-directory", 1, Holds::kAbsent, Holds::kAbsent},
+     "cannot open 'taken' for writing: ", "is-a-directory", 1, Holds::kAbsent, Holds::kAbsent},
     {"MonoPathEmpty", [](RowSetup& s) { s.config = configWith("", "scores.ans"); },
      "cannot create a screen file: its path is empty", "", 1, Holds::kAbsent, Holds::kAbsent},
     {"MonoADosDeviceName",
@@ -206,7 +207,7 @@ const Row kRows[] = {
        fs::create_directory(s.dir / "taken");
        s.ansiFile = "taken/scores.ans";
      },
-     "cannot create 'taken': ", "is-a-directory", 2, Holds::kComplete, Holds::kAbsent},
+     "cannot open 'taken' for writing: ", "is-a-directory", 2, Holds::kComplete, Holds::kAbsent},
     {"AnsiPathEmpty", [](RowSetup& s) { s.config = configWith("scores.txt", ""); },
      "cannot create a screen file: its path is empty", "", 2, Holds::kComplete, Holds::kAbsent},
     {"AnsiOnAFullDisk",

@@ -10,9 +10,37 @@ namespace brellnx {
 namespace {
 
 // The one place where a Windows error code becomes an error.
-[[noreturn]] void throwSystemError(std::string_view operation, const std::string& path,
-                                   DWORD error) {
-  throw systemError(operation, path, windowsReason(error));
+[[noreturn]] void throwSystemError(std::string_view operation, const std::string& path, DWORD error,
+                                   std::string_view purpose = {}) {
+  throw systemError(operation, path, windowsReason(error), purpose);
+}
+
+constexpr char kForWriting[] = " for writing";
+
+// What a missing file, or a missing directory on its path, says.
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The file's identity: its volume and its number there, whatever the names that lead to it.
+bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const OwnedHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.valid() && GetFileInformationByHandle(file.get(), &info);
+}
+
+// The absolute path that Windows makes of `path` against the current drive and directory.
+std::wstring fullPath(const std::string& path) {
+  const std::wstring wide = widePath(path);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (size == 0) return {};
+    if (size < full.size()) return full.substr(0, size);
+    full.resize(size);
+  }
 }
 
 // A board may hold a screen open while it shows it to a caller, and an editor may hold an
@@ -89,7 +117,10 @@ class Win32FileSystem : public FileSystem {
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
     const std::wstring wide = widePath(path);
     HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+    if (handle == INVALID_HANDLE_VALUE && !isMissing(GetLastError())) {
+      throwSystemError("open", path, GetLastError(), kForWriting);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
       handle = openForWritingOnly(wide, CREATE_NEW);
       // Made meanwhile by someone else: open it as it is now.
       if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
@@ -104,6 +135,37 @@ class Win32FileSystem : public FileSystem {
       throwSystemError("create", path, error);
     }
     return std::make_unique<Win32OutputFile>(opened.release(), path, type == FILE_TYPE_DISK);
+  }
+
+  // From the file's attributes only: the rights that a file's security grants are not looked
+  // at, and a file that another program holds open is found only when it is opened.
+  void checkWritable(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+        throwSystemError("open", path, ERROR_ACCESS_DENIED, kForWriting);
+      }
+      return;
+    }
+    // A missing file is made; a missing directory on its path is what creating it reports.
+    if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+      throwSystemError("create", path, error);
+    }
+  }
+
+  // Windows names files without regard to letter case, so two texts that differ only there
+  // name one file even before it exists.
+  bool sameFile(const std::string& first, const std::string& second) override {
+    if (first == second) return true;
+    const std::wstring a = fullPath(first), b = fullPath(second);
+    if (!a.empty() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                           static_cast<int>(b.size()), TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+    BY_HANDLE_FILE_INFORMATION one, other;
+    return identify(first, one) && identify(second, other) &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
   }
 };
 

@@ -9,7 +9,7 @@
 
 #include "common/run_error.h"
 #include "platform/file_system.h"
-#include "platform/standard_error.h"
+#include "platform/standard_streams.h"
 #include "platform/win32/win32_io.h"
 #include "screens/bulletin_writer.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/standard_error.h"
+#include "platform/standard_streams.h"
 
 namespace brellnx {
 
@@ -57,11 +57,27 @@ bool isConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-void writeStandardError(std::string_view line) {
-  // Text on Windows ends its lines with CR LF, as a program's text-mode standard error does.
-  std::string text(line);
-  if (text.ends_with('\n') && !text.ends_with("\r\n")) text.insert(text.size() - 1, "\r");
-  writeAll(GetStdHandle(STD_ERROR_HANDLE), text);
+namespace {
+
+// A line that ends in a line feed alone on Linux ends in CR LF on Windows, as a program's
+// text-mode standard output and error write it. Other bytes pass as they are.
+std::string withCrLf(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n' && !lines.ends_with('\r')) lines += '\r';
+    lines += c;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void writeStandardOutput(std::string_view text) {
+  writeAll(GetStdHandle(STD_OUTPUT_HANDLE), withCrLf(text));
+}
+
+void writeStandardError(std::string_view text) {
+  writeAll(GetStdHandle(STD_ERROR_HANDLE), withCrLf(text));
 }
 
 }  // namespace brellnx
