@@ -75,6 +75,47 @@ TEST(WineEndToEnd, NulAsAScreenPathTakesTheScreen) {
   }
 }
 
+// --help and --version are answered and anything else refused, before anything is touched;
+// the texts end their lines in CR LF, as text does on Windows.
+TEST(WineEndToEnd, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string outStart;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: brellnx\r\n", ""},
+      {{"--version"}, 0, "brellnx 1.0\r\n", ""},
+      {{"foo"},
+       2,
+       "",
+       "brellnx: unexpected argument 'foo'; it takes none (see brellnx --help)\r\n"},
+      {{"--help", "--version"},
+       2,
+       "",
+       "brellnx: unexpected argument '--version'; it takes none (see brellnx --help)\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.arguments.front() + " (" + std::to_string(c.arguments.size()) + ")";
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    writeFile(dir / "scores.txt", "an older screen\r\n");
+    ProgramOptions options;
+    options.arguments = c.arguments;
+    const ProgramResult result = runWindowsProgram(dir, options);
+    EXPECT_EQ(result.exitStatus, c.status) << label;
+    EXPECT_TRUE(result.out.starts_with(c.outStart)) << label << ": " << result.out;
+    if (c.outStart.empty()) {
+      EXPECT_EQ(result.out, "") << label;
+    }
+    EXPECT_EQ(result.err, c.err) << label;
+    EXPECT_EQ(listDirectory(dir.path()),
+              (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "scores.txt"}))
+        << label;
+    EXPECT_EQ(readFile(dir / "scores.txt"), "an older screen\r\n") << label;
+  }
+}
+
 // What one row sets up; the row's arrange step fills it in.
 struct RowSetup {
   ScopedTempDir dir;
