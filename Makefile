@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test bench fuzz install package picture clean
+.PHONY: all build example test bench fuzz install package picture windows-zip clean
 
 all: build
 
@@ -38,6 +38,11 @@ install: build
 package: build
 	cd $(BUILD_DIR) && cpack
 	@ls $(BUILD_DIR)/brellnx_*.deb
+
+# Builds and tests the Windows program under Wine, then makes dist/brellnx-<version>-win64.zip.
+windows-zip:
+	$(MAKE) test PRESET=windows
+	packaging/windows_zip.sh build/windows dist
 
 # Renders the sample ANSI screen as a caller sees it into docs/ansi-screen.png, for the
 # README (needs ansilove).
