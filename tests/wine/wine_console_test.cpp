@@ -44,10 +44,10 @@ class WineConsole : public testing::Test {
   ScopedTempDir dir;
   std::unique_ptr<TmuxPane> pane;
 
-  void start(int columns) {
-    pane = std::make_unique<TmuxPane>(
-        columns, 25, dir.path(),
-        "trap : INT; " + wineCommand({BRELLNX_WINE_HELPER, "status", "status", BRELLNX_PROGRAM}));
+  void start(int columns, const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> words = {BRELLNX_WINE_HELPER, "status", "status", BRELLNX_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    pane = std::make_unique<TmuxPane>(columns, 25, dir.path(), "trap : INT; " + wineCommand(words));
   }
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx.exe did not end";
@@ -140,6 +140,20 @@ TEST_F(WineConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
     EXPECT_EQ(shot.text(row), part.erase(part.find_last_not_of(' ') + 1)) << "row " << row;
   }
   for (const int row : {1, 2, 4, 6, 10, 11, 15, 20}) EXPECT_EQ(shot.text(row), "") << row;
+  EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+}
+
+// The console shows the screen's code page 437 in the terminal's UTF-8.
+TEST_F(WineConsole, CheckShowsTheRulesAsDoubleLines) {
+  copyFixture("full", dir);
+  start(80, {"--check"});
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "0x00000000\n");
+  std::string rule;
+  for (int i = 0; i < 74; ++i) rule += "\u2550";
+  EXPECT_EQ(shot.text(1), " Gridiron Exchange, BBS  Presents the...");
+  EXPECT_EQ(shot.text(2), rule);
+  EXPECT_EQ(shot.text(18), rule);
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 

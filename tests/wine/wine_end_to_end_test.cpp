@@ -2,6 +2,7 @@
 // byte, every way a run can fail that Windows has too, and the paths that Windows treats in
 // its own way. The reasons in the messages are Windows' own words, from the helper.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -56,6 +57,30 @@ TEST(WineEndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
   const ProgramResult result = runWindowsProgram(dir);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(readFile(dir / "same"), readFile(goldenFixture("full") / "scores.ans"));
+}
+
+// brellnx.exe > preview.txt with the MONO screen's path naming that same file, in any letter
+// case: the screen goes through standard output's own handle, after the banner lines and in
+// order with the messages, with no second opening and no cut.
+TEST(WineEndToEnd, AScreenPathOfStandardOutputsOwnFileFollowsTheBannerLines) {
+  for (const std::string mono : {"preview.txt", "PREVIEW.TXT"}) {
+    SCOPED_TRACE(mono);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    writeFile(dir / "brellnx.cfg", configWith(mono, "scores.ans"));
+    writeFile(dir / "preview.txt", std::string(5000, 'o'));  // an older, longer preview
+    ProgramOptions options;
+    options.output = open((dir / "preview.txt").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(options.output, 0);
+    const ProgramResult result = runWindowsProgram(dir, options);
+    close(options.output);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(readFile(dir / "preview.txt"), std::string(kBanner) + kMonoMessage +
+                                                 readFile(goldenFixture("full") / "scores.txt") +
+                                                 kAnsiMessage);
+    EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"brellnx.cfg", "brellnx.dat",
+                                                                   "preview.txt", "scores.ans"}));
+  }
 }
 
 // NUL takes the screen and keeps nothing, as /dev/null does; Windows (and Wine) take the name
@@ -114,6 +139,22 @@ TEST(WineEndToEnd, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
         << label;
     EXPECT_EQ(readFile(dir / "scores.txt"), "an older screen\r\n") << label;
   }
+}
+
+TEST(WineEndToEnd, CheckShowsTheMonoScreenAndTheFilesARunWouldWriteAndWritesNothing) {
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "scores.ans", "the board's live ANSI screen\r\n");
+  const auto before = directoryContents(dir.path());
+  ProgramOptions options;
+  options.arguments = {"--check"};
+  const ProgramResult result = runWindowsProgram(dir, options);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, readFile(goldenFixture("full") / "scores.txt") +
+                            "A run would write the MONO screen to 'scores.txt' and the ANSI "
+                            "screen to 'scores.ans'.\r\n");
+  EXPECT_EQ(directoryContents(dir.path()), before) << "the directory changed";
 }
 
 // What one row sets up; the row's arrange step fills it in.

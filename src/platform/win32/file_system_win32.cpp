@@ -22,12 +22,32 @@ bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// The file's identity: its volume and its number there, whatever the names that lead to it.
-bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+// A file's identity: its volume and its number there, whatever the names that lead to it.
+struct FileIdentity {
+  ULONGLONG volume = 0;
+  FILE_ID_128 number{};
+};
+
+bool identify(HANDLE handle, FileIdentity& identity) {
+  FILE_ID_INFO info;
+  if (!GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) return false;
+  identity = {info.VolumeSerialNumber, info.FileId};
+  return true;
+}
+
+bool identify(const std::string& path, FileIdentity& identity) {
   const OwnedHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return file.valid() && GetFileInformationByHandle(file.get(), &info);
+  return file.valid() && identify(file.get(), identity);
+}
+
+// Wine knows no volume (0) for a handle it made from a Linux descriptor, such as standard
+// output redirected to a file; the file's number is still its own.
+bool sameIdentity(const FileIdentity& one, const FileIdentity& other) {
+  return std::equal(std::begin(one.number.Identifier), std::end(one.number.Identifier),
+                    std::begin(other.number.Identifier)) &&
+         (one.volume == other.volume || one.volume == 0 || other.volume == 0);
 }
 
 // The absolute path that Windows makes of `path` against the current drive and directory.
@@ -99,6 +119,35 @@ class Win32OutputFile : public OutputFile {
   bool disk_;
 };
 
+// A screen whose path names the file that standard output already writes (brellnx >
+// preview.txt): it goes through standard output's own handle, after what the console put there
+// and in order with it. A second opening would start at the file's beginning, and the cut
+// would throw away what was there.
+class StandardOutputFile : public OutputFile {
+ public:
+  explicit StandardOutputFile(std::string path) : path_(std::move(path)) {}
+
+  bool canBeCut() const override { return false; }
+  void cutHere() override {}
+  void write(std::string_view bytes) override {
+    if (!writeAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes)) {
+      throwSystemError("write", path_, GetLastError());
+    }
+  }
+  void close() override {}  // standard output stays open for the console's texts
+
+ private:
+  std::string path_;
+};
+
+// True when `path` names the disk file that standard output writes.
+bool isStandardOutput(const std::string& path) {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  FileIdentity out, named;
+  return GetFileType(output) == FILE_TYPE_DISK && identify(output, out) && identify(path, named) &&
+         sameIdentity(out, named);
+}
+
 HANDLE openForWritingOnly(const std::wstring& path, DWORD disposition) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, kShared, nullptr, disposition,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -115,6 +164,7 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
+    if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
     const std::wstring wide = widePath(path);
     HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE && !isMissing(GetLastError())) {
@@ -162,10 +212,8 @@ class Win32FileSystem : public FileSystem {
                                            static_cast<int>(b.size()), TRUE) == CSTR_EQUAL) {
       return true;
     }
-    BY_HANDLE_FILE_INFORMATION one, other;
-    return identify(first, one) && identify(second, other) &&
-           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+    FileIdentity one, other;
+    return identify(first, one) && identify(second, other) && sameIdentity(one, other);
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/run_error.h"
 #include "platform/file_system.h"
@@ -74,6 +75,49 @@ TEST_F(Win32FileSystem, TheNulDeviceIsWrittenWithoutTheCut) {
     file->write(std::string(2000, 'x'));
     file->close();
   }
+}
+
+TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
+  test::writeFile(at("screen.txt"), "x");
+  const struct {
+    std::string first, second;
+    bool same;
+  } cases[] = {
+      {at("screen.txt"), at("SCREEN.TXT"), true},
+      {at("new.txt"), at("New.Txt"), true},  // neither exists yet
+      {at("screen.txt"), dir_.path().string() + "\\.\\screen.txt", true},
+      {at("screen.txt"), at("other.txt"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(files_->sameFile(c.first, c.second), c.same) << c.first << " and " << c.second;
+  }
+}
+
+TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
+  test::writeFile(at("read-only"), "x");
+  SetFileAttributesW(widePath(at("read-only")).c_str(), FILE_ATTRIBUTE_READONLY);
+  fs::create_directory(dir_.path() / "dir");
+  const std::string denied = windowsReason(ERROR_ACCESS_DENIED);
+  const struct {
+    std::string path;
+    std::string message;  // empty when it could be written
+  } cases[] = {
+      {at("new"), ""},
+      {at("read-only"), "cannot open '" + at("read-only") + "' for writing: " + denied},
+      {at("dir"), "cannot open '" + at("dir") + "' for writing: " + denied},
+      {at("missing\\new"),
+       "cannot create '" + at("missing\\new") + "': " + windowsReason(ERROR_PATH_NOT_FOUND)},
+  };
+  for (const auto& c : cases) {
+    try {
+      files_->checkWritable(c.path);
+      EXPECT_EQ(c.message, "") << c.path << " passed";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+  SetFileAttributesW(widePath(at("read-only")).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "read-only"}));
 }
 
 TEST_F(Win32FileSystem, AFailureGivesTheSystemsTextInOneLine) {
