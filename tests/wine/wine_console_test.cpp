@@ -44,10 +44,13 @@ class WineConsole : public testing::Test {
   ScopedTempDir dir;
   std::unique_ptr<TmuxPane> pane;
 
-  void start(int columns, const std::vector<std::string>& arguments = {}) {
+  // `redirect` is the shell's redirection of standard output, if any.
+  void start(int columns, const std::vector<std::string>& arguments = {},
+             const std::string& redirect = "") {
     std::vector<std::string> words = {BRELLNX_WINE_HELPER, "status", "status", BRELLNX_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    pane = std::make_unique<TmuxPane>(columns, 25, dir.path(), "trap : INT; " + wineCommand(words));
+    pane = std::make_unique<TmuxPane>(
+        columns, 25, dir.path(), "echo earlier text; trap : INT; " + wineCommand(words) + redirect);
   }
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx.exe did not end";
@@ -109,6 +112,28 @@ TEST_F(WineConsole, ACompleteRunShowsTheBannerAndBothMessages) {
   EXPECT_EQ(readFile(dir / "scores.ans"), readFile(goldenFixture("full") / "scores.ans"));
 }
 
+// With standard output redirected, the texts go there as lines, and the console (CONOUT$) is
+// still cleared and has its cursor placed below where the texts would stand.
+TEST_F(WineConsole, WithStandardOutputRedirectedTheConsoleIsStillClearedAndPlaced) {
+  copyFixture("full", dir);
+  start(80, {}, " > out.txt");
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "0x00000000\n");
+  expectScreen(shot, {});
+  EXPECT_EQ(shot.cursorRow, 12);
+  EXPECT_EQ(shot.cursorColumn, 1);
+  EXPECT_TRUE(shot.cursorVisible);
+  EXPECT_EQ(readFile(dir / "out.txt"),
+            "Brellonix   (v 1.0)    08-23-93\r\n"
+            "By:  Tarnel Soft     (555) 555-0142 BBS\r\n"
+            "Keep your callers up to date\r\n"
+            " with the latest scores.\r\n"
+            "Questions or ideas? Call the board above.\r\n"
+            "Thanks!\r\n"
+            "Generating MONO Screen.\r\n"
+            "Generating ANSI Screen.\r\n");
+}
+
 TEST_F(WineConsole, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
   start(80);
   const Screenshot shot = finished();
@@ -143,7 +168,7 @@ TEST_F(WineConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 
-// The console shows the screen's code page 437 in the terminal's UTF-8.
+// --check draws nothing; the console shows the screen's code page 437 in the terminal's UTF-8.
 TEST_F(WineConsole, CheckShowsTheRulesAsDoubleLines) {
   copyFixture("full", dir);
   start(80, {"--check"});
@@ -151,9 +176,10 @@ TEST_F(WineConsole, CheckShowsTheRulesAsDoubleLines) {
   EXPECT_EQ(status(), "0x00000000\n");
   std::string rule;
   for (int i = 0; i < 74; ++i) rule += "\u2550";
-  EXPECT_EQ(shot.text(1), " Gridiron Exchange, BBS  Presents the...");
-  EXPECT_EQ(shot.text(2), rule);
-  EXPECT_EQ(shot.text(18), rule);
+  EXPECT_EQ(shot.text(1), "earlier text") << "--check does not clear the console";
+  EXPECT_EQ(shot.text(2), " Gridiron Exchange, BBS  Presents the...");
+  EXPECT_EQ(shot.text(3), rule);
+  EXPECT_EQ(shot.text(19), rule);
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 
