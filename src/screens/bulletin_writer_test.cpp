@@ -143,11 +143,10 @@ TEST_F(BulletinWriterOnDisk, FailuresNameThePathAndCreateNothing) {
     std::string path;
     std::string message;
   } cases[] = {
-      {at("missing/screen"),
-       "cannot create '" + at("missing/screen") + "': " +
-           systemReason(SystemFailure::kNoSuchDirectory)},
-      {at("dir"),
-       "cannot open '" + at("dir") + "' for writing: " + systemReason(SystemFailure::kIsADirectory)},
+      {at("missing/screen"), "cannot create '" + at("missing/screen") +
+                                 "': " + systemReason(SystemFailure::kNoSuchDirectory)},
+      {at("dir"), "cannot open '" + at("dir") +
+                      "' for writing: " + systemReason(SystemFailure::kIsADirectory)},
   };
   for (const auto& c : cases) {
     try {
