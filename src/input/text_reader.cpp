@@ -1,5 +1,7 @@
 #include "input/text_reader.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace brellnx {
@@ -75,6 +77,20 @@ void TextReader::finishLineEnd() {
   if (firstLoneCarriageReturnLine_ == 0) firstLoneCarriageReturnLine_ = lineEnds_;
 }
 
+// Passes over the LFs that follow in the current block, a word at a time: the unquoted item
+// drops them all, and a run of them is what a file of LF-only lines is made of. Stops at the
+// first other byte (a byte 26 included), which stays unread.
+void TextReader::skipLineFeeds() {
+  constexpr std::uint64_t kEightLfs = 0x0A0A0A0A0A0A0A0A;
+  std::size_t at = blockUsed_;
+  for (std::uint64_t word; at + sizeof word <= blockRead_; at += sizeof word) {
+    std::memcpy(&word, block_.data() + at, sizeof word);
+    if (word != kEightLfs) break;
+  }
+  while (at < blockRead_ && block_[at] == kLf) ++at;
+  blockUsed_ = at;
+}
+
 void TextReader::collect(std::string& text, int c, const char* what) const {
   if (text.size() == kMaxLength) {
     throw RunError(path_ + ": " + what + " is longer than " + std::to_string(kMaxLength) +
@@ -116,7 +132,11 @@ std::string TextReader::readItem() {
     }
     afterLf = c == kLf;
     if (afterLf && firstLoneLineFeedLine_ == 0) firstLoneLineFeedLine_ = lineEnds_ + 1;
-    if (c != kLf && c != kCr) collect(raw, c, "an item");
+    if (afterLf) {
+      skipLineFeeds();
+    } else if (c != kCr) {
+      collect(raw, c, "an item");
+    }
   }
   return cleanItem(raw);
 }

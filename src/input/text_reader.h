@@ -66,6 +66,7 @@ class TextReader {
   int takeSlowly();
   void stepBack(int c) { steppedBack_ = c; }
   void finishLineEnd();
+  void skipLineFeeds();
   void collect(std::string& text, int c, const char* what) const;
   bool fetchBlock();
 
