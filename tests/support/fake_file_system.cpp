@@ -38,7 +38,12 @@ class FakeOutputFile : public OutputFile {
  public:
   FakeOutputFile(FakeFileSystem& fs, FakeFileSystem::File& file) : fs_(fs), file_(file) {}
   ~FakeOutputFile() override {
-    if (open_) close();
+    if (!open_) return;
+    try {
+      close();
+    } catch (const RunError&) {
+      // Destroying an open file ignores the error of its close, as the real one does.
+    }
   }
 
   bool canBeCut() const override { return !file_.device; }

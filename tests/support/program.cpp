@@ -11,13 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace brellnx::test {
 
 namespace fs = std::filesystem;
+using std::chrono::steady_clock;
 
 ScopedTempDir::ScopedTempDir() {
   std::string pattern = (fs::temp_directory_path() / "brellnx-test-XXXXXX").string();
@@ -85,7 +88,48 @@ bool becomeNobody() {
   return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
+// Waits for `pid` to end, killing it once `seconds` have passed; returns its wait status.
+int waitWithDeadline(pid_t pid, double seconds, bool& killed) {
+  const auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) return status;
+    if (steady_clock::now() > deadline && !killed) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 }  // namespace
+
+void waitUntilBlockedIn(pid_t pid, long number) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int tries = 0; tries < 500; ++tries) {
+    std::ifstream in(path);
+    std::string current;  // "running" while it is not blocked
+    if (!(in >> current)) break;
+    if (current != "running" && std::stol(current) == number) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+int openFifoForWriting(const fs::path& path, double seconds) {
+  const auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    // Without a reader, a non-blocking open fails with ENXIO instead of waiting for ever.
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    if (errno != ENXIO || steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 std::string whyNoOrdinaryUser() {
   if (geteuid() != 0) return {};
@@ -116,13 +160,15 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     // The child has no controlling terminal, so that it never draws on the one the tests
-    // were started from, and starts with SIGINT at its default and no signal blocked,
-    // whatever the test runner inherited.
+    // were started from, and starts with the signals it handles at their defaults and no
+    // signal blocked, whatever the test runner inherited.
     setsid();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGINT, SIG_DFL);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT, SIGPIPE}) {
+      signal(number, SIG_DFL);
+    }
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
@@ -144,11 +190,8 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   }
 
   if (options.whileRunning) options.whileRunning(pid);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-
   ProgramResult result;
+  const int status = waitWithDeadline(pid, options.deadlineSeconds, result.killedAtDeadline);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (options.output < 0) result.out = readFile(outPath);

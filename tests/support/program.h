@@ -46,8 +46,9 @@ std::vector<std::string> listDirectory(const std::filesystem::path& dir);
 std::map<std::string, std::string> directoryContents(const std::filesystem::path& dir);
 
 struct ProgramResult {
-  int exitStatus = -1;  // when it exited
-  int signal = 0;       // when a signal ended it
+  int exitStatus = -1;            // when it exited
+  int signal = 0;                 // when a signal ended it
+  bool killedAtDeadline = false;  // it had not ended by the deadline, and SIGKILL ended it
   std::string out;
   std::string err;
 };
@@ -62,7 +63,17 @@ struct ProgramOptions {
                                          // file modes refuse access; `dir` must be open to all
   // Called once the program has started, with its process id.
   std::function<void(pid_t)> whileRunning;
+  // After whileRunning, how long the program may take before it is killed.
+  double deadlineSeconds = 120;
 };
+
+// Waits until process `pid` sleeps in the system call `number` (SYS_openat, SYS_read, ...),
+// for at most five seconds; where the system does not tell, waits half a second instead.
+void waitUntilBlockedIn(pid_t pid, long number);
+
+// Opens the FIFO at `path` for writing once a reader has opened it, trying for at most
+// `seconds`; -1 when no reader came.
+int openFifoForWriting(const std::filesystem::path& path, double seconds = 10);
 
 // Empty when asOrdinaryUser can work here; otherwise why not (the binary is out of nobody's
 // reach, say).
