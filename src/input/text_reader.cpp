@@ -91,12 +91,15 @@ void TextReader::skipLineFeeds() {
   blockUsed_ = at;
 }
 
-void TextReader::collect(std::string& text, int c, const char* what) const {
-  if (text.size() == kMaxLength) {
-    throw RunError(path_ + ": " + what + " is longer than " + std::to_string(kMaxLength) +
-                   " characters");
-  }
+// Small enough to be inlined into the scans, like take(); the failure is out of line.
+inline void TextReader::collect(std::string& text, int c, const char* what) const {
+  if (text.size() == kMaxLength) throwTooLong(what);
   text.push_back(static_cast<char>(c));
+}
+
+void TextReader::throwTooLong(const char* what) const {
+  throw RunError(path_ + ": " + what + " is longer than " + std::to_string(kMaxLength) +
+                 " characters");
 }
 
 std::string TextReader::readItem() {

@@ -68,6 +68,7 @@ class TextReader {
   void finishLineEnd();
   void skipLineFeeds();
   void collect(std::string& text, int c, const char* what) const;
+  [[noreturn]] void throwTooLong(const char* what) const;
   bool fetchBlock();
 
   std::string path_;

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <string>
 
 #include "common/run_error.h"
@@ -22,9 +23,23 @@ int ecmaColour(PcColour colour) {
   return kOrder[colour & 7] + (colour & 8 ? 60 : 0);
 }
 
-std::string sgr(ColourPair colours) {
-  return "\x1b[" + std::to_string(30 + ecmaColour(colours.foreground)) + ";" +
-         std::to_string(40 + ecmaColour(colours.background)) + "m";
+void appendNumber(std::string& to, int number) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  to.append(digits, end);
+}
+
+// Appends the control sequence with the two numbers and the final byte given: ESC [ 1 ; 2 H.
+void appendSequence(std::string& to, int first, int second, char final) {
+  to += "\x1b[";
+  appendNumber(to, first);
+  to += ';';
+  appendNumber(to, second);
+  to += final;
+}
+
+void appendSgr(std::string& to, ColourPair colours) {
+  appendSequence(to, 30 + ecmaColour(colours.foreground), 40 + ecmaColour(colours.background), 'm');
 }
 
 constexpr char kHideCursor[] = "\x1b[?25l";
@@ -63,15 +78,15 @@ class PosixTerminal : public Terminal {
   }
 
   void clear(ColourPair colours) override {
-    noteColours(colours);
-    hold(sgr(colours) + "\x1b[2J\x1b[H");
+    setColours(colours);
+    hold("\x1b[2J\x1b[H");
   }
   void setColours(ColourPair colours) override {
     noteColours(colours);
-    hold(sgr(colours));
+    if (control_ >= 0) appendSgr(held_, colours);
   }
   void moveCursor(int row, int column) override {
-    hold("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+    if (control_ >= 0) appendSequence(held_, row, column, 'H');
   }
   void put(std::string_view text) override {
     if (redirected_) {
@@ -142,7 +157,7 @@ class PosixTerminal : public Terminal {
   void noteState() {
     if (control_ < 0) return;
     std::string resume = hidden_ ? kHideCursor : "";
-    if (coloursSet_) resume += sgr(colours_);
+    if (coloursSet_) appendSgr(resume, colours_);
     noteResumeBytes(resume);
   }
 
