@@ -168,6 +168,13 @@ const std::vector<Placed> kBanner = {
 };
 const Placed kMonoMessage = {10, 30, 37, "Generating MONO Screen."};
 const Placed kAnsiMessage = {11, 30, 94, "Generating ANSI Screen."};
+// What a complete run leaves: the banner and both messages.
+const std::vector<Placed> kCompleteRun = [] {
+  std::vector<Placed> texts = kBanner;
+  texts.push_back(kMonoMessage);
+  texts.push_back(kAnsiMessage);
+  return texts;
+}();
 
 // Every text at its place in its colour on black, and nothing else on the screen.
 void expectScreen(const Screenshot& shot, const std::vector<Placed>& texts) {
@@ -190,10 +197,7 @@ TEST_F(TerminalConsole, ACompleteRunShowsTheBannerAndBothMessages) {
   start(80);
   const Screenshot shot = finished();
   EXPECT_EQ(status(), "0\n");
-  std::vector<Placed> texts = kBanner;
-  texts.push_back(kMonoMessage);
-  texts.push_back(kAnsiMessage);
-  expectScreen(shot, texts);
+  expectScreen(shot, kCompleteRun);
   EXPECT_EQ(shot.cursorRow, 12);
   EXPECT_EQ(shot.cursorColumn, 1);
   EXPECT_TRUE(shot.cursorVisible);
@@ -322,10 +326,7 @@ TEST_F(TerminalConsole, WhileStoppedTheCursorIsShownAndOnContinuingTheRunGoesOn)
 
   const Screenshot shot = finished();
   EXPECT_EQ(status(), "0\n");
-  std::vector<Placed> texts = kBanner;
-  texts.push_back(kMonoMessage);
-  texts.push_back(kAnsiMessage);
-  expectScreen(shot, texts);
+  expectScreen(shot, kCompleteRun);
   EXPECT_TRUE(shot.cursorVisible);
   EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
   for (const char* screen : {"scores.txt", "scores.ans"}) {

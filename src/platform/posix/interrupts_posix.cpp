@@ -24,7 +24,7 @@ volatile sig_atomic_t stopsAcknowledged = 0;
 // one whole.
 struct ResumeBytes {
   char bytes[kMaxResumeBytes];
-  std::size_t size = 0;
+  std::size_t size;  // zero until noted: the slots are static
 };
 ResumeBytes resumeSlots[2];
 volatile sig_atomic_t resumeSlot = 0;
@@ -174,7 +174,9 @@ void installInterruptHandlers() {
 Stop pendingStop() { return static_cast<Stop>(firstStop); }
 
 Stop unacknowledgedStop() {
-  return stopsArrived > stopsAcknowledged ? static_cast<Stop>(latestStop) : Stop::kNone;
+  if (stopsArrived == stopsAcknowledged) return Stop::kNone;
+  // Until the run has acknowledged one, the first stop is the one it ends by.
+  return static_cast<Stop>(stopsAcknowledged == 0 ? firstStop : latestStop);
 }
 
 void acknowledgeStop() {

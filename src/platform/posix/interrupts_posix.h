@@ -11,8 +11,8 @@
 
 namespace brellnx {
 
-// The stop that a call that waits must give up for: one that arrived and that the run has not
-// acknowledged yet, the latest of them; or Stop::kNone.
+// The stop that a call that waits must give up for, or Stop::kNone: the first stop until the
+// run has acknowledged it, and after that the latest, if one came since.
 Stop unacknowledgedStop();
 
 // What the handlers of SIGTSTP (Ctrl-Z) and SIGQUIT (Ctrl-\) put right on the terminal before
