@@ -1,5 +1,6 @@
 #include "input/text_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -91,6 +92,24 @@ void TextReader::skipLineFeeds() {
   blockUsed_ = at;
 }
 
+// Collects, in one step, the bytes that follow in the current block and that a line takes as
+// they are: all but NUL, CR and byte 26, which stay unread. Never beyond the length limit, so
+// that the next character collected fails there. True when it collected any.
+bool TextReader::collectPlainRun(std::string& line) {
+  const std::size_t room = kMaxLength - line.size();
+  const std::size_t end = blockUsed_ + std::min(room, blockRead_ - blockUsed_);
+  std::size_t at = blockUsed_;
+  while (at < end) {
+    const char c = block_[at];
+    if (c == kNul || c == kCr || c == kEndOfTextMark) break;
+    ++at;
+  }
+  if (at == blockUsed_) return false;
+  line.append(block_.data() + blockUsed_, at - blockUsed_);
+  blockUsed_ = at;
+  return true;
+}
+
 // Small enough to be inlined into the scans, like take(); the failure is out of line.
 inline void TextReader::collect(std::string& text, int c, const char* what) const {
   if (text.size() == kMaxLength) throwTooLong(what);
@@ -159,6 +178,7 @@ std::string TextReader::readLine() {
     }
     afterLf = c == kLf;
     collect(line, c, "a line");
+    if (collectPlainRun(line)) afterLf = line.back() == kLf;
   }
   return line;
 }
