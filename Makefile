@@ -14,7 +14,7 @@ build:
 
 # Writes the two bulletin screens from the sample files in examples/.
 example: build
-	cd examples && ../$(BUILD_DIR)/brellnx
+	cd examples && ../$(BUILD_DIR)/run-target ../$(BUILD_DIR)/brellnx
 
 # Everything, tests included; says what to install when GoogleTest is missing.
 test: build

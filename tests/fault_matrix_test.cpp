@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,7 +17,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -88,20 +86,6 @@ std::string drainUntilEnded(int fd, pid_t pid) {
   }
 }
 
-// Waits until the program sleeps in the system call `number`, for at most five seconds;
-// where the system does not tell, waits a while instead.
-void waitUntilBlockedIn(pid_t pid, long number) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  for (int tries = 0; tries < 500; ++tries) {
-    std::ifstream in(path);
-    long current = -1;
-    if (!(in >> current)) break;
-    if (current == number) return;
-    sleep_for(milliseconds(10));
-  }
-  sleep_for(milliseconds(500));
-}
-
 // The configuration comes through a FIFO: the first item, then a break, then the rest.
 void breakWhileReading(RowSetup& setup) {
   setup.config.reset();
@@ -112,7 +96,7 @@ void breakWhileReading(RowSetup& setup) {
     const std::string config = configWith("scores.txt", "scores.ans");
     const std::size_t first = config.find("\r\n") + 2;
     EXPECT_EQ(write(fd, config.data(), first), static_cast<ssize_t>(first));
-    waitUntilBlockedIn(pid, SYS_read);
+    waitUntilBlockedOn(pid, fd);
     kill(pid, SIGINT);
     sleep_for(milliseconds(100));
     EXPECT_EQ(write(fd, config.data() + first, config.size() - first),
@@ -132,7 +116,7 @@ void breakBetweenStages(RowSetup& setup) {
   setup.options.output = pipeFds[1];
   auto output = std::make_shared<std::string>();
   setup.options.whileRunning = [=](pid_t pid) {
-    waitUntilBlockedIn(pid, SYS_write);
+    waitUntilBlockedOn(pid, pipeFds[1]);
     kill(pid, SIGINT);
     sleep_for(milliseconds(100));
     close(pipeFds[1]);
@@ -163,7 +147,7 @@ void breakWhileWritingLines(RowSetup& setup) {
   setup.config = configWith(slavePath, "scores.ans");
   auto written = std::make_shared<std::string>();
   setup.options.whileRunning = [=](pid_t pid) {
-    waitUntilBlockedIn(pid, SYS_write);
+    waitUntilBlockedOn(pid, slave);
     kill(pid, SIGINT);
     sleep_for(milliseconds(100));
     *written = drainUntilEnded(master, pid).substr(filler);

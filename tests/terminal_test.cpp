@@ -105,7 +105,8 @@ class TerminalConsole : public testing::Test {
   std::unique_ptr<TmuxPane> pane;
 
   void start(int columns) {
-    const std::string command = std::string("trap : INT; before=$(stty -g); ") + BRELLNX_BINARY +
+    const std::string command = std::string("trap : INT; before=$(stty -g); ") +
+                                programCommandLine() +
                                 "; echo $? > status; [ \"$(stty -g)\" = \"$before\" ] && "
                                 "touch same-tty; sleep 60";
     pane = std::make_unique<TmuxPane>(columns, 25, dir.path(), command);
