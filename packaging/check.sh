@@ -68,6 +68,20 @@ dpkg-deb -x "$deb" "$work/deb"
 ! readelf -S "$work/deb/usr/bin/brellnx" | grep -q '\.symtab' ||
   fail "$deb holds a brellnx that is not stripped"
 tags=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian on $deb: $tags"
+if [ "$architecture" = armhf ]; then
+  # Its preinst refuses an ARMv6 board, saying why, and lets an ARMv7 one through.
+  dpkg-deb -e "$deb" "$work/control"
+  mkdir "$work/fake"
+  preinst_on() {
+    printf '#!/bin/sh\necho %s\n' "$1" >"$work/fake/uname"
+    chmod +x "$work/fake/uname"
+    PATH="$work/fake:$PATH" "$work/control/preinst" install 2>"$work/preinst.err"
+  }
+  ! preinst_on armv6l || fail "the preinst of $deb lets an ARMv6 board through"
+  grep -q "needs an ARMv7 processor" "$work/preinst.err" ||
+    fail "the preinst of $deb refuses an ARMv6 board without saying why"
+  preinst_on armv7l || fail "the preinst of $deb refuses an ARMv7 board"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == "libc6 (>= "*")" ]] || fail "$deb depends on '$depends', not just libc6"
 grep -qx 'ExecStart=/usr/bin/brellnx' "$work/deb/usr/lib/systemd/system/brellnx@.service" ||
