@@ -118,8 +118,10 @@ std::vector<std::string> programCommand() {
 
 std::string programCommandLine() {
   std::string line;
-  for (const std::string& word : programCommand())
-    line += (line.empty() ? "" : " ") + shellQuote(word);
+  for (const std::string& word : programCommand()) {
+    if (!line.empty()) line += ' ';
+    line += shellQuote(word);
+  }
   return line;
 }
 
