@@ -108,7 +108,7 @@ class TerminalConsole : public testing::Test {
 
   // brellnx, by way of a shell that notes its process id in `pid` and then becomes it.
   static std::string brellnx() {
-    return "sh -c 'echo $$ > pid; exec \"$0\"' " + shellQuote(BRELLNX_BINARY);
+    return "sh -c 'echo $$ > pid; exec \"$@\"' sh " + programCommandLine();
   }
   // `afterwards` is printed once brellnx has ended, in the colours it left. The shell's own
   // messages (a child ended by a signal) are thrown away.

@@ -7,11 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -106,12 +109,15 @@ int waitWithDeadline(pid_t pid, double seconds, bool& killed) {
 }  // namespace
 
 void waitUntilBlockedIn(pid_t pid, long number) {
+  // Under an emulator /proc shows the host's numbers, not the target's: any call it sleeps in
+  // will do there.
+  const bool emulated = programCommand().size() > 1;
   const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
   for (int tries = 0; tries < 500; ++tries) {
     std::ifstream in(path);
     std::string current;  // "running" while it is not blocked
     if (!(in >> current)) break;
-    if (current != "running" && std::stol(current) == number) return;
+    if (current != "running" && (std::stol(current) == number || emulated)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -136,13 +142,38 @@ std::string whyNoOrdinaryUser() {
   const pid_t pid = fork();
   if (pid == 0) {
     if (!becomeNobody()) _exit(2);
-    _exit(access(BRELLNX_BINARY, X_OK) == 0 ? 0 : 1);
+    // An emulator reads the binary as well as running itself.
+    const std::vector<std::string> command = programCommand();
+    const bool reachable = access(command.front().c_str(), X_OK) == 0 &&
+                           (command.size() == 1 || access(BRELLNX_BINARY, R_OK) == 0);
+    _exit(reachable ? 0 : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   return WEXITSTATUS(status) == 2 ? "cannot become nobody here"
-                                  : "nobody cannot run " + std::string(BRELLNX_BINARY);
+                                  : "nobody cannot run " + programCommandLine();
+}
+
+std::vector<std::string> programCommand() {
+  std::vector<std::string> words = {BRELLNX_EMULATOR};
+  words.push_back(BRELLNX_BINARY);
+  return words;
+}
+
+std::string programCommandLine() {
+  std::string line;
+  for (const std::string& word : programCommand()) {
+    if (!line.empty()) line += ' ';
+    line += shellQuote(word);
+  }
+  return line;
+}
+
+std::string shellQuote(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
@@ -150,7 +181,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   const std::string outPath = (capture / "out").string();
   const std::string errPath = (capture / "err").string();
 
-  std::vector<std::string> words = {BRELLNX_BINARY};
+  std::vector<std::string> words = programCommand();
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -197,6 +228,39 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   if (options.output < 0) result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
+}
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the call that /proc/PID/syscall shows (its number, then its arguments in hex, or
+// "running") has as first argument a descriptor on `file`.
+bool callIsOn(const std::string& proc, const std::string& call, const struct stat& file) {
+  std::istringstream fields(call);
+  std::string number, first;
+  if (!(fields >> number >> first)) return false;
+  const unsigned long long fd = std::strtoull(first.c_str(), nullptr, 16);
+  struct stat target;
+  const std::string link = proc + "/fd/" + std::to_string(fd);
+  return fd <= INT_MAX && stat(link.c_str(), &target) == 0 && sameFile(target, file);
+}
+
+}  // namespace
+
+void waitUntilBlockedOn(pid_t pid, int fd) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  struct stat file;
+  for (int tries = 0; tries < 500 && fstat(fd, &file) == 0; ++tries) {
+    std::ifstream in(proc + "/syscall");
+    std::string call;
+    if (!std::getline(in, call)) break;  // the system does not tell
+    if (callIsOn(proc, call, file)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 }  // namespace brellnx::test
