@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test bench fuzz install package picture windows-zip clean
+.PHONY: all build example test bench fuzz install package release picture windows-zip clean
 
 all: build
 
@@ -14,7 +14,7 @@ build:
 
 # Writes the two bulletin screens from the sample files in examples/.
 example: build
-	cd examples && ../$(BUILD_DIR)/brellnx
+	cd examples && ../$(BUILD_DIR)/run-target ../$(BUILD_DIR)/brellnx
 
 # Everything, tests included; says what to install when GoogleTest is missing.
 test: build
@@ -34,7 +34,8 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-# Builds the Debian package brellnx_<version>_amd64.deb, which installs under /usr.
+# Builds the Debian package brellnx_<version>_<architecture>.deb, which installs under /usr:
+# amd64 here, arm64 and armhf with PRESET=arm64 and PRESET=armhf.
 package: build
 	cd $(BUILD_DIR) && cpack
 	@ls $(BUILD_DIR)/brellnx_*.deb
@@ -43,6 +44,10 @@ package: build
 windows-zip:
 	$(MAKE) test PRESET=windows
 	packaging/windows_zip.sh build/windows dist
+
+# Builds every release file from a clean build whose tests passed, into dist/ with SHA256SUMS.
+release:
+	packaging/release.sh
 
 # Renders the sample ANSI screen as a caller sees it into docs/ansi-screen.png, for the
 # README (needs ansilove).

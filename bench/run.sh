@@ -38,8 +38,8 @@ scan 100 20
 cat <<REPORT
 
 == summary
-whole run:   brellnx $(field "$work/whole" A median) us, floor $(field "$work/whole" B median) us, median ratio $(ratio "$work/whole") (goal: at most 1.25)
-reader scan: brellnx $(field "$work/scan100.out" A median) us, dd $(field "$work/scan100.out" B median) us, median ratio $(ratio "$work/scan100.out") (goal: at most 2)
+whole run:   brellnx $(field "$work/whole" A median) us, floor $(field "$work/whole" B median) us, median ratio $(ratio "$work/whole") (goal: at most 1.10)
+reader scan: brellnx $(field "$work/scan100.out" A median) us, dd $(field "$work/scan100.out" B median) us, median ratio $(ratio "$work/scan100.out") (goal: at most 1.20)
 peak memory: whole run brellnx $(field "$work/whole" A peak) kB, floor $(field "$work/whole" B peak) kB
              scan of 10 MB brellnx $(field "$work/scan10.out" A peak) kB, dd $(field "$work/scan10.out" B peak) kB
              scan of 100 MB brellnx $(field "$work/scan100.out" A peak) kB, dd $(field "$work/scan100.out" B peak) kB

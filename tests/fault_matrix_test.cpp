@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -49,7 +49,8 @@ struct RowSetup {
   fs::path monoFile = "scores.txt";  // in dir
   fs::path ansiFile = "scores.ans";
   std::function<std::optional<std::string>()> monoBytes;  // when the screen is no file
-  std::function<std::string()> output;                    // when stdout is not captured
+  std::function<std::optional<std::string>()> ansiBytes;
+  std::function<std::string()> output;  // when stdout is not captured
   std::vector<std::function<void()>> cleanUp;
   std::string skipped;       // why the row cannot run here
   std::string expectedMono;  // what an unchanged MONO file holds
@@ -67,10 +68,11 @@ void mountFullDisk(RowSetup& setup, const std::string& name) {
   writeFile(setup.dir / name / "filler", std::string(4096, 'f'));
 }
 
-// Reads `fd` until the program has ended and nothing more comes.
+// Reads `fd` until the program has ended and nothing more comes, for at most ten seconds.
 std::string drainUntilEnded(int fd, pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::string bytes;
-  for (;;) {
+  while (std::chrono::steady_clock::now() < deadline) {
     pollfd ready = {fd, POLLIN, 0};
     if (poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN)) {
       char chunk[4096];
@@ -86,54 +88,105 @@ std::string drainUntilEnded(int fd, pid_t pid) {
       return bytes;
     }
   }
+  return bytes;
 }
 
-// Waits until the program sleeps in the system call `number`, for at most five seconds;
-// where the system does not tell, waits a while instead.
-void waitUntilBlockedIn(pid_t pid, long number) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  for (int tries = 0; tries < 500; ++tries) {
-    std::ifstream in(path);
-    long current = -1;
-    if (!(in >> current)) break;
-    if (current == number) return;
-    sleep_for(milliseconds(10));
+// Fills the pipe or terminal behind `fd` until it takes no more, even after a pause in which
+// a terminal moves what it holds on to its other end; returns how many bytes that took. `fd`
+// is left blocking as it was.
+std::size_t fill(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  std::size_t filler = 0;
+  const std::string chunk(4096, 'F');
+  for (std::size_t before = 1; filler != before;) {
+    before = filler;
+    for (ssize_t took; (took = write(fd, chunk.data(), chunk.size())) > 0;) filler += took;
+    while (write(fd, "F", 1) == 1) ++filler;
+    sleep_for(milliseconds(50));
   }
-  sleep_for(milliseconds(500));
+  fcntl(fd, F_SETFL, flags);
+  return filler;
 }
 
-// The configuration comes through a FIFO: the first item, then a break, then the rest.
-void breakWhileReading(RowSetup& setup) {
-  setup.config.reset();
-  mkfifo((setup.dir / "brellnx.cfg").c_str(), 0600);
-  const fs::path fifo = setup.dir / "brellnx.cfg";
-  setup.options.whileRunning = [fifo](pid_t pid) {
-    const int fd = open(fifo.c_str(), O_WRONLY);
-    const std::string config = configWith("scores.txt", "scores.ans");
-    const std::size_t first = config.find("\r\n") + 2;
-    EXPECT_EQ(write(fd, config.data(), first), static_cast<ssize_t>(first));
-    waitUntilBlockedIn(pid, SYS_read);
+// The break comes while the program sleeps in the system call `number`. A break that does
+// not end it within the deadline fails the row.
+void breakWhileBlockedIn(RowSetup& setup, long number, std::function<void()> first = {}) {
+  setup.options.deadlineSeconds = 10;
+  setup.options.whileRunning = [number, first](pid_t pid) {
+    if (first) first();
+    waitUntilBlockedIn(pid, number);
     kill(pid, SIGINT);
-    sleep_for(milliseconds(100));
-    EXPECT_EQ(write(fd, config.data() + first, config.size() - first),
-              static_cast<ssize_t>(config.size() - first));
-    close(fd);
   };
 }
 
-// Standard output is a full pipe, so the banner's first text waits; a break comes meanwhile.
-void breakBetweenStages(RowSetup& setup) {
+// brellnx.cfg is a FIFO that nobody opens for writing: opening it waits.
+void configWithoutWriter(RowSetup& setup) {
+  setup.config.reset();
+  ASSERT_EQ(mkfifo((setup.dir / "brellnx.cfg").c_str(), 0600), 0);
+  breakWhileBlockedIn(setup, SYS_openat);
+}
+
+// brellnx.dat is a FIFO whose writer stalls after line 1: the read of line 2 waits.
+void dataStallingAfterLineOne(RowSetup& setup) {
+  setup.data.reset();
+  const fs::path fifo = setup.dir / "brellnx.dat";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto writer = std::make_shared<int>(-1);
+  breakWhileBlockedIn(setup, SYS_read, [fifo, writer] {
+    *writer = openFifoForWriting(fifo);
+    ASSERT_GE(*writer, 0) << "brellnx never opened brellnx.dat";
+    const std::string line = kData.substr(0, kData.find("\r\n") + 2);
+    ASSERT_EQ(write(*writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    for (int unread = 1, tries = 0; unread > 0 && tries < 500; ++tries) {
+      ioctl(*writer, FIONREAD, &unread);
+      sleep_for(milliseconds(10));
+    }
+  });
+  // Closed only once the program has ended, so that it never sees the end of the file.
+  setup.cleanUp.push_back([writer] { close(*writer); });
+}
+
+// The MONO path is a FIFO that nobody opens for reading: opening it waits.
+void monoWithoutReader(RowSetup& setup) {
+  setup.config = configWith("mono.fifo", "scores.ans");
+  setup.monoFile = "mono.fifo";
+  ASSERT_EQ(mkfifo((setup.dir / "mono.fifo").c_str(), 0600), 0);
+  breakWhileBlockedIn(setup, SYS_openat);
+}
+
+// The ANSI path is a FIFO that is open for reading but full, and nobody reads it: the first
+// block handed over waits.
+void ansiIntoAFullPipe(RowSetup& setup) {
+  setup.config = configWith("scores.txt", "ansi.fifo");
+  setup.ansiFile = "ansi.fifo";
+  ASSERT_EQ(mkfifo((setup.dir / "ansi.fifo").c_str(), 0600), 0);
+  const int fifo = open((setup.dir / "ansi.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const std::size_t filler = fill(fifo);
+  breakWhileBlockedIn(setup, SYS_write);
+  setup.ansiBytes = [=] {
+    fcntl(fifo, F_SETFL, O_NONBLOCK);
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t n; (n = read(fifo, chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
+    return std::optional<std::string>(bytes.substr(filler));
+  };
+  setup.cleanUp.push_back([=] { close(fifo); });
+}
+
+// Standard output is a full pipe, so the banner's first text waits. The "*Break*" that follows
+// goes out once the pipe is read.
+void outputIntoAFullPipe(RowSetup& setup) {
   int pipeFds[2];
   ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-  fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
-  std::size_t filler = 0;
-  while (write(pipeFds[1], "F", 1) == 1) ++filler;
-  fcntl(pipeFds[1], F_SETFL, 0);
+  const std::size_t filler = fill(pipeFds[1]);
   setup.options.output = pipeFds[1];
   auto output = std::make_shared<std::string>();
+  breakWhileBlockedIn(setup, SYS_write);
+  const auto sendBreak = setup.options.whileRunning;
   setup.options.whileRunning = [=](pid_t pid) {
-    waitUntilBlockedIn(pid, SYS_write);
-    kill(pid, SIGINT);
+    sendBreak(pid);
     sleep_for(milliseconds(100));
     close(pipeFds[1]);
     *output = drainUntilEnded(pipeFds[0], pid).substr(filler);
@@ -143,8 +196,8 @@ void breakBetweenStages(RowSetup& setup) {
 }
 
 // The MONO screen goes to a pseudo-terminal whose buffer is full, so that the first block
-// handed over waits; a break comes meanwhile.
-void breakWhileWritingLines(RowSetup& setup) {
+// handed over waits, as at a terminal whose output is stopped.
+void monoIntoAFullTerminal(RowSetup& setup) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0) {
     setup.skipped = std::string("no pseudo-terminal here: ") + strerror(errno);
@@ -153,18 +206,18 @@ void breakWhileWritingLines(RowSetup& setup) {
   grantpt(master);
   unlockpt(master);
   const std::string slavePath = ptsname(master);
-  const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
   termios raw;
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
   tcsetattr(slave, TCSANOW, &raw);
-  std::size_t filler = 0;
-  while (write(slave, "F", 1) == 1) ++filler;
+  const std::size_t filler = fill(slave);
   setup.config = configWith(slavePath, "scores.ans");
   auto written = std::make_shared<std::string>();
+  breakWhileBlockedIn(setup, SYS_write);
+  const auto sendBreak = setup.options.whileRunning;
   setup.options.whileRunning = [=](pid_t pid) {
-    waitUntilBlockedIn(pid, SYS_write);
-    kill(pid, SIGINT);
+    sendBreak(pid);
     sleep_for(milliseconds(100));
     *written = drainUntilEnded(master, pid).substr(filler);
   };
@@ -195,14 +248,8 @@ struct Row {
   int messages;       // progress messages shown: 0, 1 (MONO) or 2 (both)
   Holds mono;
   Holds ansi;
+  bool banner = true;  // whether the banner was shown
 };
-
-// The length of the first `lines` lines of a screen, line ends included.
-std::size_t lengthOfLines(const std::string& screen, int lines) {
-  std::size_t at = 0;
-  for (int i = 0; i < lines; ++i) at = screen.find("\r\n", at) + 2;
-  return at;
-}
 
 const std::vector<Row> kRows = {
     {"complete", [](RowSetup&) {}, 0, "", 2, kComplete, kComplete},
@@ -290,11 +337,29 @@ const std::vector<Row> kRows = {
        s.ansiFile = "disk/scores.ans";
      },
      1, "cannot write 'disk/scores.ans': No space left on device", 2, kComplete, firstBytes(0)},
-    {"break before a read", breakWhileReading, kBySigint, "", 0, kAbsent, kAbsent},
-    {"break between stages", breakBetweenStages, kBySigint, "", 0, kAbsent, kAbsent},
-    // The first block goes out with the 513th byte, in line 10; the break comes before line 11.
-    {"break before a line", breakWhileWritingLines, kBySigint, "", 1,
-     firstBytes(lengthOfLines(kMono, 10)), kAbsent},
+    // A break while the run waits ends the call that waits, and the run with it.
+    {"break while brellnx.cfg has no writer", configWithoutWriter, kBySigint, "", 0, kAbsent,
+     kAbsent},
+    {"break while brellnx.dat stalls after line 1", dataStallingAfterLineOne, kBySigint, "", 0,
+     kAbsent, kAbsent},
+    {"break while the MONO FIFO has no reader", monoWithoutReader, kBySigint, "", 1, kAbsent,
+     kAbsent},
+    {"break while the ANSI pipe is full", ansiIntoAFullPipe, kBySigint, "", 2, kComplete,
+     firstBytes(0)},
+    {"break while the MONO terminal is full", monoIntoAFullTerminal, kBySigint, "", 1,
+     firstBytes(0), kAbsent},
+    {"break while standard output is full", outputIntoAFullPipe, kBySigint, "", 0, kAbsent, kAbsent,
+     false},
+    {"standard output a pipe nobody reads",
+     [](RowSetup& s) {
+       int pipeFds[2];
+       ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+       close(pipeFds[0]);
+       s.options.output = pipeFds[1];
+       s.output = [] { return std::string(); };
+       s.cleanUp.push_back([=] { close(pipeFds[1]); });
+     },
+     1, "cannot write to standard output: Broken pipe", 0, kAbsent, kAbsent, false},
 };
 
 int count(const std::string& text, const std::string& part) {
@@ -344,9 +409,10 @@ TEST(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
     const ProgramResult result = runProgram(setup.dir.path(), setup.options);
     const std::string out = setup.output ? setup.output() : result.out;
     const auto mono = setup.monoBytes ? setup.monoBytes() : contents(setup.dir / setup.monoFile);
-    const auto ansi = contents(setup.dir / setup.ansiFile);
+    const auto ansi = setup.ansiBytes ? setup.ansiBytes() : contents(setup.dir / setup.ansiFile);
     for (const auto& step : setup.cleanUp) step();
 
+    EXPECT_FALSE(result.killedAtDeadline) << "it did not end";
     if (row.status == kBySigint) {
       EXPECT_EQ(result.signal, SIGINT);
       EXPECT_EQ(count(out, "*Break*\r\n"), 1) << out;
@@ -354,7 +420,7 @@ TEST(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
       EXPECT_EQ(result.exitStatus, row.status);
     }
     EXPECT_EQ(result.err, row.error.empty() ? "" : "brellnx: " + row.error + "\n");
-    EXPECT_EQ(count(out, "Thanks!\r\n"), 1) << "the banner";
+    EXPECT_EQ(count(out, "Thanks!\r\n"), row.banner ? 1 : 0) << "the banner";
     EXPECT_EQ(count(out, "Generating MONO Screen.\r\n"), row.messages >= 1 ? 1 : 0);
     EXPECT_EQ(count(out, "Generating ANSI Screen.\r\n"), row.messages >= 2 ? 1 : 0);
     expectHolds(mono, row.mono, kMono, setup.expectedMono, "the MONO screen");

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,11 +106,40 @@ class TerminalConsole : public testing::Test {
   ScopedTempDir dir;
   std::unique_ptr<TmuxPane> pane;
 
-  void start(int columns) {
-    const std::string command = std::string("trap : INT; before=$(stty -g); ") + BRELLNX_BINARY +
-                                "; echo $? > status; [ \"$(stty -g)\" = \"$before\" ] && "
-                                "touch same-tty; sleep 60";
+  // brellnx, by way of a shell that notes its process id in `pid` and then becomes it.
+  static std::string brellnx() {
+    return "sh -c 'echo $$ > pid; exec \"$@\"' sh " + programCommandLine();
+  }
+  // `afterwards` is printed once brellnx has ended, in the colours it left. The shell's own
+  // messages (a child ended by a signal) are thrown away.
+  void start(int columns, const std::string& afterwards = "") {
+    const std::string command = "exec 3>&2 2>/dev/null; trap : INT; before=$(stty -g); " +
+                                brellnx() + " 2>&3; s=$?; printf '" + afterwards +
+                                "'; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; "
+                                "echo $s > status; sleep 60";
     pane = std::make_unique<TmuxPane>(columns, 25, dir.path(), command);
+  }
+  // The data file is there, and brellnx.cfg a FIFO that nobody writes yet: the run shows the
+  // banner and waits to open it.
+  void prepareWaitingRun() {
+    fs::copy_file(goldenFixture("full") / "brellnx.dat", dir / "brellnx.dat");
+    ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
+  }
+  // The process id of brellnx, or 0 when it did not start.
+  pid_t brellnxPid() {
+    if (!waitForFile(dir / "pid")) return 0;
+    for (int tries = 0; tries < 250; ++tries) {
+      const std::string pid = readFile(dir / "pid");
+      if (pid.ends_with("\n")) return std::stoi(pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+  }
+  // The process id of brellnx once it waits to open brellnx.cfg, or 0.
+  pid_t waitingPid() {
+    const pid_t pid = brellnxPid();
+    if (pid > 0) waitUntilBlockedIn(pid, SYS_openat);
+    return pid;
   }
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status")) << "brellnx did not end";
@@ -116,6 +147,7 @@ class TerminalConsole : public testing::Test {
     return pane->capture();
   }
   std::string status() { return readFile(dir / "status"); }
+  void expectQuietEndBy(int signal, const std::string& expectedStatus);
 };
 
 struct Placed {
@@ -136,6 +168,13 @@ const std::vector<Placed> kBanner = {
 };
 const Placed kMonoMessage = {10, 30, 37, "Generating MONO Screen."};
 const Placed kAnsiMessage = {11, 30, 94, "Generating ANSI Screen."};
+// What a complete run leaves: the banner and both messages.
+const std::vector<Placed> kCompleteRun = [] {
+  std::vector<Placed> texts = kBanner;
+  texts.push_back(kMonoMessage);
+  texts.push_back(kAnsiMessage);
+  return texts;
+}();
 
 // Every text at its place in its colour on black, and nothing else on the screen.
 void expectScreen(const Screenshot& shot, const std::vector<Placed>& texts) {
@@ -158,10 +197,7 @@ TEST_F(TerminalConsole, ACompleteRunShowsTheBannerAndBothMessages) {
   start(80);
   const Screenshot shot = finished();
   EXPECT_EQ(status(), "0\n");
-  std::vector<Placed> texts = kBanner;
-  texts.push_back(kMonoMessage);
-  texts.push_back(kAnsiMessage);
-  expectScreen(shot, texts);
+  expectScreen(shot, kCompleteRun);
   EXPECT_EQ(shot.cursorRow, 12);
   EXPECT_EQ(shot.cursorColumn, 1);
   EXPECT_TRUE(shot.cursorVisible);
@@ -200,20 +236,16 @@ TEST_F(TerminalConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
 }
 
 TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
-  fs::copy_file(goldenFixture("full") / "brellnx.dat", dir / "brellnx.dat");
-  ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
+  prepareWaitingRun();
   start(80);
 
-  const int fifo = open((dir / "brellnx.cfg").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
+  // The first item comes, then nothing: the read of the second waits when the break comes.
+  const int fifo = openFifoForWriting(dir / "brellnx.cfg");
+  ASSERT_GE(fifo, 0) << "brellnx never opened brellnx.cfg";
   const std::string first = "Board\r\n";
-  const std::string rest = "spare\r\nscores.txt\r\nscores.ans\r\nSaturday\r\n";
   ASSERT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  waitUntilBlockedIn(brellnxPid(), SYS_read);
   pane->sendKeys("C-c");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(write(fifo, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-  close(fifo);
 
   const Screenshot waiting = captureWhen(
       *pane, [](const Screenshot& s) { return s.rows.size() > 21 && s.text(21) != ""; });
@@ -230,6 +262,76 @@ TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
   EXPECT_TRUE(shot.cursorVisible);
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
   EXPECT_FALSE(fs::exists(dir / "scores.ans"));
+  close(fifo);
+}
+
+// A terminate or a hang-up while the run waits: the terminal as it was found, nothing shown,
+// no key waited for, and the end by the same signal.
+void TerminalConsole::expectQuietEndBy(int signal, const std::string& expectedStatus) {
+  prepareWaitingRun();
+  start(80, "after");
+  const pid_t pid = waitingPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  EXPECT_FALSE(pane->capture().cursorVisible) << "the cursor is hidden while the run lasts";
+  kill(pid, signal);
+
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), expectedStatus);
+  expectScreen(shot, [] {
+    std::vector<Placed> texts = kBanner;
+    texts.push_back({20, 1, kOwnColours, "after"});
+    return texts;
+  }());
+  EXPECT_EQ(shot.at(20, 1).fg, -1) << "the colours were not reset";
+  EXPECT_EQ(shot.at(20, 1).bg, -1) << "the colours were not reset";
+  EXPECT_TRUE(shot.cursorVisible);
+  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+}
+
+TEST_F(TerminalConsole, ATerminateWhileTheRunWaitsEndsItQuietlyBySigterm) {
+  expectQuietEndBy(SIGTERM, "143\n");
+}
+
+TEST_F(TerminalConsole, AHangUpWhileTheRunWaitsEndsItQuietlyBySighup) {
+  expectQuietEndBy(SIGHUP, "129\n");
+}
+
+// Ctrl-Z while the run waits, then fg in a shell with job control, then the input.
+TEST_F(TerminalConsole, WhileStoppedTheCursorIsShownAndOnContinuingTheRunGoesOn) {
+  prepareWaitingRun();
+  const std::string script =
+      "set -m; exec 2>/dev/null; before=$(stty -g); " + brellnx() +
+      "; s=$?; if [ $s -eq 148 ]; then touch stopped; while [ ! -e go ]; do sleep 0.02; done; "
+      "fg >/dev/null; s=$?; fi; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; "
+      "echo $s > status; sleep 60";
+  pane = std::make_unique<TmuxPane>(80, 25, dir.path(), "bash -c " + shellQuote(script));
+  const pid_t pid = waitingPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(waitForFile(dir / "stopped")) << "brellnx did not stop";
+  EXPECT_TRUE(captureWhen(*pane, [](const Screenshot& s) { return s.cursorVisible; }).cursorVisible)
+      << "the cursor is hidden while brellnx is stopped";
+
+  writeFile(dir / "go", "");
+  EXPECT_FALSE(
+      captureWhen(*pane, [](const Screenshot& s) { return !s.cursorVisible; }).cursorVisible)
+      << "the cursor was not hidden again";
+  waitUntilBlockedIn(pid, SYS_openat);
+  const int fifo = openFifoForWriting(dir / "brellnx.cfg");
+  ASSERT_GE(fifo, 0) << "brellnx never opened brellnx.cfg";
+  const std::string config = readFile(goldenFixture("full") / "brellnx.cfg");
+  ASSERT_EQ(write(fifo, config.data(), config.size()), static_cast<ssize_t>(config.size()));
+  close(fifo);
+
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "0\n");
+  expectScreen(shot, kCompleteRun);
+  EXPECT_TRUE(shot.cursorVisible);
+  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  for (const char* screen : {"scores.txt", "scores.ans"}) {
+    EXPECT_EQ(readFile(dir / screen), readFile(goldenFixture("full") / screen)) << screen;
+  }
 }
 
 }  // namespace

@@ -1,25 +1,36 @@
 #ifndef BRELLNX_COMMON_BREAK_CHECK_H_
 #define BRELLNX_COMMON_BREAK_CHECK_H_
 
+#include "platform/interrupts.h"
+
 namespace brellnx {
 
 // The places where the run looks for a keyboard break.
 enum class Checkpoint { kBetweenStages, kBeforeRead, kBeforeLine };
 
-// Thrown at a check once the operator has asked for a break. It is not a RunError: the error
-// trap takes no part in a break, and unwinding closes whatever file is still open.
-struct BreakRequested {};
+// Thrown at a check once a stop has been asked for, and by a call that was waiting when one
+// came (opening, reading or writing a file or the terminal). It is not a RunError: the error
+// trap takes no part in a stop, and unwinding closes whatever file is still open.
+struct BreakRequested {
+  Stop stop = Stop::kBreak;
+};
 
-// Tells whether the operator has asked the run to stop. Abstract so that a test can ask for a
-// break at a chosen check.
+// Tells whether the run has been asked to stop. Abstract so that a test can ask for a stop at
+// a chosen check.
 class BreakCheck {
  public:
   virtual ~BreakCheck() = default;
-  virtual bool requested(Checkpoint where) = 0;
 
-  // Throws BreakRequested when a break has been asked for.
+  // The stop asked for by now, or Stop::kNone.
+  virtual Stop requested(Checkpoint where) = 0;
+
+  // Called once the run has caught a break and shows it: from here on, what the ending waits
+  // for (the terminal, the key) gives up only for a stop that comes later.
+  virtual void acknowledge() {}
+
+  // Throws BreakRequested when a stop has been asked for.
   void check(Checkpoint where) {
-    if (requested(where)) throw BreakRequested{};
+    if (const Stop stop = requested(where); stop != Stop::kNone) throw BreakRequested{stop};
   }
 };
 

@@ -34,6 +34,8 @@ std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
 // Takes at most one more read.
 std::string sixthItem(TextReader& reader, BreakCheck& breaks) {
   breaks.check(Checkpoint::kBeforeRead);
+  // The usual end, seen without the cost of an exception thrown and caught at every run.
+  if (reader.atEnd()) return {};
   try {
     return reader.readItem();
   } catch (const TextReader::NothingLeft&) {

@@ -1,5 +1,8 @@
 #include "input/text_reader.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace brellnx {
@@ -75,12 +78,47 @@ void TextReader::finishLineEnd() {
   if (firstLoneCarriageReturnLine_ == 0) firstLoneCarriageReturnLine_ = lineEnds_;
 }
 
-void TextReader::collect(std::string& text, int c, const char* what) const {
-  if (text.size() == kMaxLength) {
-    throw RunError(path_ + ": " + what + " is longer than " + std::to_string(kMaxLength) +
-                   " characters");
+// Passes over the LFs that follow in the current block, a word at a time: the unquoted item
+// drops them all, and a run of them is what a file of LF-only lines is made of. Stops at the
+// first other byte (a byte 26 included), which stays unread.
+void TextReader::skipLineFeeds() {
+  constexpr std::uint64_t kEightLfs = 0x0A0A0A0A0A0A0A0A;
+  std::size_t at = blockUsed_;
+  for (std::uint64_t word; at + sizeof word <= blockRead_; at += sizeof word) {
+    std::memcpy(&word, block_.data() + at, sizeof word);
+    if (word != kEightLfs) break;
   }
+  while (at < blockRead_ && block_[at] == kLf) ++at;
+  blockUsed_ = at;
+}
+
+// Collects, in one step, the bytes that follow in the current block and that a line takes as
+// they are: all but NUL, CR and byte 26, which stay unread. Never beyond the length limit, so
+// that the next character collected fails there. True when it collected any.
+bool TextReader::collectPlainRun(std::string& line) {
+  const std::size_t room = kMaxLength - line.size();
+  const std::size_t end = blockUsed_ + std::min(room, blockRead_ - blockUsed_);
+  std::size_t at = blockUsed_;
+  while (at < end) {
+    const char c = block_[at];
+    if (c == kNul || c == kCr || c == kEndOfTextMark) break;
+    ++at;
+  }
+  if (at == blockUsed_) return false;
+  line.append(block_.data() + blockUsed_, at - blockUsed_);
+  blockUsed_ = at;
+  return true;
+}
+
+// Small enough to be inlined into the scans, like take(); the failure is out of line.
+inline void TextReader::collect(std::string& text, int c, const char* what) const {
+  if (text.size() == kMaxLength) throwTooLong(what);
   text.push_back(static_cast<char>(c));
+}
+
+void TextReader::throwTooLong(const char* what) const {
+  throw RunError(path_ + ": " + what + " is longer than " + std::to_string(kMaxLength) +
+                 " characters");
 }
 
 std::string TextReader::readItem() {
@@ -116,7 +154,11 @@ std::string TextReader::readItem() {
     }
     afterLf = c == kLf;
     if (afterLf && firstLoneLineFeedLine_ == 0) firstLoneLineFeedLine_ = lineEnds_ + 1;
-    if (c != kLf && c != kCr) collect(raw, c, "an item");
+    if (afterLf) {
+      skipLineFeeds();
+    } else if (c != kCr) {
+      collect(raw, c, "an item");
+    }
   }
   return cleanItem(raw);
 }
@@ -136,6 +178,7 @@ std::string TextReader::readLine() {
     }
     afterLf = c == kLf;
     collect(line, c, "a line");
+    if (collectPlainRun(line)) afterLf = line.back() == kLf;
   }
   return line;
 }

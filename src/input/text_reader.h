@@ -66,7 +66,10 @@ class TextReader {
   int takeSlowly();
   void stepBack(int c) { steppedBack_ = c; }
   void finishLineEnd();
+  void skipLineFeeds();
+  bool collectPlainRun(std::string& line);
   void collect(std::string& text, int c, const char* what) const;
+  [[noreturn]] void throwTooLong(const char* what) const;
   bool fetchBlock();
 
   std::string path_;

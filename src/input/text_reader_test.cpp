@@ -77,6 +77,21 @@ const std::vector<ReaderCase> kCases = {
     {"second CR after LF ends line", "a\n\r\rb", "LL", {"L:a\n\r", "L:b"}},
     {"only LFs left", "\n\n", "IE", {"I:", "E:1"}},
     {"only LFs left, as a line", "\n\n", "LE", {"L:\n\n", "E:1"}},
+    // Runs of LFs longer than a block, as a file of LF-only lines holds them
+    {"LF run across blocks, then a CR", string(1500, '\n') + "\rab\r\nc", "II", {"I:ab", "I:c"}},
+    {"LF run with a NUL inside, then a CR",
+     "a" + string(300, '\n') + string("\0", 1) + string(300, '\n') + "\rb,c",
+     "II",
+     {"I:ab", "I:c"}},
+    {"LF run up to a comma", string(1000, '\n') + ",x", "II", {"I:", "I:x"}},
+    {"LF run up to byte 26",
+     "a" + string(700, '\n') +
+         "\x1a"
+         "b",
+     "IE",
+     {"I:a", "E:1"}},
+    {"LF run kept in quotes", "\"" + string(600, '\n') + "\"", "I", {"I:" + string(600, '\n')}},
+    {"LF run kept in a line", string(600, '\n') + "x", "L", {"L:" + string(600, '\n') + "x"}},
     // NUL and byte 26
     {"NULs dropped everywhere",
      string("a\0b,\0\"q\0\"\r\n\0c\0", 15),

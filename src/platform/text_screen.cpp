@@ -11,6 +11,10 @@ TextScreen::TextScreen(Terminal& terminal) : terminal_(terminal), size_(terminal
   terminal_.setCursorVisible(false);
 }
 
+TextScreen::~TextScreen() {
+  if (!finished_) finish();
+}
+
 void TextScreen::clear() {
   terminal_.clear(colours_);
   row_ = column_ = 1;
@@ -62,6 +66,7 @@ void TextScreen::endLine() {
 }
 
 void TextScreen::finish() {
+  finished_ = true;
   terminal_.moveCursor(row_, std::min(column_, size_.columns));
   terminal_.resetColours();
   terminal_.setCursorVisible(true);

@@ -14,6 +14,8 @@ class TextScreen {
  public:
   // `terminal` must outlive the screen. Hides the cursor.
   explicit TextScreen(Terminal& terminal);
+  // Finishes the screen if that has not been done, so that no ending leaves the cursor hidden.
+  ~TextScreen();
   TextScreen(const TextScreen&) = delete;
   TextScreen& operator=(const TextScreen&) = delete;
 
@@ -45,6 +47,7 @@ class TextScreen {
   int row_ = 1;
   int column_ = 1;  // one past the last column after a text that filled its row
   ColourPair colours_;
+  bool finished_ = false;
 };
 
 }  // namespace brellnx

@@ -34,7 +34,8 @@ void check(RunState& state, CheckServices& services) {
 
 RunOutcome checkOnce(CheckServices& services) {
   std::string why;
-  const RunOutcome outcome = trapped([&](RunState& state) { check(state, services); }, why);
+  Stop stop = Stop::kNone;  // a check shows nothing for a stop, which then ends the process
+  const RunOutcome outcome = trapped([&](RunState& state) { check(state, services); }, why, stop);
   if (outcome == RunOutcome::kFailed) services.reportFailure("brellnx: " + why + "\n");
   return outcome;
 }

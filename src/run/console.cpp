@@ -1,6 +1,7 @@
 #include "run/console.h"
 
 #include <string>
+#include <string_view>
 
 #include "common/maker.h"
 
@@ -11,7 +12,7 @@ struct PlacedText {
   int row;
   int column;
   PcColour colour;
-  std::string text;
+  std::string_view text;
 };
 
 void draw(TextScreen& screen, const PlacedText& placed) {
@@ -24,9 +25,10 @@ void draw(TextScreen& screen, const PlacedText& placed) {
 }  // namespace
 
 void showBanner(TextScreen& screen) {
+  const std::string maker = std::string("By:  Tarnel Soft     ") + kMakerTelephone + " BBS";
   const PlacedText banner[] = {
       {2, 26, kBrightWhite, "Brellonix   (v 1.0)    08-23-93"},
-      {4, 22, kBrightWhite, std::string("By:  Tarnel Soft     ") + kMakerTelephone + " BBS"},
+      {4, 22, kBrightWhite, maker},
       // Texts 3 and 4 read as one sentence in two colours.
       {16, 13, kLightMagenta, "Keep your callers up to date"},
       {16, 41, kLightGreen, " with the latest scores."},

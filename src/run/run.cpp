@@ -38,6 +38,20 @@ void runStages(RunState& state, RunServices& services) {
   breaks.check(Checkpoint::kBetweenStages);
 }
 
+// The operator's break is shown, and waits for a key when someone is there. A terminate or a
+// hang-up shows nothing and waits for nothing: nobody is there to read or answer it.
+void showStop(RunServices& services, Stop stop) {
+  if (stop != Stop::kBreak) return;
+  services.breaks.acknowledge();
+  try {
+    showBreak(services.screen, services.keyboard);
+  } catch (const RunError&) {
+    // The break is what ends this run; a console that cannot show it changes nothing.
+  } catch (const BreakRequested&) {
+    // A later stop ended the wait for the key.
+  }
+}
+
 }  // namespace
 
 void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report) {
@@ -45,7 +59,7 @@ void reportWarnings(RunState& state, const std::function<void(std::string_view)>
   state.warnings.clear();
 }
 
-RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why) {
+RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why, Stop& stop) {
   RunState state;
   try {
     body(state);
@@ -54,23 +68,22 @@ RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why)
     why = error.what();
   } catch (const std::bad_alloc&) {
     why = "out of memory";
-  } catch (const BreakRequested&) {
+  } catch (const BreakRequested& requested) {
     // Unwinding has closed every open file by now.
+    stop = requested.stop;
     return RunOutcome::kBroken;
+  } catch (const std::exception& error) {
+    why = std::string("internal error: ") + error.what();
   }
   return RunOutcome::kFailed;
 }
 
 RunOutcome runOnce(RunServices& services) {
   std::string why;
-  const RunOutcome outcome = trapped([&](RunState& state) { runStages(state, services); }, why);
-  if (outcome == RunOutcome::kBroken) {
-    try {
-      showBreak(services.screen, services.keyboard);
-    } catch (const RunError&) {
-      // The break is what ends this run; a console that cannot show it changes nothing.
-    }
-  }
+  Stop stop = Stop::kNone;
+  const RunOutcome outcome =
+      trapped([&](RunState& state) { runStages(state, services); }, why, stop);
+  if (outcome == RunOutcome::kBroken) showStop(services, stop);
   services.screen.finish();
   if (outcome == RunOutcome::kFailed) services.reportFailure("brellnx: " + why + "\n");
   return outcome;
@@ -78,6 +91,8 @@ RunOutcome runOnce(RunServices& services) {
 
 int exitStatus(RunOutcome outcome) { return outcome == RunOutcome::kComplete ? 0 : 1; }
 
-bool SignalBreakCheck::requested(Checkpoint) { return pendingStop() != Stop::kNone; }
+Stop SignalBreakCheck::requested(Checkpoint) { return pendingStop(); }
+
+void SignalBreakCheck::acknowledge() { acknowledgeStop(); }
 
 }  // namespace brellnx

@@ -27,29 +27,32 @@ struct RunServices {
 enum class RunOutcome {
   kComplete,  // both screens written
   kFailed,    // a RunError ended the run; its line went to `reportFailure`
-  kBroken,    // the operator broke the run off
+  kBroken,    // a stop (a break, a terminate, a hang-up) broke the run off
 };
 
-// One run: the stages in their fixed order, each once, with a look for a break before each.
+// One run: the stages in their fixed order, each once, with a look for a stop before each.
 // Every file a stage opened is closed, with what was written to it, however the run ends,
-// and the screen is finished: cursor shown below the last text, terminal colours back.
+// and the screen is finished: cursor shown below the last text, terminal colours back. Only
+// the operator's break shows "*Break*" and waits for a key.
 RunOutcome runOnce(RunServices& services);
 
-// Runs `body` on a fresh RunState under the error trap: a RunError or running out of memory
-// makes kFailed, with `why` saying what failed; a break makes kBroken.
-RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why);
+// Runs `body` on a fresh RunState under the error trap: a RunError, running out of memory or
+// any other std::exception makes kFailed, with `why` saying what failed; a stop makes kBroken,
+// with `stop` saying which.
+RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why, Stop& stop);
 
 // Hands each warning the stages noted to `report` as one line, and forgets them.
 void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report);
 
-// The exit status a caller sees for an outcome other than a break, which ends the process
-// by SIGINT instead.
+// The exit status a caller sees for an outcome other than a stop, which ends the process by
+// its own signal instead.
 int exitStatus(RunOutcome outcome);
 
-// Reports the operator's SIGINT.
+// Reports the stops the platform noted (SIGINT, SIGTERM, SIGHUP).
 class SignalBreakCheck : public BreakCheck {
  public:
-  bool requested(Checkpoint where) override;
+  Stop requested(Checkpoint where) override;
+  void acknowledge() override;
 };
 
 }  // namespace brellnx

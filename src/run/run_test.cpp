@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "support/break_checks.h"
@@ -23,7 +24,7 @@ struct FakeRun {
   std::string errors;
   RunOutcome outcome{};
 
-  explicit FakeRun(std::size_t breakAt = 0) : breaks(breakAt) {
+  explicit FakeRun(std::size_t breakAt = 0, Stop stop = Stop::kBreak) : breaks(breakAt, stop) {
     files.files["brellnx.cfg"].bytes = kConfig;
     files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
   }
@@ -120,6 +121,73 @@ TEST(Run, ABreakWhileWritingTheMonoScreenKeepsWhatWasWrittenAndNoAnsiFile) {
   EXPECT_EQ(run.files.files["mono.txt"].bytes, mono.substr(0, fiveLines));
   EXPECT_FALSE(run.files.files.contains("ansi.ans"));
   EXPECT_EQ(run.files.openFiles, 0);
+}
+
+TEST(Run, ATerminateOrAHangUpStopsLikeABreakButShowsNothingAndWaitsForNoKey) {
+  FakeRun complete;
+  complete.go();
+  const auto& seen = complete.breaks.seen;
+  const std::size_t firstLine =
+      std::find(seen.begin(), seen.end(), Checkpoint::kBeforeLine) - seen.begin() + 1;
+  const std::string mono = complete.files.files["mono.txt"].bytes;
+  std::size_t fiveLines = 0;
+  for (int line = 0; line < 5; ++line) fiveLines = mono.find("\r\n", fiveLines) + 2;
+  for (const Stop stop : {Stop::kTerminate, Stop::kHangUp}) {
+    FakeRun run(firstLine + 5, stop);  // before line 6
+    run.keyboard.someoneThere = true;
+    EXPECT_EQ(run.go(), RunOutcome::kBroken);
+    EXPECT_FALSE(run.showed("*Break*"));
+    EXPECT_EQ(run.keyboard.discards, 0);
+    EXPECT_EQ(run.keyboard.keysWaitedFor, 0);
+    EXPECT_EQ(run.breaks.acknowledged, 0) << "only a break is taken in hand to be shown";
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.files.openFiles, 0);
+    EXPECT_EQ(run.files.files["mono.txt"].bytes, mono.substr(0, fiveLines));
+    EXPECT_FALSE(run.files.files.contains("ansi.ans"));
+    EXPECT_TRUE(run.terminal.cursorVisible);
+    EXPECT_TRUE(run.terminal.coloursReset);
+  }
+}
+
+// The platform's calls that wait give up with BreakRequested when a stop comes meanwhile.
+TEST(Run, ACallThatGivesUpForAStopEndsTheRunAsAStopAtACheckDoes) {
+  const struct {
+    const char* call;  // the first call that gives up
+    Stop stop;
+    bool monoShown;
+  } cases[] = {
+      {"open-read brellnx.cfg", Stop::kBreak, false},
+      {"read", Stop::kHangUp, false},
+      {"open-write mono.txt", Stop::kBreak, true},
+      {"write", Stop::kTerminate, true},
+  };
+  for (const auto& c : cases) {
+    FakeRun run;
+    run.files.files["brellnx.cfg"].bytes = "b,s,mono.txt,ansi.ans,f";  // one block, 23 bytes
+    run.files.beforeCall = [&c](const std::string& call) {
+      if (call.starts_with(c.call)) throw BreakRequested{c.stop};
+    };
+    EXPECT_EQ(run.go(), RunOutcome::kBroken) << c.call;
+    EXPECT_EQ(run.showed("*Break*"), c.stop == Stop::kBreak) << c.call;
+    EXPECT_EQ(run.breaks.acknowledged, c.stop == Stop::kBreak ? 1 : 0) << c.call;
+    EXPECT_EQ(run.showed(kMonoMessage), c.monoShown) << c.call;
+    EXPECT_FALSE(run.showed(kAnsiMessage)) << c.call;
+    EXPECT_EQ(run.errors, "") << c.call;
+    EXPECT_EQ(run.files.openFiles, 0) << c.call;
+    EXPECT_TRUE(run.terminal.cursorVisible) << c.call;
+  }
+}
+
+TEST(Run, AnUnforeseenExceptionIsReportedAndTheScreenStillFinished) {
+  FakeRun run;
+  run.files.beforeCall = [](const std::string& call) {
+    if (call == "open-read brellnx.dat") throw std::out_of_range("entry 25");
+  };
+  EXPECT_EQ(run.go(), RunOutcome::kFailed);
+  EXPECT_EQ(run.errors, "brellnx: internal error: entry 25\n");
+  EXPECT_EQ(run.files.openFiles, 0);
+  EXPECT_TRUE(run.terminal.cursorVisible);
+  EXPECT_TRUE(run.terminal.coloursReset);
 }
 
 TEST(Run, AFailedMonoScreenShowsOnlyTheMonoMessage) {

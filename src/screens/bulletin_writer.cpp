@@ -49,8 +49,9 @@ BulletinWriter::~BulletinWriter() {
   if (!file_) return;
   try {
     close();
-  } catch (const RunError&) {
-    // The run is already ending for another reason; that one is reported.
+  } catch (...) {
+    // The run is already ending for another reason (a failure or a stop), and that one is
+    // what it reports: a failed write, or a stop that ended a write that waited, changes nothing.
   }
 }
 

@@ -32,7 +32,8 @@ class BulletinWriter {
   BulletinWriter(const BulletinWriter&) = delete;
   BulletinWriter& operator=(const BulletinWriter&) = delete;
 
-  // Closes a writer still open, as close() would, but ignores any error.
+  // Closes a writer still open, as close() would, but ignores any error, and a stop that
+  // ends a write that waits.
   ~BulletinWriter();
 
   // write, writeLine and close are for an open writer only.

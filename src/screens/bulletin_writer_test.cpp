@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/break_check.h"
 #include "common/run_error.h"
 #include "platform/system_error.h"
 #include "support/fake_file_system.h"
@@ -96,6 +97,34 @@ TEST(BulletinWriter, AFailingCloseIsReportedAndTheFileIsClosed) {
   EXPECT_THROW(writer.close(), RunError);
   EXPECT_EQ(files.openFiles, 0);
   EXPECT_EQ(files.files["out"].bytes, "abc");
+}
+
+TEST(BulletinWriter, AShortWriteWhoseCloseFailsToo) {
+  FakeFileSystem files;
+  files.roomLeft = 600;
+  files.failClose = true;
+  BulletinWriter writer(files, "out");
+  writer.write(std::string(1024, 'x'));
+  EXPECT_THROW(writer.write("y"), RunError) << "the write's error, not the close's";
+  EXPECT_EQ(files.openFiles, 0);
+}
+
+// Unwinding for a stop closes the writer; a stop that ends the last block's write as well
+// ends nothing more.
+TEST(BulletinWriter, AStopThatEndsTheLastWriteWhileUnwindingIsSwallowed) {
+  FakeFileSystem files;
+  files.beforeCall = [](const std::string& call) {
+    if (call.starts_with("write")) throw BreakRequested{Stop::kTerminate};
+  };
+  try {
+    BulletinWriter writer(files, "out");
+    writer.write("partial");
+    throw BreakRequested{Stop::kBreak};
+  } catch (const BreakRequested& stop) {
+    EXPECT_EQ(stop.stop, Stop::kBreak);
+  }
+  EXPECT_EQ(files.openFiles, 0);
+  EXPECT_EQ(files.files["out"].bytes, "");
 }
 
 TEST(BulletinWriter, DroppingAnOpenWriterWritesOutWhatItHolds) {

@@ -7,11 +7,10 @@ std::array<std::size_t, 3> gridLine(std::size_t block, GridLine line) {
   return {first, first + 2, first + 4};
 }
 
-std::string gridCell(const ScoreEntry& entry) {
-  std::string cell(entry.teamName.view());
-  cell += "  ";
-  cell += entry.score.view();
-  return cell;
+void appendGridCell(std::string& line, const ScoreEntry& entry) {
+  line += entry.teamName.view();
+  line += "  ";
+  line += entry.score.view();
 }
 
 }  // namespace brellnx

@@ -17,8 +17,10 @@ enum class GridLine { kA, kB };
 // The three entry numbers of one line of block b (1 to 4), left to right.
 std::array<std::size_t, 3> gridLine(std::size_t block, GridLine line);
 
-// One entry as both screens show it: its team name, two spaces, its score; 21 characters.
-std::string gridCell(const ScoreEntry& entry);
+// Appends one entry as the MONO screen shows it: its team name, two spaces, its score;
+// kGridCellWidth characters.
+inline constexpr std::size_t kGridCellWidth = TeamName::width() + 2 + Score::width();
+void appendGridCell(std::string& line, const ScoreEntry& entry);
 
 }  // namespace brellnx
 

@@ -27,11 +27,11 @@ const std::string kTitle =
     joined({std::string(30, ' '), "BrelLONIX Summary", std::string(27, ' ')});
 const std::string kCredit =
     joined({"  Brellonix  (v 1.0)         By: Tarnel Soft          ", kMakerTelephone, " BBS"});
-const std::string kPresents = "  Presents the...";
+constexpr std::string_view kPresents = "  Presents the...";
 
-const std::string kTeamColour = "\x1B[1;33m";
-const std::string kScoreColour = "\x1B[1;37m";
-const std::string kRuleColour = "\x1B[1;34m";
+constexpr std::string_view kTeamColour = "\x1B[1;33m";
+constexpr std::string_view kScoreColour = "\x1B[1;37m";
+constexpr std::string_view kRuleColour = "\x1B[1;34m";
 
 // Lines 7 to 17 of either screen: the four blocks with an empty line between them.
 template <typename GridLineText>
@@ -47,16 +47,31 @@ void appendGrid(std::vector<std::string>& lines, const ScoreBoard& board, GridLi
 }
 
 std::string monoGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEntry& e3) {
-  const std::string_view gap = "     ";
-  return joined({" ", gridCell(e1), gap, gridCell(e2), gap, gridCell(e3)});
+  constexpr std::string_view kGap = "     ";
+  std::string line = " ";
+  line.reserve(1 + 3 * kGridCellWidth + 2 * kGap.size());
+  appendGridCell(line, e1);
+  line += kGap;
+  appendGridCell(line, e2);
+  line += kGap;
+  appendGridCell(line, e3);
+  return line;
 }
 
-std::string ansiCell(const ScoreEntry& entry, const char* lead) {
-  return joined({kTeamColour, lead, entry.teamName.view(), kScoreColour, "  ", entry.score.view()});
+void appendAnsiCell(std::string& line, const ScoreEntry& entry, std::string_view lead) {
+  for (const std::string_view piece : {kTeamColour, lead, entry.teamName.view(), kScoreColour,
+                                       std::string_view("  "), entry.score.view()}) {
+    line += piece;
+  }
 }
 
 std::string ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEntry& e3) {
-  return joined({ansiCell(e1, "  "), ansiCell(e2, "     "), ansiCell(e3, "     ")});
+  std::string line;
+  line.reserve(117);
+  appendAnsiCell(line, e1, "  ");
+  appendAnsiCell(line, e2, "     ");
+  appendAnsiCell(line, e3, "     ");
+  return line;
 }
 
 // The cursor to column 1 of `row`, then the one space that puts every line one column in.
@@ -75,33 +90,39 @@ void writeScreen(const std::string& path, const std::vector<std::string>& lines,
 }  // namespace
 
 std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoard& board) {
-  std::vector<std::string> lines = {
-      joined({" ", config.boardName, kPresents}),
-      kRule,
-      kTitle,
-      kRule,
-      joined({"  Scores from:  ", config.scoresFrom.view()}),
-      "",
-  };
+  std::vector<std::string> lines;
+  lines.reserve(21);
+  lines.push_back(joined({" ", config.boardName, kPresents}));
+  lines.push_back(kRule);
+  lines.push_back(kTitle);
+  lines.push_back(kRule);
+  lines.push_back(joined({"  Scores from:  ", config.scoresFrom.view()}));
+  lines.emplace_back();
   appendGrid(lines, board, monoGridLine);
-  lines.insert(lines.end(), {kRule, kCredit, "", "@MORE@"});
+  lines.push_back(kRule);
+  lines.push_back(kCredit);
+  lines.emplace_back();
+  lines.emplace_back("@MORE@");
   return lines;
 }
 
 std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board) {
-  std::vector<std::string> lines = {
-      joined({"\x1B[40m\x1B[2J\x1B[1C\x1B[0;1;31m  ", config.boardName, "\x1B[1;32m", kPresents}),
-      joined({rowStart(2), kRuleColour, kRule}),
-      joined({rowStart(3), kScoreColour, kTitle}),
-      joined({rowStart(4), kRuleColour, kRule}),
-      joined({rowStart(5), "\x1B[1;35m  Scores from: \x1B[0;36m ", config.scoresFrom.view()}),
-      "",
-  };
+  std::vector<std::string> lines;
+  lines.reserve(21);
+  lines.push_back(
+      joined({"\x1B[40m\x1B[2J\x1B[1C\x1B[0;1;31m  ", config.boardName, "\x1B[1;32m", kPresents}));
+  lines.push_back(joined({rowStart(2), kRuleColour, kRule}));
+  lines.push_back(joined({rowStart(3), kScoreColour, kTitle}));
+  lines.push_back(joined({rowStart(4), kRuleColour, kRule}));
+  lines.push_back(
+      joined({rowStart(5), "\x1B[1;35m  Scores from: \x1B[0;36m ", config.scoresFrom.view()}));
+  lines.emplace_back();
   appendGrid(lines, board, ansiGridLine);
   // The empty line after block 4 only moves the cursor; the rule goes back to row 18.
-  lines.insert(lines.end(), {"", joined({rowStart(18), kRuleColour, kRule}),
-                             joined({rowStart(19), "\x1B[0;37m", kCredit}),
-                             joined({rowStart(21), kScoreColour, "@MORE@"})});
+  lines.emplace_back();
+  lines.push_back(joined({rowStart(18), kRuleColour, kRule}));
+  lines.push_back(joined({rowStart(19), "\x1B[0;37m", kCredit}));
+  lines.push_back(joined({rowStart(21), kScoreColour, "@MORE@"}));
   return lines;
 }
 

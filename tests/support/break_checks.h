@@ -10,22 +10,25 @@ namespace brellnx {
 
 class NoBreak : public BreakCheck {
  public:
-  bool requested(Checkpoint) override { return false; }
+  Stop requested(Checkpoint) override { return Stop::kNone; }
 };
 
-// Records every check, and asks for a break from the given check on (counting from 1).
+// Records every check, and asks for `stop` from the given check on (counting from 1).
 class BreakAt : public BreakCheck {
  public:
-  explicit BreakAt(std::size_t check = 0) : check_(check) {}
+  explicit BreakAt(std::size_t check = 0, Stop stop = Stop::kBreak) : check_(check), stop_(stop) {}
   std::vector<Checkpoint> seen;
+  int acknowledged = 0;
 
-  bool requested(Checkpoint where) override {
+  Stop requested(Checkpoint where) override {
     seen.push_back(where);
-    return check_ != 0 && seen.size() >= check_;
+    return check_ != 0 && seen.size() >= check_ ? stop_ : Stop::kNone;
   }
+  void acknowledge() override { ++acknowledged; }
 
  private:
   std::size_t check_;
+  Stop stop_;
 };
 
 }  // namespace brellnx

@@ -17,6 +17,7 @@ class FakeInputFile : public InputFile {
   }
 
   std::size_t read(std::span<char> into) override {
+    fs_.enter("read");
     if (fs_.readErrorAfter && at_ >= *fs_.readErrorAfter) {
       throw RunError("cannot read 'fake': Input/output error");
     }
@@ -38,17 +39,24 @@ class FakeOutputFile : public OutputFile {
  public:
   FakeOutputFile(FakeFileSystem& fs, FakeFileSystem::File& file) : fs_(fs), file_(file) {}
   ~FakeOutputFile() override {
-    if (open_) close();
+    if (!open_) return;
+    try {
+      close();
+    } catch (const RunError&) {
+      // Destroying an open file ignores the error of its close, as the real one does.
+    }
   }
 
   bool canBeCut() const override { return !file_.device; }
 
   void cutHere() override {
+    fs_.enter("cut");
     fs_.calls.push_back("cut");
     file_.bytes.resize(position_);
   }
 
   void write(std::string_view bytes) override {
+    fs_.enter("write " + std::to_string(bytes.size()));
     fs_.calls.push_back("write " + std::to_string(bytes.size()));
     std::size_t taken = bytes.size();
     if (fs_.roomLeft) taken = std::min(taken, *fs_.roomLeft);
@@ -81,12 +89,17 @@ void refuseMissing(const std::string& path) {
 
 }  // namespace
 
+void FakeFileSystem::enter(const std::string& call) {
+  if (beforeCall) beforeCall(call);
+}
+
 void FakeFileSystem::noteOpened() {
   ++openFiles;
   mostOpenAtOnce = std::max(mostOpenAtOnce, openFiles);
 }
 
 std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& path) {
+  enter("open-read " + path);
   calls.push_back("open-read " + path);
   const auto found = files.find(path);
   if (found == files.end()) throw RunError("cannot open " + quoted(path) + ": No such file");
@@ -100,6 +113,7 @@ void FakeFileSystem::checkWritable(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& path) {
+  enter("open-write " + path);
   calls.push_back("open-write " + path);
   refuseMissing(path);
   if (!files.contains(path)) calls.push_back("create " + path);

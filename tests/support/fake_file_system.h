@@ -2,6 +2,7 @@
 #define BRELLNX_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,11 @@ class FakeFileSystem : public FileSystem {
   // Writing: close reports an error.
   bool failClose = false;
 
+  // Called before each open, read, cut and write, with the call as "open-read NAME", "read",
+  // "open-write NAME", "cut" or "write N"; what it throws, the call throws, having done
+  // nothing (a stop that ends a call that waits, say).
+  std::function<void(const std::string& call)> beforeCall;
+
   // Everything that happened, in order: "open-read NAME", "read N", "open-write NAME",
   // "create NAME", "cut", "write N", "close", "close-read".
   std::vector<std::string> calls;
@@ -46,6 +52,7 @@ class FakeFileSystem : public FileSystem {
   }
 
   void noteOpened();
+  void enter(const std::string& call);
 };
 
 }  // namespace brellnx

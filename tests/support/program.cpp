@@ -7,15 +7,24 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace brellnx::test {
 
 namespace fs = std::filesystem;
+using std::chrono::steady_clock;
 
 namespace {
 
@@ -24,20 +33,89 @@ bool becomeNobody() {
   return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
+// Waits for `pid` to end, killing it once `seconds` have passed; returns its wait status.
+int waitWithDeadline(pid_t pid, double seconds, bool& killed) {
+  const auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) return status;
+    if (steady_clock::now() > deadline && !killed) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 }  // namespace
+
+void waitUntilBlockedIn(pid_t pid, long number) {
+  // Under an emulator /proc shows the host's numbers, not the target's: any call it sleeps in
+  // will do there.
+  const bool emulated = programCommand().size() > 1;
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int tries = 0; tries < 500; ++tries) {
+    std::ifstream in(path);
+    std::string current;  // "running" while it is not blocked
+    if (!(in >> current)) break;
+    if (current != "running" && (std::stol(current) == number || emulated)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+int openFifoForWriting(const fs::path& path, double seconds) {
+  const auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    // Without a reader, a non-blocking open fails with ENXIO instead of waiting for ever.
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    if (errno != ENXIO || steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 std::string whyNoOrdinaryUser() {
   if (geteuid() != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     if (!becomeNobody()) _exit(2);
-    _exit(access(BRELLNX_BINARY, X_OK) == 0 ? 0 : 1);
+    // An emulator reads the binary as well as running itself.
+    const std::vector<std::string> command = programCommand();
+    const bool reachable = access(command.front().c_str(), X_OK) == 0 &&
+                           (command.size() == 1 || access(BRELLNX_BINARY, R_OK) == 0);
+    _exit(reachable ? 0 : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   return WEXITSTATUS(status) == 2 ? "cannot become nobody here"
-                                  : "nobody cannot run " + std::string(BRELLNX_BINARY);
+                                  : "nobody cannot run " + programCommandLine();
+}
+
+std::vector<std::string> programCommand() {
+  std::vector<std::string> words = {BRELLNX_EMULATOR};
+  words.push_back(BRELLNX_BINARY);
+  return words;
+}
+
+std::string programCommandLine() {
+  std::string line;
+  for (const std::string& word : programCommand()) {
+    if (!line.empty()) line += ' ';
+    line += shellQuote(word);
+  }
+  return line;
+}
+
+std::string shellQuote(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
@@ -45,7 +123,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   const std::string outPath = (capture / "out").string();
   const std::string errPath = (capture / "err").string();
 
-  std::vector<std::string> words = {BRELLNX_BINARY};
+  std::vector<std::string> words = programCommand();
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -55,13 +133,15 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     // The child has no controlling terminal, so that it never draws on the one the tests
-    // were started from, and starts with SIGINT at its default and no signal blocked,
-    // whatever the test runner inherited.
+    // were started from, and starts with the signals it handles at their defaults and no
+    // signal blocked, whatever the test runner inherited.
     setsid();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGINT, SIG_DFL);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT, SIGPIPE}) {
+      signal(number, SIG_DFL);
+    }
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
@@ -83,16 +163,46 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   }
 
   if (options.whileRunning) options.whileRunning(pid);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-
   ProgramResult result;
+  const int status = waitWithDeadline(pid, options.deadlineSeconds, result.killedAtDeadline);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (options.output < 0) result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
+}
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the call that /proc/PID/syscall shows (its number, then its arguments in hex, or
+// "running") has as first argument a descriptor on `file`.
+bool callIsOn(const std::string& proc, const std::string& call, const struct stat& file) {
+  std::istringstream fields(call);
+  std::string number, first;
+  if (!(fields >> number >> first)) return false;
+  const unsigned long long fd = std::strtoull(first.c_str(), nullptr, 16);
+  struct stat target;
+  const std::string link = proc + "/fd/" + std::to_string(fd);
+  return fd <= INT_MAX && stat(link.c_str(), &target) == 0 && sameFile(target, file);
+}
+
+}  // namespace
+
+void waitUntilBlockedOn(pid_t pid, int fd) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  struct stat file;
+  for (int tries = 0; tries < 500 && fstat(fd, &file) == 0; ++tries) {
+    std::ifstream in(proc + "/syscall");
+    std::string call;
+    if (!std::getline(in, call)) break;  // the system does not tell
+    if (callIsOn(proc, call, file)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 }  // namespace brellnx::test

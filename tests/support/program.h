@@ -13,8 +13,9 @@
 namespace brellnx::test {
 
 struct ProgramResult {
-  int exitStatus = -1;  // when it exited
-  int signal = 0;       // when a signal ended it
+  int exitStatus = -1;            // when it exited
+  int signal = 0;                 // when a signal ended it
+  bool killedAtDeadline = false;  // it had not ended by the deadline, and SIGKILL ended it
   std::string out;
   std::string err;
 };
@@ -29,15 +30,42 @@ struct ProgramOptions {
                                          // file modes refuse access; `dir` must be open to all
   // Called once the program has started, with its process id.
   std::function<void(pid_t)> whileRunning;
+  // After whileRunning, how long the program may take before it is killed.
+  double deadlineSeconds = 120;
 };
+
+// Waits until process `pid` sleeps in the system call `number` (SYS_openat, SYS_read, ...),
+// for at most five seconds; where the system does not tell, waits half a second instead.
+// Under an emulator, whose calls /proc numbers as the host's, any call it sleeps in counts.
+void waitUntilBlockedIn(pid_t pid, long number);
+
+// Opens the FIFO at `path` for writing once a reader has opened it, trying for at most
+// `seconds`; -1 when no reader came.
+int openFifoForWriting(const std::filesystem::path& path, double seconds = 10);
 
 // Empty when asOrdinaryUser can work here; otherwise why not (the binary is out of nobody's
 // reach, say).
 std::string whyNoOrdinaryUser();
 
+// The words that start the real brellnx binary: the binary itself, or, when the tests run the
+// target's programs under an emulator, the emulator and its options first.
+std::vector<std::string> programCommand();
+
+// The same as one line for a shell, each word quoted.
+std::string programCommandLine();
+
+// Shell-quotes a word.
+std::string shellQuote(const std::string& word);
+
 // Runs the real brellnx binary in `dir`, in a session of its own with no controlling
 // terminal, with standard output and error captured.
 ProgramResult runProgram(const std::filesystem::path& dir, const ProgramOptions& options = {});
+
+// Waits until the program `pid` sleeps in a system call on the file that `fd`, a descriptor of
+// the caller's, is open on (a read of a FIFO, a write to a full pipe), for at most five seconds;
+// where the system does not tell, waits a while instead. The call is told by the descriptor it
+// was given, never by its number: under an emulator, /proc shows the host's numbers.
+void waitUntilBlockedOn(pid_t pid, int fd);
 
 }  // namespace brellnx::test
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/program.h"
+
 namespace brellnx::test {
 namespace {
 
@@ -77,12 +79,6 @@ std::string Screenshot::text(int row, int column) const {
   const auto& cells = rows.at(row - 1);
   for (std::size_t i = column - 1; i < cells.size(); ++i) line += cells[i].glyph;
   return line.substr(0, line.find_last_not_of(' ') + 1);
-}
-
-std::string shellQuote(const std::string& word) {
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 bool TmuxPane::available() { return system("tmux -V >/dev/null 2>&1") == 0; }

@@ -47,9 +47,6 @@ class TmuxPane {
   std::string socket_;
 };
 
-// Shell-quotes a word.
-std::string shellQuote(const std::string& word);
-
 // Waits until `path` exists, for at most `seconds`; false when it never came.
 bool waitForFile(const std::filesystem::path& path, double seconds = 10);
 

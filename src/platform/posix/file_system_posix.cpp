@@ -26,6 +26,11 @@ std::string directoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Opening a FIFO waits for its other end, and a stalled network mount for the server.
+int openWaiting(const std::string& path, int flags, mode_t mode = 0) {
+  return waitingCall([&] { return ::open(path.c_str(), flags, mode); });
+}
+
 // Owns a descriptor and closes it when dropped.
 class Descriptor {
  public:
@@ -54,11 +59,9 @@ class PosixInputFile : public InputFile {
   PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
   std::size_t read(std::span<char> into) override {
-    for (;;) {
-      const ssize_t got = ::read(fd_.get(), into.data(), into.size());
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) throwSystemError("read", path_, errno);
-    }
+    const ssize_t got = waitingCall([&] { return ::read(fd_.get(), into.data(), into.size()); });
+    if (got < 0) throwSystemError("read", path_, errno);
+    return static_cast<std::size_t>(got);
   }
 
  private:
@@ -121,7 +124,7 @@ bool isStandardOutput(const std::string& path) {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = openWaiting(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throwSystemError("open", path, errno);
     auto file = std::make_unique<PosixInputFile>(fd, path);
     struct stat info;
@@ -133,11 +136,11 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
     if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
     constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.c_str(), kFlags);
+    int fd = openWaiting(path, kFlags);
     if (fd < 0 && errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
     if (fd < 0) {
-      fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-      if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kFlags);
+      fd = openWaiting(path, kFlags | O_CREAT | O_EXCL, 0666);
+      if (fd < 0 && errno == EEXIST) fd = openWaiting(path, kFlags);
     }
     if (fd < 0) throwSystemError("create", path, errno);
     struct stat info;

@@ -1,37 +1,230 @@
+#include "platform/posix/interrupts_posix.h"
+
+#include <errno.h>
 #include <signal.h>
+#include <sys/time.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include "platform/interrupts.h"
+#include <algorithm>
+#include <atomic>
 
 namespace brellnx {
 namespace {
 
-volatile sig_atomic_t breakFlag = 0;
+// What the stop handlers record. Each is written by a handler with the other stop signals
+// held back, and read by the run.
+volatile sig_atomic_t firstStop = static_cast<int>(Stop::kNone);
+volatile sig_atomic_t latestStop = static_cast<int>(Stop::kNone);
+volatile sig_atomic_t stopsArrived = 0;
+volatile sig_atomic_t stopsAcknowledged = 0;
 
-extern "C" void noteBreak(int) { breakFlag = 1; }
+// What the terminal and the keyboard noted for the SIGTSTP and SIGQUIT handlers. The run
+// fills the slot that is not in use and then switches to it, so that a handler always finds
+// one whole.
+struct ResumeBytes {
+  char bytes[kMaxResumeBytes];
+  std::size_t size;  // zero until noted: the slots are static
+};
+ResumeBytes resumeSlots[2];
+volatile sig_atomic_t resumeSlot = 0;
+volatile sig_atomic_t controlTerminal = -1;
+termios keySaved;
+termios keyRaw;
+volatile sig_atomic_t keyWaiting = 0;
+
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h";  // colours reset, cursor shown
+constexpr int kTickMicroseconds = 20000;
+
+Stop stopFor(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return Stop::kTerminate;
+    case SIGHUP:
+      return Stop::kHangUp;
+    default:
+      return Stop::kBreak;
+  }
+}
+
+int signalFor(Stop stop) {
+  switch (stop) {
+    case Stop::kTerminate:
+      return SIGTERM;
+    case Stop::kHangUp:
+      return SIGHUP;
+    default:
+      return SIGINT;
+  }
+}
+
+// Writes from a handler: all of `bytes` unless the terminal refuses them.
+void writeFromHandler(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t took = ::write(fd, bytes, size);
+    if (took < 0 && errno == EINTR) continue;
+    if (took <= 0) return;
+    bytes += took;
+    size -= static_cast<std::size_t>(took);
+  }
+}
+
+void giveTerminalBack() {
+  if (keyWaiting) tcsetattr(STDIN_FILENO, TCSANOW, &keySaved);
+  const int fd = controlTerminal;
+  if (fd >= 0 && resumeSlots[resumeSlot].size > 0) {
+    writeFromHandler(fd, kGiveBack, sizeof kGiveBack - 1);
+  }
+}
+
+void setTerminalUpAgain() {
+  if (keyWaiting) tcsetattr(STDIN_FILENO, TCSANOW, &keyRaw);
+  const int fd = controlTerminal;
+  const ResumeBytes& resume = resumeSlots[resumeSlot];
+  if (fd >= 0) writeFromHandler(fd, resume.bytes, resume.size);
+}
+
+// Every later wait is interrupted by a tick until the run acknowledges the stop or ends, so
+// that a call that began to wait just after the stop arrived, or a file's last block that
+// cannot be written while the run unwinds, gives up too. (setitimer is a plain system call.)
+void tick(bool on) {
+  const timeval every = {0, on ? kTickMicroseconds : 0};
+  const itimerval timer = {every, every};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+extern "C" void ignoreTick(int) {}
+
+void startTicking() {
+  struct sigaction action {};
+  action.sa_handler = ignoreTick;  // without SA_RESTART, so that the wait it ends gives up
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  tick(true);
+}
+
+extern "C" void noteStop(int signal) {
+  const int saved = errno;
+  const Stop stop = stopFor(signal);
+  if (firstStop == static_cast<int>(Stop::kNone)) {
+    firstStop = static_cast<int>(stop);
+    startTicking();
+  }
+  latestStop = static_cast<int>(stop);
+  stopsArrived = stopsArrived + 1;
+  errno = saved;
+}
+
+void setAction(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  for (const int held : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, held);
+  sigaction(signal, &action, nullptr);
+}
+
+void unblock(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// Ctrl-Z: the terminal as the run found it while the process is stopped, and as the run has
+// it again when it goes on. The call that waited goes on waiting.
+extern "C" void suspend(int) {
+  const int saved = errno;
+  giveTerminalBack();
+  setAction(SIGTSTP, SIG_DFL, 0);
+  unblock(SIGTSTP);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  setAction(SIGTSTP, suspend, SA_RESTART);
+  setTerminalUpAgain();
+  errno = saved;
+}
+
+// Ctrl-\: the terminal given back, then the core dump that SIGQUIT asks for.
+extern "C" void quit(int) {
+  giveTerminalBack();
+  setAction(SIGQUIT, SIG_DFL, 0);
+  unblock(SIGQUIT);
+  raise(SIGQUIT);
+}
+
+// Installs `handler` unless the signal was ignored at start.
+void handleUnlessIgnored(int signal, void (*handler)(int), int flags) {
+  struct sigaction previous;
+  if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+  setAction(signal, handler, flags);
+}
 
 }  // namespace
 
 void installInterruptHandlers() {
-  struct sigaction previous;
-  if (sigaction(SIGINT, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = noteBreak;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  // Without SA_RESTART, so that a call that waits when a stop comes gives up.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) handleUnlessIgnored(signal, noteStop, 0);
+  handleUnlessIgnored(SIGTSTP, suspend, SA_RESTART);
+  handleUnlessIgnored(SIGQUIT, quit, 0);
+  // A reader that went away makes the write fail with EPIPE: an error like any other, with
+  // its line on standard error and the terminal given back, instead of a silent death.
+  signal(SIGPIPE, SIG_IGN);
 }
 
-Stop pendingStop() { return breakFlag != 0 ? Stop::kBreak : Stop::kNone; }
+Stop pendingStop() { return static_cast<Stop>(firstStop); }
 
-void endByStop(Stop) {
-  signal(SIGINT, SIG_DFL);
+Stop unacknowledgedStop() {
+  if (stopsArrived == stopsAcknowledged) return Stop::kNone;
+  // Until the run has acknowledged one, the first stop is the one it ends by.
+  return static_cast<Stop>(stopsAcknowledged == 0 ? firstStop : latestStop);
+}
+
+void acknowledgeStop() {
+  sigset_t stops, previous;
+  sigemptyset(&stops);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+  sigprocmask(SIG_BLOCK, &stops, &previous);
+  stopsAcknowledged = stopsArrived;
+  tick(false);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void endByStop(Stop stop) {
+  tick(false);
+  const int number = signalFor(stop);
+  signal(number, SIG_DFL);
+  unblock(number);
+  raise(number);
+  _exit(128 + number);  // not reached: the default action of the signal ends the process
+}
+
+void noteControlTerminal(int fd) { controlTerminal = fd; }
+
+void noteResumeBytes(std::string_view bytes) {
+  const int next = 1 - resumeSlot;
+  ResumeBytes& slot = resumeSlots[next];
+  slot.size = std::min(bytes.size(), kMaxResumeBytes);
+  std::copy_n(bytes.begin(), slot.size, slot.bytes);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  resumeSlot = next;
+}
+
+void noteKeyWait(const termios& saved, const termios& raw) {
+  keySaved = saved;
+  keyRaw = raw;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  keyWaiting = 1;
+}
+
+void noteKeyWaitOver() { keyWaiting = 0; }
+
+HoldSuspend::HoldSuspend() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGINT);
-  _exit(128 + SIGINT);  // not reached: the default action of SIGINT ends the process
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &set, &previous_);
 }
+
+HoldSuspend::~HoldSuspend() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace brellnx

@@ -9,8 +9,7 @@ namespace brellnx {
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t took = ::write(fd, bytes.data(), bytes.size());
-    if (took < 0 && errno == EINTR) continue;
+    const ssize_t took = waitingCall([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (took == 0) errno = ENOSPC;
     if (took <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(took));
@@ -18,8 +17,21 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void writeStandardOutput(std::string_view text) { writeAll(STDOUT_FILENO, text); }
+namespace {
 
-void writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
+// Best effort, as standard_streams.h says: a stop that comes while the stream is full ends
+// the write, and the stop is what the process reports.
+void writeBestEffort(int fd, std::string_view text) {
+  try {
+    writeAll(fd, text);
+  } catch (const BreakRequested&) {
+  }
+}
+
+}  // namespace
+
+void writeStandardOutput(std::string_view text) { writeBestEffort(STDOUT_FILENO, text); }
+
+void writeStandardError(std::string_view text) { writeBestEffort(STDERR_FILENO, text); }
 
 }  // namespace brellnx

@@ -1,14 +1,17 @@
+#include "platform/posix/terminal_posix.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <string>
 
 #include "common/run_error.h"
+#include "platform/posix/interrupts_posix.h"
 #include "platform/posix/posix_io.h"
-#include "platform/terminal.h"
 
 namespace brellnx {
 namespace {
@@ -20,24 +23,48 @@ int ecmaColour(PcColour colour) {
   return kOrder[colour & 7] + (colour & 8 ? 60 : 0);
 }
 
-std::string sgr(ColourPair colours) {
-  return "\x1b[" + std::to_string(30 + ecmaColour(colours.foreground)) + ";" +
-         std::to_string(40 + ecmaColour(colours.background)) + "m";
+void appendNumber(std::string& to, int number) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  to.append(digits, end);
 }
 
+// Appends the control sequence with the two numbers and the final byte given: ESC [ 1 ; 2 H.
+void appendSequence(std::string& to, int first, int second, char final) {
+  to += "\x1b[";
+  appendNumber(to, first);
+  to += ';';
+  appendNumber(to, second);
+  to += final;
+}
+
+void appendSgr(std::string& to, ColourPair colours) {
+  appendSequence(to, 30 + ecmaColour(colours.foreground), 40 + ecmaColour(colours.background), 'm');
+}
+
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
+
+// Control sequences are held until the text they prepare is shown, so that each text goes out
+// in one write: on a terminal with the sequences before it, redirected with its CR LF. What
+// is left over (the cursor shown again at the end) goes when the cursor is shown.
 class PosixTerminal : public Terminal {
  public:
-  PosixTerminal() {
-    if (isatty(STDOUT_FILENO)) {
-      control_ = STDOUT_FILENO;
-    } else {
-      redirected_ = true;
-      control_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    }
+  PosixTerminal(int output, bool outputIsTerminal, int control, bool ownsControl)
+      : output_(output),
+        redirected_(!outputIsTerminal),
+        control_(outputIsTerminal ? output : control),
+        ownsControl_(ownsControl) {
+    noteControlTerminal(control_);
   }
   ~PosixTerminal() override {
-    if (redirected_ && control_ >= 0) ::close(control_);
+    sendHeld();
+    noteResumeBytes("");
+    noteControlTerminal(-1);
+    if (ownsControl_ && control_ >= 0) ::close(control_);
   }
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   ScreenSize size() override {
     ScreenSize size;
@@ -50,36 +77,113 @@ class PosixTerminal : public Terminal {
     return size;
   }
 
-  void clear(ColourPair colours) override { control(sgr(colours) + "\x1b[2J\x1b[H"); }
-  void setColours(ColourPair colours) override { control(sgr(colours)); }
+  void clear(ColourPair colours) override {
+    setColours(colours);
+    hold("\x1b[2J\x1b[H");
+  }
+  void setColours(ColourPair colours) override {
+    noteColours(colours);
+    if (control_ >= 0) appendSgr(held_, colours);
+  }
   void moveCursor(int row, int column) override {
-    control("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+    if (control_ >= 0) appendSequence(held_, row, column, 'H');
   }
-  void put(std::string_view text) override { show(text); }
+  void put(std::string_view text) override {
+    if (redirected_) {
+      text_ += text;
+      return;
+    }
+    held_ += text;
+    show(held_);
+  }
   void endText() override {
-    if (redirected_) show("\r\n");
+    if (!redirected_) return;
+    sendHeld();
+    text_ += "\r\n";
+    show(text_);
   }
-  void scroll() override { control("\x1b[999;1H\n"); }
-  void setCursorVisible(bool visible) override { control(visible ? "\x1b[?25h" : "\x1b[?25l"); }
-  void resetColours() override { control("\x1b[0m"); }
+  void scroll() override { hold("\x1b[999;1H\n"); }
+  void setCursorVisible(bool visible) override {
+    hidden_ = !visible;
+    noteState();
+    hold(visible ? kShowCursor : kHideCursor);
+    if (visible) sendHeld();
+  }
+  void resetColours() override {
+    coloursSet_ = false;
+    noteState();
+    hold("\x1b[0m");
+  }
 
  private:
-  // The screen's own sequences are best effort: a terminal that went away loses nothing.
-  void control(std::string_view bytes) {
-    if (control_ >= 0) writeAll(control_, bytes);
+  void hold(std::string_view bytes) {
+    if (control_ >= 0) held_ += bytes;
   }
-  void show(std::string_view text) {
-    if (!writeAll(STDOUT_FILENO, text)) {
+
+  // The screen's own sequences are best effort: a terminal that went away loses nothing, and
+  // a stop that comes while they wait is seen at the run's next check.
+  void sendHeld() {
+    if (held_.empty()) return;
+    try {
+      writeAll(control_, held_);
+    } catch (const BreakRequested&) {
+    }
+    held_.clear();
+  }
+
+  // Writes `bytes` to standard output and empties it. Throws RunError when they cannot be
+  // written, and BreakRequested when a stop comes while the write waits.
+  void show(std::string& bytes) {
+    bool written;
+    try {
+      written = writeAll(output_, bytes);
+    } catch (const BreakRequested&) {
+      bytes.clear();
+      throw;
+    }
+    bytes.clear();
+    if (!written) {
       throw RunError(std::string("cannot write to standard output: ") + strerror(errno));
     }
   }
 
-  bool redirected_ = false;
-  int control_ = -1;
+  void noteColours(ColourPair colours) {
+    colours_ = colours;
+    coloursSet_ = true;
+    noteState();
+  }
+
+  // Tells the SIGTSTP handler how to set the terminal up again after the process went on.
+  void noteState() {
+    if (control_ < 0) return;
+    std::string resume = hidden_ ? kHideCursor : "";
+    if (coloursSet_) appendSgr(resume, colours_);
+    noteResumeBytes(resume);
+  }
+
+  int output_;
+  bool redirected_;
+  int control_;
+  bool ownsControl_;
+  std::string held_;  // control sequences, and on a terminal the text, not yet written
+  std::string text_;  // redirected: the text waiting for its CR LF
+  bool hidden_ = false;
+  bool coloursSet_ = false;
+  ColourPair colours_;
 };
 
 }  // namespace
 
-std::unique_ptr<Terminal> openTerminal() { return std::make_unique<PosixTerminal>(); }
+std::unique_ptr<Terminal> openTerminalOn(int output, bool outputIsTerminal, int control) {
+  return std::make_unique<PosixTerminal>(output, outputIsTerminal, control, false);
+}
+
+std::unique_ptr<Terminal> openTerminal() {
+  if (isatty(STDOUT_FILENO)) {
+    return std::make_unique<PosixTerminal>(STDOUT_FILENO, true, STDOUT_FILENO, false);
+  }
+  const int control = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  return std::make_unique<PosixTerminal>(STDOUT_FILENO, false, control, true);
+}
 
 }  // namespace brellnx

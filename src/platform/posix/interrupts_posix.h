@@ -1,0 +1,51 @@
+#ifndef BRELLNX_PLATFORM_POSIX_INTERRUPTS_POSIX_H_
+#define BRELLNX_PLATFORM_POSIX_INTERRUPTS_POSIX_H_
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/interrupts.h"
+
+namespace brellnx {
+
+// The stop that a call that waits must give up for, or Stop::kNone: the first stop until the
+// run has acknowledged it, and after that the latest, if one came since.
+Stop unacknowledgedStop();
+
+// What the handlers of SIGTSTP (Ctrl-Z) and SIGQUIT (Ctrl-\) put right on the terminal before
+// the process stops or dumps core, and set up again when it goes on after SIGCONT. Held where
+// a handler reaches it with async-signal-safe calls only.
+
+// The descriptor the screen's own sequences go to, or -1 for none.
+void noteControlTerminal(int fd);
+
+inline constexpr std::size_t kMaxResumeBytes = 64;
+
+// The sequences that set the terminal up as the run has it (cursor hidden, current colours);
+// empty once the terminal is as the run found it. Longer than kMaxResumeBytes is cut.
+void noteResumeBytes(std::string_view bytes);
+
+// While a key wait has standard input in `raw` mode: `saved` is given back while the process
+// is stopped or dumps core, and `raw` is set again when it goes on.
+void noteKeyWait(const termios& saved, const termios& raw);
+void noteKeyWaitOver();
+
+// Holds SIGTSTP back while it lives, so that the terminal's modes and what the handlers know
+// of them change together.
+class HoldSuspend {
+ public:
+  HoldSuspend();
+  ~HoldSuspend();
+  HoldSuspend(const HoldSuspend&) = delete;
+  HoldSuspend& operator=(const HoldSuspend&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_PLATFORM_POSIX_INTERRUPTS_POSIX_H_
