@@ -48,6 +48,10 @@ void installInterruptHandlers() { SetConsoleCtrlHandler(noteStop, TRUE); }
 
 Stop pendingStop() { return firstStop.load(); }
 
+// Nothing to do: a Win32 call that waits is not ended by the control handler, which runs on a
+// thread of its own, so no call gives up for a stop and the run sees it at its next check.
+void acknowledgeStop() {}
+
 // Every stop ends as Windows ends a program on Ctrl-C, so that a batch file or a scheduler sees
 // the interrupt in the status.
 void endByStop(Stop) { ExitProcess(STATUS_CONTROL_C_EXIT); }
