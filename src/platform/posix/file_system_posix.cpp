@@ -60,7 +60,8 @@ class PosixInputFile : public InputFile {
 
   std::size_t read(std::span<char> into) override {
     const ssize_t got = waitingCall([&] { return ::read(fd_.get(), into.data(), into.size()); });
-    if (got < 0) throwSystemError("read", path_, errno);
+    // A directory opens for reading, and its first read fails: that is the open's failure.
+    if (got < 0) throwSystemError(errno == EISDIR ? "open" : "read", path_, errno);
     return static_cast<std::size_t>(got);
   }
 
@@ -76,13 +77,14 @@ class PosixOutputFile : public OutputFile {
 
   bool canBeCut() const override { return regular_; }
 
+  // The file was opened at its start, and only this writes it: its position is what it took.
   void cutHere() override {
-    const off_t here = ::lseek(fd_.get(), 0, SEEK_CUR);
-    if (here < 0 || ::ftruncate(fd_.get(), here) != 0) throwSystemError("cut", path_, errno);
+    if (::ftruncate(fd_.get(), written_) != 0) throwSystemError("cut", path_, errno);
   }
 
   void write(std::string_view bytes) override {
     if (!writeAll(fd_.get(), bytes)) throwSystemError("write", path_, errno);
+    written_ += static_cast<off_t>(bytes.size());
   }
 
   void close() override {
@@ -93,6 +95,7 @@ class PosixOutputFile : public OutputFile {
   Descriptor fd_;
   std::string path_;
   bool regular_;
+  off_t written_ = 0;
 };
 
 // A screen whose path names the file that standard output already writes: it goes through
@@ -114,23 +117,12 @@ class StandardOutputFile : public OutputFile {
   std::string path_;
 };
 
-// True when `path` names the file that standard output writes.
-bool isStandardOutput(const std::string& path) {
-  struct stat out, named;
-  return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
-}
-
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
     const int fd = openWaiting(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throwSystemError("open", path, errno);
-    auto file = std::make_unique<PosixInputFile>(fd, path);
-    struct stat info;
-    if (::fstat(fd, &info) != 0) throwSystemError("open", path, errno);
-    if (S_ISDIR(info.st_mode)) throwSystemError("open", path, EISDIR);
-    return file;
+    return std::make_unique<PosixInputFile>(fd, path);
   }
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
@@ -171,6 +163,27 @@ class PosixFileSystem : public FileSystem {
     return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   }
+
+ private:
+  // True when `path` names the file, pipe or socket that standard output writes, whose
+  // position, cut or second opening could go wrong. A terminal or another character device
+  // (/dev/null) opened again is written the same, so then `path` is not looked at. Standard
+  // output is looked at once.
+  bool isStandardOutput(const std::string& path) {
+    if (!standardOutputKnown_) {
+      struct stat out;
+      standardOutputMatters_ = ::fstat(STDOUT_FILENO, &out) == 0 && !S_ISCHR(out.st_mode);
+      if (standardOutputMatters_) standardOutput_ = out;
+      standardOutputKnown_ = true;
+    }
+    struct stat named;
+    return standardOutputMatters_ && ::stat(path.c_str(), &named) == 0 &&
+           standardOutput_.st_dev == named.st_dev && standardOutput_.st_ino == named.st_ino;
+  }
+
+  bool standardOutputKnown_ = false;
+  bool standardOutputMatters_ = false;
+  struct stat standardOutput_ {};
 };
 
 }  // namespace

@@ -152,20 +152,33 @@ extern "C" void quit(int) {
   raise(SIGQUIT);
 }
 
-// Installs `handler` unless the signal was ignored at start.
+// Installs `handler`, and puts back a signal that was ignored at start. The caller holds the
+// signal blocked meanwhile: one that arrives is pending, and putting SIG_IGN back throws it
+// away, so an ignored signal is never handled. One call for a signal that was not ignored.
 void handleUnlessIgnored(int signal, void (*handler)(int), int flags) {
-  struct sigaction previous;
-  if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
-  setAction(signal, handler, flags);
+  struct sigaction action {}, previous;
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  for (const int held : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, held);
+  if (sigaction(signal, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+    sigaction(signal, &previous, nullptr);
+  }
 }
 
 }  // namespace
 
 void installInterruptHandlers() {
+  constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT};
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (const int signal : kHandled) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before);
   // Without SA_RESTART, so that a call that waits when a stop comes gives up.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) handleUnlessIgnored(signal, noteStop, 0);
   handleUnlessIgnored(SIGTSTP, suspend, SA_RESTART);
   handleUnlessIgnored(SIGQUIT, quit, 0);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   // A reader that went away makes the write fail with EPIPE: an error like any other, with
   // its line on standard error and the terminal given back, instead of a silent death.
   signal(SIGPIPE, SIG_IGN);
