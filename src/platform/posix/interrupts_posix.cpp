@@ -156,7 +156,8 @@ extern "C" void quit(int) {
 // signal blocked meanwhile: one that arrives is pending, and putting SIG_IGN back throws it
 // away, so an ignored signal is never handled. One call for a signal that was not ignored.
 void handleUnlessIgnored(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {}, previous;
+  struct sigaction action {};
+  struct sigaction previous;
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
