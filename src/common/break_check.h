@@ -1,7 +1,7 @@
 #ifndef BRELLNX_COMMON_BREAK_CHECK_H_
 #define BRELLNX_COMMON_BREAK_CHECK_H_
 
-#include "platform/interrupts.h"
+#include "common/stop.h"
 
 namespace brellnx {
 

@@ -1,15 +1,9 @@
 #ifndef BRELLNX_PLATFORM_INTERRUPTS_H_
 #define BRELLNX_PLATFORM_INTERRUPTS_H_
 
-namespace brellnx {
+#include "common/stop.h"
 
-// The ways the outside world can ask a run to stop before it is done.
-enum class Stop {
-  kNone,
-  kBreak,      // the operator's keyboard break: Ctrl-C (SIGINT), Ctrl-Break on a console
-  kTerminate,  // a scheduler, `kill` or `systemctl stop` (SIGTERM), a console window closed
-  kHangUp,     // the terminal went away (SIGHUP)
-};
+namespace brellnx {
 
 // Notes every stop the platform can tell apart. A handler only records which stop came,
 // which the run reads at its checks; a call that waits (opening, reading or writing a file or
