@@ -2,11 +2,8 @@
 // run would write, and writes nothing.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -75,21 +72,8 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
   }
 }
 
-// Empty when the C library that runs the tests, and so the program, converts code page 437;
-// otherwise why not. A cross build's C library under an emulator has no converters: they come
-// with the board's own libc6.
-std::string whyNoCp437Conversion() {
-  const iconv_t conversion = iconv_open("UTF-8", "CP437");
-  if (conversion == reinterpret_cast<iconv_t>(-1)) {
-    return std::string("the C library here has no converter from CP437: ") + std::strerror(errno);
-  }
-  iconv_close(conversion);
-  return {};
-}
-
 TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
-  if (const std::string why = whyNoCp437Conversion(); !why.empty()) GTEST_SKIP() << why;
   ScopedTempDir dir;
   copyFixture("full", dir);
   TmuxPane pane(80, 30, dir.path(),

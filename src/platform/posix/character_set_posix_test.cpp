@@ -1,0 +1,61 @@
+// The conversion from code page 437 for a UTF-8 terminal: every byte becomes a character of
+// its own, and text in any other character set is left as it is.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/character_set.h"
+
+namespace brellnx {
+namespace {
+
+// The code points of well-formed UTF-8 `text` of one to three bytes a character; a character
+// that is not well formed fails the test.
+std::vector<char32_t> decode(const std::string& text) {
+  std::vector<char32_t> points;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text.at(at + i)); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    EXPECT_NE(length, 0u) << "a stray byte at " << at;
+    if (length == 0) return points;
+    char32_t point = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+    for (std::size_t i = 1; i < length; ++i) {
+      EXPECT_EQ(byte(i) & 0xC0, 0x80) << "a broken sequence at " << at;
+      point = point << 6 | (byte(i) & 0x3F);
+    }
+    points.push_back(point);
+    at += length;
+  }
+  return points;
+}
+
+std::string everyByte() {
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+TEST(CharacterSet, OnAUtf8TerminalEveryByteIsACharacterOfItsOwn) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const std::vector<char32_t> points = decode(forTheUsersTerminal(everyByte()));
+  ASSERT_EQ(points.size(), 256u);
+  for (char32_t c = 0; c < 128; ++c) EXPECT_EQ(points[c], c) << "the lower half is ASCII";
+  EXPECT_EQ(std::set<char32_t>(points.begin(), points.end()).size(), 256u) << "two bytes alike";
+  EXPECT_EQ(points[0xC9], U'\u2554');  // the double rules of the screens: ╔ ═ ╗
+  EXPECT_EQ(points[0xCD], U'\u2550');
+  EXPECT_EQ(points[0xBB], U'\u2557');
+  EXPECT_EQ(points[0xFF], U'\u00A0');
+}
+
+TEST(CharacterSet, AnyOtherTerminalGetsTheBytesAsTheyAre) {
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(forTheUsersTerminal(everyByte()), everyByte());
+}
+
+}  // namespace
+}  // namespace brellnx
