@@ -165,24 +165,20 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
-  // True when `path` names the file, pipe or socket that standard output writes, whose
-  // position, cut or second opening could go wrong. A terminal or another character device
-  // (/dev/null) opened again is written the same, so then `path` is not looked at. Standard
-  // output is looked at once.
+  // True when `path` names the file that standard output writes. Standard output is looked at
+  // once.
   bool isStandardOutput(const std::string& path) {
     if (!standardOutputKnown_) {
-      struct stat out;
-      standardOutputMatters_ = ::fstat(STDOUT_FILENO, &out) == 0 && !S_ISCHR(out.st_mode);
-      if (standardOutputMatters_) standardOutput_ = out;
+      standardOutputOpen_ = ::fstat(STDOUT_FILENO, &standardOutput_) == 0;
       standardOutputKnown_ = true;
     }
     struct stat named;
-    return standardOutputMatters_ && ::stat(path.c_str(), &named) == 0 &&
+    return standardOutputOpen_ && ::stat(path.c_str(), &named) == 0 &&
            standardOutput_.st_dev == named.st_dev && standardOutput_.st_ino == named.st_ino;
   }
 
   bool standardOutputKnown_ = false;
-  bool standardOutputMatters_ = false;
+  bool standardOutputOpen_ = false;
   struct stat standardOutput_ {};
 };
 
