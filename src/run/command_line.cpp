@@ -28,7 +28,8 @@ Exit status:
   0  both screens were written (with --check: a run would write them)
   1  the run failed (would fail); one line on standard error says what failed and why
   2  the command line was not understood
-  A break (Ctrl-C) ends the run by SIGINT.
+  A break (Ctrl-C) ends the run by SIGINT; SIGTERM and SIGHUP end it quietly by the
+  same signal.
 
 The manual page tells more: man brellnx
 )";
