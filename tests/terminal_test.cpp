@@ -141,6 +141,7 @@ class TerminalConsole : public testing::Test {
     if (pid > 0) waitUntilBlockedIn(pid, SYS_openat);
     return pid;
   }
+  int breakWhileReading();
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status")) << "brellnx did not end";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -235,15 +236,15 @@ TEST_F(TerminalConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 
-TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
+// The first item comes, then nothing: the read of the second waits when the operator's
+// break comes, and brellnx then shows it and waits for a key. Returns the fifo's descriptor.
+int TerminalConsole::breakWhileReading() {
   prepareWaitingRun();
   start(80);
-
-  // The first item comes, then nothing: the read of the second waits when the break comes.
   const int fifo = openFifoForWriting(dir / "brellnx.cfg");
-  ASSERT_GE(fifo, 0) << "brellnx never opened brellnx.cfg";
+  EXPECT_GE(fifo, 0) << "brellnx never opened brellnx.cfg";
   const std::string first = "Board\r\n";
-  ASSERT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  EXPECT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
   waitUntilBlockedIn(brellnxPid(), SYS_read);
   pane->sendKeys("C-c");
 
@@ -253,7 +254,11 @@ TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
   EXPECT_EQ(waiting.text(21), "Hit any key to return to system");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
+  return fifo;
+}
 
+TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
+  const int fifo = breakWhileReading();
   pane->sendKeys("x");
   const Screenshot shot = finished();
   EXPECT_EQ(status(), "130\n") << "ended by SIGINT";
@@ -262,6 +267,16 @@ TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
   EXPECT_TRUE(shot.cursorVisible);
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
   EXPECT_FALSE(fs::exists(dir / "scores.ans"));
+  close(fifo);
+}
+
+TEST_F(TerminalConsole, ATerminateDuringTheWaitForAKeyEndsItBySigterm) {
+  const int fifo = breakWhileReading();
+  kill(brellnxPid(), SIGTERM);
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "143\n") << "ended by the signal that ended the wait";
+  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  EXPECT_TRUE(shot.cursorVisible);
   close(fifo);
 }
 

@@ -106,12 +106,12 @@ void startTicking() {
 extern "C" void noteStop(int signal) {
   const int saved = errno;
   const Stop stop = stopFor(signal);
-  if (firstStop == static_cast<int>(Stop::kNone)) {
-    firstStop = static_cast<int>(stop);
-    startTicking();
-  }
+  if (firstStop == static_cast<int>(Stop::kNone)) firstStop = static_cast<int>(stop);
   latestStop = static_cast<int>(stop);
   stopsArrived = stopsArrived + 1;
+  // Every stop ticks, the ones after an acknowledged break too: a wait that began just
+  // before it arrived gives up all the same.
+  startTicking();
   errno = saved;
 }
 
@@ -180,6 +180,8 @@ void installInterruptHandlers() {
   handleUnlessIgnored(SIGTSTP, suspend, SA_RESTART);
   handleUnlessIgnored(SIGQUIT, quit, 0);
   sigprocmask(SIG_SETMASK, &before, nullptr);
+  // The tick after a stop must get through, whatever mask the process was started with.
+  unblock(SIGALRM);
   // A reader that went away makes the write fail with EPIPE: an error like any other, with
   // its line on standard error and the terminal given back, instead of a silent death.
   signal(SIGPIPE, SIG_IGN);
@@ -198,12 +200,22 @@ void acknowledgeStop() {
   sigemptyset(&stops);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
   sigprocmask(SIG_BLOCK, &stops, &previous);
-  stopsAcknowledged = stopsArrived;
-  tick(false);
+  if (stopsArrived > 1 && latestStop != firstStop) {
+    // Another kind of stop came before the run caught the first (a SIGTERM after the break):
+    // that one stays pending, ends the wait for the key, and is what the process ends by.
+    stopsAcknowledged = stopsArrived - 1;
+  } else {
+    stopsAcknowledged = stopsArrived;
+    tick(false);
+  }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void endByStop(Stop stop) {
+  // A stop that ended the wait after a break is the reason the process ends.
+  if (stopsAcknowledged > 0 && stopsArrived > stopsAcknowledged) {
+    stop = static_cast<Stop>(latestStop);
+  }
   tick(false);
   const int number = signalFor(stop);
   signal(number, SIG_DFL);
@@ -236,6 +248,7 @@ HoldSuspend::HoldSuspend() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGQUIT);
   sigprocmask(SIG_BLOCK, &set, &previous_);
 }
 

@@ -33,8 +33,8 @@ void noteResumeBytes(std::string_view bytes);
 void noteKeyWait(const termios& saved, const termios& raw);
 void noteKeyWaitOver();
 
-// Holds SIGTSTP back while it lives, so that the terminal's modes and what the handlers know
-// of them change together.
+// Holds SIGTSTP and SIGQUIT back while it lives, so that the terminal's modes and what their
+// handlers know of them change together.
 class HoldSuspend {
  public:
   HoldSuspend();
