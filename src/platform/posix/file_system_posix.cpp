@@ -61,7 +61,10 @@ class PosixInputFile : public InputFile {
   std::size_t read(std::span<char> into) override {
     const ssize_t got = waitingCall([&] { return ::read(fd_.get(), into.data(), into.size()); });
     // A directory opens for reading, and its first read fails: that is the open's failure.
-    if (got < 0) throwSystemError(errno == EISDIR ? "open" : "read", path_, errno);
+    if (got < 0) {
+      const int error = errno;
+      throwSystemError(error == EISDIR ? "open" : "read", path_, error);
+    }
     return static_cast<std::size_t>(got);
   }
 
@@ -87,8 +90,14 @@ class PosixOutputFile : public OutputFile {
     written_ += static_cast<off_t>(bytes.size());
   }
 
+  // A close that a stop's tick interrupts (a network file system's last flush) gives up for
+  // the stop; the descriptor is gone either way.
   void close() override {
-    if (const int error = fd_.closeNow()) throwSystemError("close", path_, error);
+    const int error = fd_.closeNow();
+    if (error == EINTR) {
+      if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw BreakRequested{stop};
+    }
+    if (error != 0) throwSystemError("close", path_, error);
   }
 
  private:
