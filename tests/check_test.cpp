@@ -1,5 +1,5 @@
-// brellnx --check over the real binary: it reads the inputs as a run does and shows what a
-// run would write, and writes nothing.
+// brellnx --check over the real binary on every target: it reads the inputs as a run does and
+// shows what a run would write, and writes nothing.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/program.h"
+#include "support/target.h"
 #include "support/tmux_pane.h"
 
 namespace brellnx::test {
@@ -23,8 +25,8 @@ ProgramResult check(const ScopedTempDir& dir, const std::string& locale = "C") {
   return runProgram(dir.path(), options);
 }
 
-const char kWouldWrite[] =
-    "A run would write the MONO screen to 'scores.txt' and the ANSI screen to 'scores.ans'.\n";
+const std::string kWouldWrite =
+    "A run would write the MONO screen to 'scores.txt' and the ANSI screen to 'scores.ans'.";
 
 TEST(Check, ShowsTheMonoScreenAndTheFilesARunWouldWriteAndWritesNothing) {
   ScopedTempDir dir;
@@ -34,7 +36,8 @@ TEST(Check, ShowsTheMonoScreenAndTheFilesARunWouldWriteAndWritesNothing) {
   const ProgramResult result = check(dir);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, readFile(goldenFixture("full") / "scores.txt") + kWouldWrite);
+  EXPECT_EQ(result.out,
+            readFile(goldenFixture("full") / "scores.txt") + kWouldWrite + target().lineEnd());
   EXPECT_EQ(directoryContents(dir.path()), before) << "the directory changed";
 }
 
@@ -42,19 +45,32 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
   struct Case {
     const char* label;
     std::string config;
-    std::string dataTail;  // after the full fixture's data
-    std::string err;
+    std::string dataTail;          // after the full fixture's data
+    std::vector<std::string> err;  // its lines
     bool screenShown;
   } cases[] = {
-      {"four items", "b\r\ns\r\nscores.txt\r\nscores.ans\r\n", "",
-       "brellnx: brellnx.cfg: an item is missing (five are needed)\n", false},
-      {"the MONO screen in a missing directory", configWith("nowhere/scores.txt", "scores.ans"), "",
-       "brellnx: cannot create 'nowhere/scores.txt': No such file or directory\n", true},
-      {"the ANSI screen a directory", configWith("scores.txt", "."), "",
-       "brellnx: cannot open '.' for writing: Is a directory\n", true},
-      {"fifty lines, then a bad path", configWith("scores.txt", ""), "line 49\r\n50\r\n",
-       "brellnx: warning: brellnx.dat: the file holds more than twelve games; the lines after "
-       "line 48 are not shown\nbrellnx: cannot create a screen file: its path is empty\n",
+      {"four items",
+       "b\r\ns\r\nscores.txt\r\nscores.ans\r\n",
+       "",
+       {"brellnx: brellnx.cfg: an item is missing (five are needed)"},
+       false},
+      {"the MONO screen in a missing directory",
+       configWith("nowhere/scores.txt", "scores.ans"),
+       "",
+       {"brellnx: cannot create 'nowhere/scores.txt': " +
+        target().reason(SystemFailure::kNoSuchDirectory)},
+       true},
+      {"the ANSI screen a directory",
+       configWith("scores.txt", "."),
+       "",
+       {"brellnx: cannot open '.' for writing: " + target().reason(SystemFailure::kIsADirectory)},
+       true},
+      {"fifty lines, then a bad path",
+       configWith("scores.txt", ""),
+       "line 49\r\n50\r\n",
+       {"brellnx: warning: brellnx.dat: the file holds more than twelve games; the lines after "
+        "line 48 are not shown",
+        "brellnx: cannot create a screen file: its path is empty"},
        true},
   };
   for (const Case& c : cases) {
@@ -65,32 +81,37 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
     const auto before = directoryContents(dir.path());
     const ProgramResult result = check(dir);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, c.err);
+    std::string err;
+    for (const std::string& line : c.err) err += line + target().lineEnd();
+    EXPECT_EQ(result.err, err);
     EXPECT_EQ(result.out.find("@MORE@") != std::string::npos, c.screenShown) << result.out;
     EXPECT_EQ(result.out.find("A run would write"), std::string::npos);
     EXPECT_EQ(directoryContents(dir.path()), before) << "the directory changed";
   }
 }
 
+// On a terminal whose locale is UTF-8 (tmux's here), or Windows' console, code page 437's
+// double line shows as such. --check neither clears nor colours.
 TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
   copyFixture("full", dir);
-  TmuxPane pane(80, 30, dir.path(),
-                "LC_ALL=C.UTF-8 " + programCommandLine() + " --check; echo $? > status; sleep 60");
-  ASSERT_TRUE(waitForFile(dir / "status"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  TmuxPane pane(80, 30, dir.path(), brellnxInAPane(" --check"));
+  ASSERT_TRUE(waitForFile(dir / "status", 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const Screenshot shot = pane.capture();
-  EXPECT_EQ(readFile(dir / "status"), "0\n");
+  EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kComplete));
   std::string rule;
   for (int i = 0; i < 74; ++i) rule += "\u2550";
-  EXPECT_EQ(shot.text(1), " Gridiron Exchange, BBS  Presents the...");
-  EXPECT_EQ(shot.text(2), rule);
-  EXPECT_EQ(shot.text(18), rule);
-  EXPECT_EQ(shot.text(21), "@MORE@");
-  EXPECT_EQ(shot.text(22), std::string(kWouldWrite).substr(0, 80)) << "the pane wraps the rest";
-  EXPECT_EQ(shot.at(2, 1).fg, -1) << "no colour is set";
+  EXPECT_EQ(shot.text(1), "earlier text") << "--check does not clear the terminal";
+  EXPECT_EQ(shot.text(2), " Gridiron Exchange, BBS  Presents the...");
+  EXPECT_EQ(shot.text(3), rule);
+  EXPECT_EQ(shot.text(19), rule);
+  EXPECT_EQ(shot.text(22), "@MORE@");
+  EXPECT_EQ(shot.text(23), kWouldWrite.substr(0, 80)) << "the pane wraps the rest";
+  EXPECT_EQ(shot.at(3, 1).fg, -1) << "no colour is set";
   EXPECT_TRUE(shot.cursorVisible);
+  EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 
 }  // namespace

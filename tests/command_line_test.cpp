@@ -1,5 +1,5 @@
-// The command line over the real binary: --help and --version are answered, anything else is
-// refused, and in every case the directory is left exactly as it was.
+// The command line over the real binary on every target: --help and --version are answered,
+// anything else is refused, and in every case the directory is left exactly as it was.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/program.h"
+#include "support/target.h"
 
 namespace brellnx::test {
 namespace {
@@ -15,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string refused(const std::string& word) {
-  return "brellnx: unexpected argument '" + word + "'; it takes none (see brellnx --help)\n";
+  return "brellnx: unexpected argument '" + word + "'; it takes none (see brellnx --help)" +
+         target().lineEnd();
 }
 
 TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
@@ -25,8 +27,8 @@ TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
     std::string outStart;  // what standard output starts with
     std::string err;
   } cases[] = {
-      {{"--help"}, 0, "Usage: brellnx\n", ""},
-      {{"--version"}, 0, "brellnx 1.0\n", ""},
+      {{"--help"}, 0, "Usage: brellnx" + target().lineEnd(), ""},
+      {{"--version"}, 0, "brellnx 1.0" + target().lineEnd(), ""},
       {{"--verbose"}, 2, "", refused("--verbose")},
       {{"foo"}, 2, "", refused("foo")},
       {{"-h"}, 2, "", refused("-h")},
@@ -66,7 +68,11 @@ TEST(CommandLine, HelpSaysWhatItReadsWritesAndHowItEnds) {
                            "0  both screens", "1  the run failed", "2  the command line"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
-  EXPECT_EQ(help.find('\r'), std::string::npos) << "help is for a Unix terminal";
+  std::string bare = help;
+  const std::string end = target().lineEnd();
+  for (std::size_t at; (at = bare.find(end)) != std::string::npos;) bare.erase(at, end.size());
+  EXPECT_EQ(bare.find_first_of("\r\n"), std::string::npos) << "every line ends as text does here";
+  EXPECT_TRUE(help.ends_with(end));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// The real binary in a temporary directory, as a sysop or a scheduler runs it.
+// The real binary in a temporary directory, as a sysop or a scheduler runs it, on every
+// target: the screens byte for byte, what standard output holds, and the paths that name
+// something other than a plain new file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,62 +8,67 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/program.h"
+#include "support/screen_texts.h"
+#include "support/target.h"
 
 namespace brellnx::test {
 namespace {
 
 namespace fs = std::filesystem;
 
+const std::string kCompleteRunLines = asLines(completeRunTexts());
+
+std::string golden(const std::string& fixture, const std::string& file) {
+  return readFile(goldenFixture(fixture) / file);
+}
+
+TEST(EndToEnd, WritesBothScreensByteForByteAndTheConsoleTextsAsLines) {
+  for (const std::string fixture : {"full", "empty", "long-name"}) {
+    SCOPED_TRACE(fixture);
+    ScopedTempDir dir;
+    copyFixture(fixture, dir);
+    const ProgramResult result = runProgram(dir.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kCompleteRunLines);
+    for (const char* file : {"brellnx.cfg", "brellnx.dat", "scores.txt", "scores.ans"}) {
+      EXPECT_EQ(readFile(dir / file), golden(fixture, file)) << file;
+    }
+  }
+}
+
 TEST(EndToEnd, AccessRefusedIsReported) {
-  if (const std::string why = whyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
+  BRELLNX_SKIP_UNLESS(Feature::kRefusingModes);
   ScopedTempDir dir;
   copyFixture("full", dir);
   chmod(dir.path().c_str(), 0777);
   chmod((dir / "brellnx.cfg").c_str(), 0);
   ProgramOptions options;
-  options.asOrdinaryUser = true;
+  options.asOrdinaryUser = target().lacks(Feature::kOrdinaryUser).empty();
   const ProgramResult result = runProgram(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "brellnx: cannot open 'brellnx.cfg': Permission denied\n");
+  EXPECT_EQ(result.err, "brellnx: cannot open 'brellnx.cfg': " +
+                            target().reason(SystemFailure::kAccessDenied) + target().lineEnd());
 }
 
-TEST(EndToEnd, WritesBothScreensByteForByte) {
-  for (const std::string fixture : {"full", "empty", "long-name"}) {
-    ScopedTempDir dir;
-    copyFixture(fixture, dir);
-    const ProgramResult result = runProgram(dir.path());
-    EXPECT_EQ(result.exitStatus, 0) << fixture << ": " << result.err;
-    EXPECT_EQ(result.err, "") << fixture;
-    for (const char* file : {"brellnx.cfg", "brellnx.dat", "scores.txt", "scores.ans"}) {
-      EXPECT_EQ(readFile(dir / file), readFile(goldenFixture(fixture) / file))
-          << fixture << ": " << file;
-    }
-  }
-}
-
-const char kBanner[] =
-    "Brellonix   (v 1.0)    08-23-93\r\n"
-    "By:  Tarnel Soft     (555) 555-0142 BBS\r\n"
-    "Keep your callers up to date\r\n"
-    " with the latest scores.\r\n"
-    "Questions or ideas? Call the board above.\r\n"
-    "Thanks!\r\n";
-
-TEST(EndToEnd, RedirectedOutputHoldsTheConsoleTextsAsPlainLines) {
+TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
   ScopedTempDir dir;
   copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith("same", "same"));
   const ProgramResult result = runProgram(dir.path());
-  EXPECT_EQ(result.out, std::string(kBanner) +
-                            "Generating MONO Screen.\r\n"
-                            "Generating ANSI Screen.\r\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(readFile(dir / "same"), golden("full", "scores.ans"));
 }
 
 // A screen path of /dev/stdout in a pipeline previews that screen: a pipe has no length, so
 // it is written without the cut that a regular file gets first.
 TEST(EndToEnd, AScreenPathOfStandardOutputWritesIntoAPipe) {
+  BRELLNX_SKIP_UNLESS(Feature::kDevicePaths);
   ScopedTempDir dir;
   copyFixture("full", dir);
   writeFile(dir / "brellnx.cfg", configWith("/dev/stdout", "scores.ans"));
@@ -76,43 +83,98 @@ TEST(EndToEnd, AScreenPathOfStandardOutputWritesIntoAPipe) {
   for (ssize_t got; (got = read(pipeEnds[0], block, sizeof block)) > 0;) out.append(block, got);
   close(pipeEnds[0]);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(out, std::string(kBanner) + "Generating MONO Screen.\r\n" +
-                     readFile(goldenFixture("full") / "scores.txt") +
-                     "Generating ANSI Screen.\r\n");
-  EXPECT_EQ(readFile(dir / "scores.ans"), readFile(goldenFixture("full") / "scores.ans"));
+  EXPECT_EQ(out, bannerLines() + kMonoMessage.text + "\r\n" + golden("full", "scores.txt") +
+                     kAnsiMessage.text + "\r\n");
+  EXPECT_EQ(readFile(dir / "scores.ans"), golden("full", "scores.ans"));
 }
 
-// brellnx > preview.txt with the MONO screen's path naming that same file, as /dev/stdout or
-// by its own name: the screen goes through standard output's own open file, after the
-// banner lines and in order with the messages, with no second opening and no cut.
-TEST(EndToEnd, AScreenPathOfStandardOutputsOwnFileFollowsTheBannerLines) {
-  for (const std::string mono : {"/dev/stdout", "/dev/fd/1", "preview.txt"}) {
-    SCOPED_TRACE(mono);
+// A screen path, and what the target needs for it to mean what the row says.
+struct PathRow {
+  const char* name;
+  std::string path;
+  std::optional<Feature> needs;
+};
+void PrintTo(const PathRow& row, std::ostream* out) { *out << row.name; }
+std::string rowName(const testing::TestParamInfo<PathRow>& row) { return row.param.name; }
+
+// brellnx > preview.txt with the MONO screen's path naming that same file: the screen goes
+// through standard output's own open file, after the banner lines and in order with the
+// messages, with no second opening and no cut.
+class StandardOutputsOwnFile : public testing::TestWithParam<PathRow> {};
+
+TEST_P(StandardOutputsOwnFile, TakesTheScreenAfterTheBannerLines) {
+  const PathRow& row = GetParam();
+  if (row.needs) {
+    BRELLNX_SKIP_UNLESS(*row.needs);
+  }
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith(row.path, "scores.ans"));
+  writeFile(dir / "preview.txt", std::string(5000, 'o'));  // an older, longer preview
+  ProgramOptions options;
+  options.output = open((dir / "preview.txt").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(options.output, 0);
+  const ProgramResult result = runProgram(dir.path(), options);
+  close(options.output);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(readFile(dir / "preview.txt"), bannerLines() + kMonoMessage.text + "\r\n" +
+                                               golden("full", "scores.txt") + kAnsiMessage.text +
+                                               "\r\n");
+  EXPECT_EQ(listDirectory(dir.path()),
+            (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "preview.txt", "scores.ans"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, StandardOutputsOwnFile,
+                         testing::Values(PathRow{"DevStdout", "/dev/stdout", Feature::kDevicePaths},
+                                         PathRow{"DevFd1", "/dev/fd/1", Feature::kDevicePaths},
+                                         PathRow{"ItsName", "preview.txt", std::nullopt},
+                                         PathRow{"ItsNameInCapitals", "PREVIEW.TXT",
+                                                 Feature::kCaseInsensitiveNames}),
+                         rowName);
+
+// The null device takes the screen and keeps nothing, and no file of its name appears:
+// /dev/null, and on Windows NUL in any letter case and with any extension.
+TEST(EndToEnd, TheNullDeviceAsAScreenPathTakesTheScreen) {
+  for (const std::string& path : target().nullDevicePaths()) {
+    SCOPED_TRACE(path);
     ScopedTempDir dir;
     copyFixture("full", dir);
-    writeFile(dir / "brellnx.cfg", configWith(mono, "scores.ans"));
-    writeFile(dir / "preview.txt", std::string(5000, 'o'));  // an older, longer preview
-    ProgramOptions options;
-    options.output = open((dir / "preview.txt").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    ASSERT_GE(options.output, 0);
-    const ProgramResult result = runProgram(dir.path(), options);
-    close(options.output);
+    writeFile(dir / "brellnx.cfg", configWith(path, "scores.ans"));
+    const ProgramResult result = runProgram(dir.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(readFile(dir / "preview.txt"), std::string(kBanner) + "Generating MONO Screen.\r\n" +
-                                                 readFile(goldenFixture("full") / "scores.txt") +
-                                                 "Generating ANSI Screen.\r\n");
-    EXPECT_EQ(readFile(dir / "scores.ans"), readFile(goldenFixture("full") / "scores.ans"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kCompleteRunLines);
+    EXPECT_EQ(listDirectory(dir.path()),
+              (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "scores.ans"}));
+    EXPECT_EQ(readFile(dir / "scores.ans"), golden("full", "scores.ans"));
   }
 }
 
-TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
+// Paths in Windows' own form: a backslash separates directories, and a drive letter starts a
+// full path. Where they are ordinary characters of a name, the row is skipped.
+class WindowsPath : public testing::TestWithParam<PathRow> {};
+
+TEST_P(WindowsPath, NamesTheFileItWouldOnWindows) {
+  BRELLNX_SKIP_UNLESS(Feature::kWindowsPaths);
   ScopedTempDir dir;
   copyFixture("full", dir);
-  writeFile(dir / "brellnx.cfg", configWith("same", "same"));
+  fs::create_directory(dir / "sub");
+  std::string path = GetParam().path;
+  if (path.starts_with("FULL")) path.replace(0, 4, target().nativePath(dir.path().string()));
+  writeFile(dir / "brellnx.cfg", configWith(path, "scores.ans"));
   const ProgramResult result = runProgram(dir.path());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(readFile(dir / "same"), readFile(goldenFixture("full") / "scores.ans"));
+  EXPECT_EQ(readFile(dir / "sub" / "scores.txt"), golden("full", "scores.txt"));
+  EXPECT_EQ(listDirectory(dir.path()),
+            (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "scores.ans", "sub"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowsPath,
+    testing::Values(PathRow{"Backslashes", "sub\\scores.txt", std::nullopt},
+                    PathRow{"DotAndBackslashes", ".\\sub\\scores.txt", std::nullopt},
+                    PathRow{"DriveLetter", "FULL\\sub\\scores.txt", std::nullopt}),
+    rowName);
 
 }  // namespace
 }  // namespace brellnx::test

@@ -1,6 +1,7 @@
-// Every way a run can end, over the real binary: for each, the status, the one line on
-// standard error, the progress messages shown, what the screen files hold, and that both
-// input files are unchanged.
+// Every way a run can end, over the real binary on every target: for each, the status, the
+// one line on standard error, the progress messages shown, what the screen files hold, and
+// that both input files are unchanged. A row that a target cannot have is skipped with the
+// target's reason.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,13 +21,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "support/program.h"
+#include "support/screen_texts.h"
+#include "support/target.h"
 
 namespace brellnx::test {
 namespace {
@@ -52,8 +55,15 @@ struct RowSetup {
   std::function<std::optional<std::string>()> ansiBytes;
   std::function<std::string()> output;  // when stdout is not captured
   std::vector<std::function<void()>> cleanUp;
-  std::string skipped;       // why the row cannot run here
-  std::string expectedMono;  // what an unchanged MONO file holds
+  std::string skipped;         // why the row cannot run here
+  std::string expectedMono;    // what an unchanged MONO file holds
+  std::shared_ptr<void> held;  // another program's hold on a file, for as long as the row runs
+
+  // Skips the row when the target lacks `feature`.
+  bool needs(Feature feature) {
+    if (skipped.empty()) skipped = target().lacks(feature);
+    return skipped.empty();
+  }
 };
 
 void mountFullDisk(RowSetup& setup, const std::string& name) {
@@ -122,6 +132,7 @@ void breakWhileBlockedIn(RowSetup& setup, long number, std::function<void()> fir
 
 // brellnx.cfg is a FIFO that nobody opens for writing: opening it waits.
 void configWithoutWriter(RowSetup& setup) {
+  if (!setup.needs(Feature::kBlockingFifos)) return;
   setup.config.reset();
   ASSERT_EQ(mkfifo((setup.dir / "brellnx.cfg").c_str(), 0600), 0);
   breakWhileBlockedIn(setup, SYS_openat);
@@ -129,6 +140,7 @@ void configWithoutWriter(RowSetup& setup) {
 
 // brellnx.dat is a FIFO whose writer stalls after line 1: the read of line 2 waits.
 void dataStallingAfterLineOne(RowSetup& setup) {
+  if (!setup.needs(Feature::kBlockingFifos)) return;
   setup.data.reset();
   const fs::path fifo = setup.dir / "brellnx.dat";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -149,6 +161,7 @@ void dataStallingAfterLineOne(RowSetup& setup) {
 
 // The MONO path is a FIFO that nobody opens for reading: opening it waits.
 void monoWithoutReader(RowSetup& setup) {
+  if (!setup.needs(Feature::kBlockingFifos)) return;
   setup.config = configWith("mono.fifo", "scores.ans");
   setup.monoFile = "mono.fifo";
   ASSERT_EQ(mkfifo((setup.dir / "mono.fifo").c_str(), 0600), 0);
@@ -158,6 +171,7 @@ void monoWithoutReader(RowSetup& setup) {
 // The ANSI path is a FIFO that is open for reading but full, and nobody reads it: the first
 // block handed over waits.
 void ansiIntoAFullPipe(RowSetup& setup) {
+  if (!setup.needs(Feature::kBlockingFifos)) return;
   setup.config = configWith("scores.txt", "ansi.fifo");
   setup.ansiFile = "ansi.fifo";
   ASSERT_EQ(mkfifo((setup.dir / "ansi.fifo").c_str(), 0600), 0);
@@ -178,6 +192,7 @@ void ansiIntoAFullPipe(RowSetup& setup) {
 // Standard output is a full pipe, so the banner's first text waits. The "*Break*" that follows
 // goes out once the pipe is read.
 void outputIntoAFullPipe(RowSetup& setup) {
+  if (!setup.needs(Feature::kBreakEndsABlockedCall)) return;
   int pipeFds[2];
   ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
   const std::size_t filler = fill(pipeFds[1]);
@@ -198,6 +213,7 @@ void outputIntoAFullPipe(RowSetup& setup) {
 // The MONO screen goes to a pseudo-terminal whose buffer is full, so that the first block
 // handed over waits, as at a terminal whose output is stopped.
 void monoIntoAFullTerminal(RowSetup& setup) {
+  if (!setup.needs(Feature::kDevicePaths)) return;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0) {
     setup.skipped = std::string("no pseudo-terminal here: ") + strerror(errno);
@@ -238,119 +254,233 @@ const Holds kComplete = {Holds::kComplete};
 const Holds kUnchanged = {Holds::kUnchanged};  // as the row's setup left it
 Holds firstBytes(std::size_t n) { return {Holds::kBytes, n}; }
 
-constexpr int kBySigint = -1;
+constexpr int kByBreak = -1;
+
+// What standard error says: one line, or nothing.
+struct Said {
+  std::string text;  // after "brellnx: " and before the system's reason
+  std::variant<std::monostate, SystemFailure, OtherFailure> reason = {};
+
+  std::string line() const {
+    if (text.empty()) return "";
+    std::string why;
+    if (const auto* failure = std::get_if<SystemFailure>(&reason)) why = target().reason(*failure);
+    if (const auto* failure = std::get_if<OtherFailure>(&reason)) why = target().reason(*failure);
+    return "brellnx: " + text + why + target().lineEnd();
+  }
+};
+const Said kNothing = {};
 
 struct Row {
-  const char* label;
+  const char* name;  // as a test's name
   std::function<void(RowSetup&)> arrange;
-  int status;         // or kBySigint
-  std::string error;  // after "brellnx: "; empty when none
-  int messages;       // progress messages shown: 0, 1 (MONO) or 2 (both)
+  int status;  // or kByBreak
+  Said error;
+  int messages;  // progress messages shown: 0, 1 (MONO) or 2 (both)
   Holds mono;
   Holds ansi;
   bool banner = true;  // whether the banner was shown
 };
 
+// The MONO screen exists and a run may not write it.
+void monoRefused(RowSetup& s) {
+  if (!s.needs(Feature::kRefusingModes)) return;
+  chmod(s.dir.path().c_str(), 0777);
+  writeFile(s.dir / "scores.txt", "an older screen\r\n");
+  chmod((s.dir / "scores.txt").c_str(), 0444);
+  s.options.asOrdinaryUser = target().lacks(Feature::kOrdinaryUser).empty();
+  s.expectedMono = "an older screen\r\n";
+}
+
+// Another program holds the MONO screen open, sharing it for reading only, as a board may
+// while it shows it to a caller.
+void monoHeldOpen(RowSetup& s) {
+  if (!s.needs(Feature::kShareModes)) return;
+  writeFile(s.dir / "scores.txt", "an older screen\r\n");
+  s.expectedMono = "an older screen\r\n";
+  s.held = target().holdOpen(s.dir.path().string(), "scores.txt");
+}
+
 const std::vector<Row> kRows = {
-    {"complete", [](RowSetup&) {}, 0, "", 2, kComplete, kComplete},
-    {"existing longer screens replaced",
+    {"Complete", [](RowSetup&) {}, 0, kNothing, 2, kComplete, kComplete},
+    {"ExistingLongerScreensReplaced",
      [](RowSetup& s) {
        writeFile(s.dir / "scores.txt", std::string(9000, 'o'));
        writeFile(s.dir / "scores.ans", std::string(9000, 'o'));
      },
-     0, "", 2, kComplete, kComplete},
-    {"no brellnx.cfg", [](RowSetup& s) { s.config.reset(); }, 1,
-     "cannot open 'brellnx.cfg': No such file or directory", 0, kAbsent, kAbsent},
-    {"four items", [](RowSetup& s) { s.config = "b\r\ns\r\nscores.txt\r\nscores.ans\r\n"; }, 1,
-     "brellnx.cfg: an item is missing (five are needed)", 0, kAbsent, kAbsent},
-    {"brellnx.cfg a directory",
+     0, kNothing, 2, kComplete, kComplete},
+    {"NoConfiguration",
+     [](RowSetup& s) { s.config.reset(); },
+     1,
+     {"cannot open 'brellnx.cfg': ", SystemFailure::kNoSuchFile},
+     0,
+     kAbsent,
+     kAbsent},
+    {"FourItems",
+     [](RowSetup& s) { s.config = "b\r\ns\r\nscores.txt\r\nscores.ans\r\n"; },
+     1,
+     {"brellnx.cfg: an item is missing (five are needed)"},
+     0,
+     kAbsent,
+     kAbsent},
+    {"ConfigurationADirectory",
      [](RowSetup& s) {
        s.config.reset();
        fs::create_directory(s.dir / "brellnx.cfg");
      },
-     1, "cannot open 'brellnx.cfg': Is a directory", 0, kAbsent, kAbsent},
-    {"no brellnx.dat", [](RowSetup& s) { s.data.reset(); }, 1,
-     "cannot open 'brellnx.dat': No such file or directory", 0, kAbsent, kAbsent},
-    {"empty brellnx.dat", [](RowSetup& s) { s.data = ""; }, 1, "brellnx.dat: the file is empty", 0,
-     kAbsent, kAbsent},
-    {"MONO an existing file that is refused",
-     [](RowSetup& s) {
-       chmod(s.dir.path().c_str(), 0777);
-       writeFile(s.dir / "scores.txt", "an older screen\r\n");
-       chmod((s.dir / "scores.txt").c_str(), 0444);
-       s.options.asOrdinaryUser = true;
-       s.skipped = whyNoOrdinaryUser();
-       s.expectedMono = "an older screen\r\n";
-     },
-     1, "cannot open 'scores.txt' for writing: Permission denied", 1, kUnchanged, kAbsent},
-    {"MONO in a missing directory",
+     1,
+     {"cannot open 'brellnx.cfg': ", SystemFailure::kIsADirectory},
+     0,
+     kAbsent,
+     kAbsent},
+    {"NoData",
+     [](RowSetup& s) { s.data.reset(); },
+     1,
+     {"cannot open 'brellnx.dat': ", SystemFailure::kNoSuchFile},
+     0,
+     kAbsent,
+     kAbsent},
+    {"EmptyData",
+     [](RowSetup& s) { s.data = ""; },
+     1,
+     {"brellnx.dat: the file is empty"},
+     0,
+     kAbsent,
+     kAbsent},
+    {"MonoRefused",
+     monoRefused,
+     1,
+     {"cannot open 'scores.txt' for writing: ", SystemFailure::kAccessDenied},
+     1,
+     kUnchanged,
+     kAbsent},
+    {"MonoHeldOpenByAnotherProgram",
+     monoHeldOpen,
+     1,
+     {"cannot open 'scores.txt' for writing: ", OtherFailure::kSharingViolation},
+     1,
+     kUnchanged,
+     kAbsent},
+    {"MonoInAMissingDirectory",
      [](RowSetup& s) {
        s.config = configWith("nowhere/scores.txt", "scores.ans");
        s.monoFile = "nowhere/scores.txt";
      },
-     1, "cannot create 'nowhere/scores.txt': No such file or directory", 1, kAbsent, kAbsent},
-    {"MONO a directory",
+     1,
+     {"cannot create 'nowhere/scores.txt': ", SystemFailure::kNoSuchDirectory},
+     1,
+     kAbsent,
+     kAbsent},
+    {"MonoADirectory",
      [](RowSetup& s) {
        s.config = configWith("taken", "scores.ans");
        fs::create_directory(s.dir / "taken");
        s.monoFile = "taken/scores.txt";
      },
-     1, "cannot open 'taken' for writing: Is a directory", 1, kAbsent, kAbsent},
-    {"MONO path empty", [](RowSetup& s) { s.config = configWith("", "scores.ans"); }, 1,
-     "cannot create a screen file: its path is empty", 1, kAbsent, kAbsent},
-    {"MONO a DOS device name",
+     1,
+     {"cannot open 'taken' for writing: ", SystemFailure::kIsADirectory},
+     1,
+     kAbsent,
+     kAbsent},
+    {"MonoPathEmpty",
+     [](RowSetup& s) { s.config = configWith("", "scores.ans"); },
+     1,
+     {"cannot create a screen file: its path is empty"},
+     1,
+     kAbsent,
+     kAbsent},
+    {"MonoADosDeviceName",
      [](RowSetup& s) {
        s.config = configWith("LPT1:", "scores.ans");
        s.monoFile = "LPT1:";
      },
-     1, "cannot create 'LPT1:': names a DOS device, which is not here", 1, kAbsent, kAbsent},
-    {"MONO past a file-size limit", [](RowSetup& s) { s.options.fileSizeLimit = 700; }, 1,
-     "cannot write 'scores.txt': File too large", 1, firstBytes(700), kAbsent},
-    {"MONO on a full disk",
+     1,
+     {"cannot create 'LPT1:': names a DOS device, which is not here"},
+     1,
+     kAbsent,
+     kAbsent},
+    {"MonoPastAFileSizeLimit",
+     [](RowSetup& s) {
+       if (s.needs(Feature::kFileSizeLimit)) s.options.fileSizeLimit = 700;
+     },
+     1,
+     {"cannot write 'scores.txt': ", OtherFailure::kFileTooLarge},
+     1,
+     firstBytes(700),
+     kAbsent},
+    {"MonoOnAFullDisk",
      [](RowSetup& s) {
        mountFullDisk(s, "disk");
        s.config = configWith("disk/scores.txt", "scores.ans");
        s.monoFile = "disk/scores.txt";
      },
-     1, "cannot write 'disk/scores.txt': No space left on device", 1, firstBytes(0), kAbsent},
-    {"ANSI in a missing directory",
+     1,
+     {"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull},
+     1,
+     firstBytes(0),
+     kAbsent},
+    {"AnsiInAMissingDirectory",
      [](RowSetup& s) {
        s.config = configWith("scores.txt", "nowhere/scores.ans");
        s.ansiFile = "nowhere/scores.ans";
      },
-     1, "cannot create 'nowhere/scores.ans': No such file or directory", 2, kComplete, kAbsent},
-    {"ANSI a directory",
+     1,
+     {"cannot create 'nowhere/scores.ans': ", SystemFailure::kNoSuchDirectory},
+     2,
+     kComplete,
+     kAbsent},
+    {"AnsiADirectory",
      [](RowSetup& s) {
        s.config = configWith("scores.txt", "taken");
        fs::create_directory(s.dir / "taken");
        s.ansiFile = "taken/scores.ans";
      },
-     1, "cannot open 'taken' for writing: Is a directory", 2, kComplete, kAbsent},
-    {"ANSI path empty", [](RowSetup& s) { s.config = configWith("scores.txt", ""); }, 1,
-     "cannot create a screen file: its path is empty", 2, kComplete, kAbsent},
-    {"ANSI past a file-size limit", [](RowSetup& s) { s.options.fileSizeLimit = 1200; }, 1,
-     "cannot write 'scores.ans': File too large", 2, kComplete, firstBytes(1200)},
-    {"ANSI on a full disk",
+     1,
+     {"cannot open 'taken' for writing: ", SystemFailure::kIsADirectory},
+     2,
+     kComplete,
+     kAbsent},
+    {"AnsiPathEmpty",
+     [](RowSetup& s) { s.config = configWith("scores.txt", ""); },
+     1,
+     {"cannot create a screen file: its path is empty"},
+     2,
+     kComplete,
+     kAbsent},
+    {"AnsiPastAFileSizeLimit",
+     [](RowSetup& s) {
+       if (s.needs(Feature::kFileSizeLimit)) s.options.fileSizeLimit = 1200;
+     },
+     1,
+     {"cannot write 'scores.ans': ", OtherFailure::kFileTooLarge},
+     2,
+     kComplete,
+     firstBytes(1200)},
+    {"AnsiOnAFullDisk",
      [](RowSetup& s) {
        mountFullDisk(s, "disk");
        s.config = configWith("scores.txt", "disk/scores.ans");
        s.ansiFile = "disk/scores.ans";
      },
-     1, "cannot write 'disk/scores.ans': No space left on device", 2, kComplete, firstBytes(0)},
-    // A break while the run waits ends the call that waits, and the run with it.
-    {"break while brellnx.cfg has no writer", configWithoutWriter, kBySigint, "", 0, kAbsent,
-     kAbsent},
-    {"break while brellnx.dat stalls after line 1", dataStallingAfterLineOne, kBySigint, "", 0,
-     kAbsent, kAbsent},
-    {"break while the MONO FIFO has no reader", monoWithoutReader, kBySigint, "", 1, kAbsent,
-     kAbsent},
-    {"break while the ANSI pipe is full", ansiIntoAFullPipe, kBySigint, "", 2, kComplete,
+     1,
+     {"cannot write 'disk/scores.ans': ", SystemFailure::kDiskFull},
+     2,
+     kComplete,
      firstBytes(0)},
-    {"break while the MONO terminal is full", monoIntoAFullTerminal, kBySigint, "", 1,
-     firstBytes(0), kAbsent},
-    {"break while standard output is full", outputIntoAFullPipe, kBySigint, "", 0, kAbsent, kAbsent,
+    // A break while the run waits ends the call that waits, and the run with it.
+    {"BreakWhileTheConfigurationHasNoWriter", configWithoutWriter, kByBreak, kNothing, 0, kAbsent,
+     kAbsent},
+    {"BreakWhileTheDataStallsAfterLineOne", dataStallingAfterLineOne, kByBreak, kNothing, 0,
+     kAbsent, kAbsent},
+    {"BreakWhileTheMonoFifoHasNoReader", monoWithoutReader, kByBreak, kNothing, 1, kAbsent,
+     kAbsent},
+    {"BreakWhileTheAnsiPipeIsFull", ansiIntoAFullPipe, kByBreak, kNothing, 2, kComplete,
+     firstBytes(0)},
+    {"BreakWhileTheMonoTerminalIsFull", monoIntoAFullTerminal, kByBreak, kNothing, 1, firstBytes(0),
+     kAbsent},
+    {"BreakWhileStandardOutputIsFull", outputIntoAFullPipe, kByBreak, kNothing, 0, kAbsent, kAbsent,
      false},
-    {"standard output a pipe nobody reads",
+    {"StandardOutputAPipeNobodyReads",
      [](RowSetup& s) {
        int pipeFds[2];
        ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
@@ -359,7 +489,12 @@ const std::vector<Row> kRows = {
        s.output = [] { return std::string(); };
        s.cleanUp.push_back([=] { close(pipeFds[1]); });
      },
-     1, "cannot write to standard output: Broken pipe", 0, kAbsent, kAbsent, false},
+     1,
+     {"cannot write to standard output: ", OtherFailure::kBrokenPipe},
+     0,
+     kAbsent,
+     kAbsent,
+     false},
 };
 
 int count(const std::string& text, const std::string& part) {
@@ -393,46 +528,52 @@ std::optional<std::string> contents(const fs::path& path) {
   return readFile(path);
 }
 
-TEST(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.label);
-    RowSetup setup;
-    row.arrange(setup);
-    if (!setup.skipped.empty()) {
-      std::cout << "[ skipped  ] " << row.label << ": " << setup.skipped << "\n";
-      for (const auto& step : setup.cleanUp) step();
-      continue;
-    }
-    if (setup.config) writeFile(setup.dir / "brellnx.cfg", *setup.config);
-    if (setup.data) writeFile(setup.dir / "brellnx.dat", *setup.data);
+// Names the row in GoogleTest's messages.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-    const ProgramResult result = runProgram(setup.dir.path(), setup.options);
-    const std::string out = setup.output ? setup.output() : result.out;
-    const auto mono = setup.monoBytes ? setup.monoBytes() : contents(setup.dir / setup.monoFile);
-    const auto ansi = setup.ansiBytes ? setup.ansiBytes() : contents(setup.dir / setup.ansiFile);
+class FaultMatrix : public testing::TestWithParam<Row> {};
+
+TEST_P(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
+  const Row& row = GetParam();
+  RowSetup setup;
+  row.arrange(setup);
+  if (!setup.skipped.empty()) {
     for (const auto& step : setup.cleanUp) step();
+    GTEST_SKIP() << setup.skipped;
+  }
+  if (setup.config) writeFile(setup.dir / "brellnx.cfg", *setup.config);
+  if (setup.data) writeFile(setup.dir / "brellnx.dat", *setup.data);
 
-    EXPECT_FALSE(result.killedAtDeadline) << "it did not end";
-    if (row.status == kBySigint) {
-      EXPECT_EQ(result.signal, SIGINT);
-      EXPECT_EQ(count(out, "*Break*\r\n"), 1) << out;
-    } else {
-      EXPECT_EQ(result.exitStatus, row.status);
-    }
-    EXPECT_EQ(result.err, row.error.empty() ? "" : "brellnx: " + row.error + "\n");
-    EXPECT_EQ(count(out, "Thanks!\r\n"), row.banner ? 1 : 0) << "the banner";
-    EXPECT_EQ(count(out, "Generating MONO Screen.\r\n"), row.messages >= 1 ? 1 : 0);
-    EXPECT_EQ(count(out, "Generating ANSI Screen.\r\n"), row.messages >= 2 ? 1 : 0);
-    expectHolds(mono, row.mono, kMono, setup.expectedMono, "the MONO screen");
-    expectHolds(ansi, row.ansi, kAnsi, "", "the ANSI screen");
-    if (setup.config) {
-      EXPECT_EQ(readFile(setup.dir / "brellnx.cfg"), *setup.config) << "brellnx.cfg changed";
-    }
-    if (setup.data) {
-      EXPECT_EQ(readFile(setup.dir / "brellnx.dat"), *setup.data) << "brellnx.dat changed";
-    }
+  const ProgramResult result = runProgram(setup.dir.path(), setup.options);
+  const std::string out = setup.output ? setup.output() : result.out;
+  const auto mono = setup.monoBytes ? setup.monoBytes() : contents(setup.dir / setup.monoFile);
+  const auto ansi = setup.ansiBytes ? setup.ansiBytes() : contents(setup.dir / setup.ansiFile);
+  for (const auto& step : setup.cleanUp) step();
+
+  EXPECT_FALSE(result.killedAtDeadline) << "it did not end";
+  if (row.status == kByBreak) {
+    EXPECT_TRUE(target().endedByBreak(result))
+        << "status " << result.exitStatus << ", signal " << result.signal;
+    EXPECT_EQ(count(out, std::string(kBreakText) + "\r\n"), 1) << out;
+  } else {
+    EXPECT_EQ(result.exitStatus, row.status);
+  }
+  EXPECT_EQ(result.err, row.error.line());
+  EXPECT_EQ(count(out, kBannerTexts.back().text + "\r\n"), row.banner ? 1 : 0) << "the banner";
+  EXPECT_EQ(count(out, kMonoMessage.text + "\r\n"), row.messages >= 1 ? 1 : 0);
+  EXPECT_EQ(count(out, kAnsiMessage.text + "\r\n"), row.messages >= 2 ? 1 : 0);
+  expectHolds(mono, row.mono, kMono, setup.expectedMono, "the MONO screen");
+  expectHolds(ansi, row.ansi, kAnsi, "", "the ANSI screen");
+  if (setup.config) {
+    EXPECT_EQ(readFile(setup.dir / "brellnx.cfg"), *setup.config) << "brellnx.cfg changed";
+  }
+  if (setup.data) {
+    EXPECT_EQ(readFile(setup.dir / "brellnx.dat"), *setup.data) << "brellnx.dat changed";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace brellnx::test

@@ -1,6 +1,6 @@
-// Inputs no operator would write, run to the end over the real binary: each one completes or
-// fails cleanly, with its one line, and never crashes. Their memory use is measured by
-// bench/peak_memory.sh, not here.
+// Inputs no operator would write, run to the end over the real binary on every target: each
+// one completes or fails cleanly, with its one line, and never crashes. Their memory use is
+// measured by bench/peak_memory.sh, not here.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/program.h"
+#include "support/target.h"
 
 namespace brellnx::test {
 namespace {
@@ -42,19 +43,22 @@ std::string manyLines(std::size_t count) {
   return lines;
 }
 
-std::string failure(const std::string& line) { return "brellnx: " + line + "\n"; }
-std::string warning(const std::string& line) { return "brellnx: warning: " + line + "\n"; }
+std::string failure(const std::string& line) { return "brellnx: " + line + target().lineEnd(); }
+std::string warning(const std::string& line) {
+  return "brellnx: warning: " + line + target().lineEnd();
+}
 
 struct Hostile {
-  const char* label;
+  const char* name;  // as a test's name
   std::function<void(const fs::path& dir, ProgramOptions&)> arrange;
   int status;
   std::string err;        // all of standard error
   std::string monoStart;  // the MONO screen's first line, when it is written
+  bool throughAFifo = false;
 };
 
 const std::vector<Hostile> kHostile = {
-    {"a configuration item of 1 GB of line feeds",
+    {"AConfigurationItemOf1GbOfLineFeeds",
      [](const fs::path& dir, ProgramOptions& options) {
        mkfifo((dir / "brellnx.cfg").c_str(), 0600);
        writeFile(dir / "brellnx.dat", kData);
@@ -62,20 +66,20 @@ const std::vector<Hostile> kHostile = {
          stream(dir / "brellnx.cfg", std::string(1 << 20, '\n'), 1024, "Board," + kRest);
        };
      },
-     0, "", " Board  Presents the..."},
-    {"10 million NUL bytes in an item",
+     0, "", " Board  Presents the...", true},
+    {"TenMillionNulBytesInAnItem",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "Bo" + std::string(10'000'000, '\0') + "ard\r\n" + kRest);
        writeFile(dir / "brellnx.dat", kData);
      },
      0, "", " Board  Presents the..."},
-    {"a data file with a 10 MB line",
+    {"ADataFileWithA10MbLine",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
        writeFile(dir / "brellnx.dat", std::string(10'000'000, 'x') + "\r\n" + kData);
      },
      1, failure("brellnx.dat: a line is longer than 32766 characters"), ""},
-    {"a data file of one million lines",
+    {"ADataFileOfOneMillionLines",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
        writeFile(dir / "brellnx.dat", manyLines(1'000'000));
@@ -87,7 +91,7 @@ const std::vector<Hostile> kHostile = {
          warning("brellnx.dat: the file holds more than twelve games; the lines after line 48 "
                  "are not shown"),
      " Board  Presents the..."},
-    {"a board name at the length limit",
+    {"ABoardNameAtTheLengthLimit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", std::string(kLimit, 'B') + "\r\n" + kRest);
        writeFile(dir / "brellnx.dat", kData);
@@ -97,19 +101,19 @@ const std::vector<Hostile> kHostile = {
              "screens is wider than 80 columns and callers' terminals wrap it; keep it to 60 "
              "characters"),
      " " + std::string(kLimit, 'B') + "  Presents the..."},
-    {"a board name just past the length limit",
+    {"ABoardNameJustPastTheLengthLimit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", std::string(kLimit + 1, 'B') + "\r\n" + kRest);
        writeFile(dir / "brellnx.dat", kData);
      },
      1, failure("brellnx.cfg: an item is longer than 32766 characters"), ""},
-    {"a quoted item just past the length limit",
+    {"AQuotedItemJustPastTheLengthLimit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "\"" + std::string(kLimit, '\n') + "\"\r\n" + kRest);
        writeFile(dir / "brellnx.dat", kData);
      },
      1, failure("brellnx.cfg: an item is longer than 32766 characters"), ""},
-    {"a team line just past the length limit",
+    {"ATeamLineJustPastTheLengthLimit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);
        writeFile(dir / "brellnx.dat", std::string(kLimit + 1, 'T') + "\r\n");
@@ -117,25 +121,33 @@ const std::vector<Hostile> kHostile = {
      1, failure("brellnx.dat: a line is longer than 32766 characters"), ""},
 };
 
-TEST(HostileInput, CompletesOrFailsCleanly) {
-  for (const Hostile& hostile : kHostile) {
-    SCOPED_TRACE(hostile.label);
-    ScopedTempDir dir;
-    ProgramOptions options;
-    hostile.arrange(dir.path(), options);
-    const ProgramResult result = runProgram(dir.path(), options);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.exitStatus, hostile.status);
-    EXPECT_EQ(result.err, hostile.err);
-    if (hostile.monoStart.empty()) {
-      EXPECT_FALSE(fs::exists(dir / "scores.txt"));
-    } else {
-      const std::string mono = readFile(dir / "scores.txt");
-      EXPECT_EQ(mono.substr(0, mono.find("\r\n")), hostile.monoStart);
-      EXPECT_EQ(mono.size(), 1098 + hostile.monoStart.size() - 18);
-    }
+void PrintTo(const Hostile& hostile, std::ostream* out) { *out << hostile.name; }
+
+class HostileInput : public testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileInput, CompletesOrFailsCleanly) {
+  const Hostile& hostile = GetParam();
+  if (hostile.throughAFifo) {
+    BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+  }
+  ScopedTempDir dir;
+  ProgramOptions options;
+  hostile.arrange(dir.path(), options);
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, hostile.status);
+  EXPECT_EQ(result.err, hostile.err);
+  if (hostile.monoStart.empty()) {
+    EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+  } else {
+    const std::string mono = readFile(dir / "scores.txt");
+    EXPECT_EQ(mono.substr(0, mono.find("\r\n")), hostile.monoStart);
+    EXPECT_EQ(mono.size(), 1098 + hostile.monoStart.size() - 18);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileInput, testing::ValuesIn(kHostile),
+                         [](const testing::TestParamInfo<Hostile>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace brellnx::test

@@ -1,5 +1,6 @@
 // What an operator or a caller sees in a real terminal emulator: tmux at a fixed size, read
-// back cell by cell with colours.
+// back cell by cell with colours. brellnx runs on the pane's terminal, or, for Windows, on the
+// console that Wine draws there.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "support/program.h"
+#include "support/screen_texts.h"
+#include "support/target.h"
 #include "support/tmux_pane.h"
 
 namespace brellnx::test {
@@ -39,17 +43,6 @@ std::vector<std::string> screenLines(const std::string& bytes) {
 
 std::string trimmed(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-// Captures until `done` holds for the screenshot, for at most five seconds.
-template <typename Done>
-Screenshot captureWhen(TmuxPane& pane, Done done) {
-  Screenshot shot = pane.capture();
-  for (int tries = 0; tries < 250 && !done(shot); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    shot = pane.capture();
-  }
-  return shot;
 }
 
 void expectColour(const Screenshot& shot, int row, int column, int fg, bool bold,
@@ -95,8 +88,7 @@ TEST(Terminal, TheAnsiScreenShowsTheMonoTextOneColumnFurtherRightInColour) {
   expectColour(shot, 21, 2, kWhite, true, "@MORE@");
 }
 
-// brellnx run by a shell in a pane; the shell notes its status and whether the terminal's
-// settings came back as they were, then waits quietly so the screen stays as brellnx left it.
+// brellnx run by a shell in a pane (brellnxInAPane), on every target.
 class TerminalConsole : public testing::Test {
  protected:
   void SetUp() override {
@@ -106,18 +98,9 @@ class TerminalConsole : public testing::Test {
   ScopedTempDir dir;
   std::unique_ptr<TmuxPane> pane;
 
-  // brellnx, by way of a shell that notes its process id in `pid` and then becomes it.
-  static std::string brellnx() {
-    return "sh -c 'echo $$ > pid; exec \"$@\"' sh " + programCommandLine();
-  }
-  // `afterwards` is printed once brellnx has ended, in the colours it left. The shell's own
-  // messages (a child ended by a signal) are thrown away.
-  void start(int columns, const std::string& afterwards = "") {
-    const std::string command = "exec 3>&2 2>/dev/null; trap : INT; before=$(stty -g); " +
-                                brellnx() + " 2>&3; s=$?; printf '" + afterwards +
-                                "'; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; "
-                                "echo $s > status; sleep 60";
-    pane = std::make_unique<TmuxPane>(columns, 25, dir.path(), command);
+  void start(int columns, const std::string& redirect = "", const std::string& afterwards = "") {
+    pane = std::make_unique<TmuxPane>(columns, 25, dir.path(),
+                                      brellnxInAPane("", redirect, afterwards));
   }
   // The data file is there, and brellnx.cfg a FIFO that nobody writes yet: the run shows the
   // banner and waits to open it.
@@ -125,8 +108,8 @@ class TerminalConsole : public testing::Test {
     fs::copy_file(goldenFixture("full") / "brellnx.dat", dir / "brellnx.dat");
     ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
   }
-  // The process id of brellnx, or 0 when it did not start.
-  pid_t brellnxPid() {
+  // The process id of what the pane started, or 0 when it did not start.
+  pid_t startedPid() {
     if (!waitForFile(dir / "pid")) return 0;
     for (int tries = 0; tries < 250; ++tries) {
       const std::string pid = readFile(dir / "pid");
@@ -137,57 +120,40 @@ class TerminalConsole : public testing::Test {
   }
   // The process id of brellnx once it waits to open brellnx.cfg, or 0.
   pid_t waitingPid() {
-    const pid_t pid = brellnxPid();
+    const pid_t pid = startedPid();
     if (pid > 0) waitUntilBlockedIn(pid, SYS_openat);
     return pid;
   }
   int breakWhileReading();
   Screenshot finished() {
-    EXPECT_TRUE(waitForFile(dir / "status")) << "brellnx did not end";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return pane->capture();
   }
   std::string status() { return readFile(dir / "status"); }
+  // Where the shell gets the terminal back, whether brellnx left its settings as it found them.
+  void expectTheTerminalsSettingsRestored() {
+    if (target().lacks(Feature::kShellAfterTheRun).empty()) {
+      EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+    }
+  }
   void expectQuietEndBy(int signal, const std::string& expectedStatus);
 };
 
-struct Placed {
-  int row;
-  int column;
-  int sgr;  // the foreground colour's SGR code
-  std::string text;
-};
-constexpr int kOwnColours = 0;  // a text whose colours are not checked
-
-const std::vector<Placed> kBanner = {
-    {2, 26, 97, "Brellonix   (v 1.0)    08-23-93"},
-    {4, 22, 97, "By:  Tarnel Soft     (555) 555-0142 BBS"},
-    {16, 13, 95, "Keep your callers up to date"},
-    {16, 41, 92, " with the latest scores."},
-    {18, 13, 97, "Questions or ideas? Call the board above."},
-    {19, 58, 96, "Thanks!"},
-};
-const Placed kMonoMessage = {10, 30, 37, "Generating MONO Screen."};
-const Placed kAnsiMessage = {11, 30, 94, "Generating ANSI Screen."};
-// What a complete run leaves: the banner and both messages.
-const std::vector<Placed> kCompleteRun = [] {
-  std::vector<Placed> texts = kBanner;
-  texts.push_back(kMonoMessage);
-  texts.push_back(kAnsiMessage);
-  return texts;
-}();
+constexpr int kUnchecked = -2;  // a text whose colours are not checked
 
 // Every text at its place in its colour on black, and nothing else on the screen.
-void expectScreen(const Screenshot& shot, const std::vector<Placed>& texts) {
+void expectScreen(const Screenshot& shot, const std::vector<PlacedText>& texts) {
   std::vector<std::string> rows(25);
-  for (const Placed& placed : texts) {
+  for (const PlacedText& placed : texts) {
     std::string& row = rows[placed.row - 1];
     row.resize(std::max<std::size_t>(row.size(), placed.column - 1 + placed.text.size()), ' ');
     row.replace(placed.column - 1, placed.text.size(), placed.text);
-    for (std::size_t i = 0; placed.sgr != kOwnColours && i < placed.text.size(); ++i) {
+    for (std::size_t i = 0; placed.colour != kUnchecked && i < placed.text.size(); ++i) {
       const Cell& cell = shot.at(placed.row, placed.column + static_cast<int>(i));
-      EXPECT_EQ(cell.fg, placed.sgr) << placed.text << ", character " << i;
-      EXPECT_EQ(cell.bg, 40) << placed.text << ", character " << i;
+      EXPECT_EQ(cell.fg, target().shownColour(placed.colour)) << placed.text << ", character " << i;
+      EXPECT_TRUE(target().showsBlack(cell.bg))
+          << placed.text << ", character " << i << ": " << cell.bg;
     }
   }
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(shot.text(row), rows[row - 1]) << "row " << row;
@@ -197,35 +163,53 @@ TEST_F(TerminalConsole, ACompleteRunShowsTheBannerAndBothMessages) {
   copyFixture("full", dir);
   start(80);
   const Screenshot shot = finished();
-  EXPECT_EQ(status(), "0\n");
-  expectScreen(shot, kCompleteRun);
+  EXPECT_EQ(status(), target().paneStatus(Ending::kComplete));
+  expectScreen(shot, completeRunTexts());
   EXPECT_EQ(shot.cursorRow, 12);
   EXPECT_EQ(shot.cursorColumn, 1);
   EXPECT_TRUE(shot.cursorVisible);
+  expectTheTerminalsSettingsRestored();
+  EXPECT_EQ(readFile(dir / "scores.ans"), readFile(goldenFixture("full") / "scores.ans"));
+}
+
+// With standard output redirected, the texts go there as lines, and the terminal (/dev/tty, or
+// Windows' CONOUT$) is still cleared, with its cursor placed below where the texts would stand.
+TEST_F(TerminalConsole, WithStandardOutputRedirectedTheTextsGoThereAsLines) {
+  copyFixture("full", dir);
+  start(80, " > out.txt");
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), target().paneStatus(Ending::kComplete));
+  EXPECT_EQ(readFile(dir / "out.txt"), asLines(completeRunTexts()));
+  EXPECT_TRUE(shot.cursorVisible);
+  expectScreen(shot, {});
+  EXPECT_EQ(shot.cursorRow, 12);
+  EXPECT_EQ(shot.cursorColumn, 1);
 }
 
 TEST_F(TerminalConsole, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
   start(80);
   const Screenshot shot = finished();
-  EXPECT_EQ(status(), "1\n");
-  std::vector<Placed> texts = kBanner;
+  EXPECT_EQ(status(), target().paneStatus(Ending::kFailed));
+  std::vector<PlacedText> texts = kBannerTexts;
   texts.push_back(
-      {20, 1, kOwnColours, "brellnx: cannot open 'brellnx.cfg': No such file or directory"});
+      {20, 1, kUnchecked,
+       "brellnx: cannot open 'brellnx.cfg': " + target().reason(SystemFailure::kNoSuchFile)});
   expectScreen(shot, texts);
-  EXPECT_EQ(shot.at(20, 1).bg, -1) << "the error line is in the terminal's own colours";
+  EXPECT_EQ(shot.at(20, 1).fg, -1) << "the error line is in the terminal's own colours";
   EXPECT_TRUE(shot.cursorVisible);
   EXPECT_EQ(shot.cursorRow, 21) << "after the error line on row 20";
+  EXPECT_EQ(shot.cursorColumn, 1);
 }
 
 TEST_F(TerminalConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
   copyFixture("full", dir);
   start(40);
   const Screenshot shot = finished();
-  EXPECT_EQ(status(), "1\n");
-  EXPECT_EQ(shot.text(3), "Brellonix   (v 1.0)    08-23-93");
-  EXPECT_EQ(shot.text(5), "By:  Tarnel Soft     (555) 555-0142 BBS");
-  EXPECT_EQ(shot.text(16), "            Keep your callers up to date");
-  EXPECT_EQ(shot.at(16, 13).fg, 95);
+  EXPECT_EQ(status(), target().paneStatus(Ending::kFailed));
+  EXPECT_EQ(shot.text(3), kBannerTexts[0].text);
+  EXPECT_EQ(shot.text(5), kBannerTexts[1].text);
+  EXPECT_EQ(shot.text(16), std::string(12, ' ') + kBannerTexts[2].text);
+  EXPECT_EQ(shot.at(16, 13).fg, target().shownColour(kBannerTexts[2].colour));
   const std::string error =
       "brellnx: cannot place the cursor at row 16, column 41: the screen has 25 rows of 40 "
       "columns";
@@ -237,32 +221,45 @@ TEST_F(TerminalConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
 }
 
 // The first item comes, then nothing: the read of the second waits when the operator's
-// break comes, and brellnx then shows it and waits for a key. Returns the fifo's descriptor.
+// break comes, and brellnx then shows it and waits for a key. Where a break is seen only once
+// the read has ended, the rest of the file comes after the break. Returns the FIFO's
+// descriptor.
 int TerminalConsole::breakWhileReading() {
   prepareWaitingRun();
   start(80);
-  const int fifo = openFifoForWriting(dir / "brellnx.cfg");
+  const int fifo = openFifoForWriting(dir / "brellnx.cfg", 20);
   EXPECT_GE(fifo, 0) << "brellnx never opened brellnx.cfg";
   const std::string first = "Board\r\n";
   EXPECT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  waitUntilBlockedIn(brellnxPid(), SYS_read);
+  waitUntilBlockedIn(startedPid(), SYS_read);
+  const Screenshot running = captureWhen(
+      *pane, [](const Screenshot& s) { return s.rows.size() >= 19 && s.text(19) != ""; });
+  EXPECT_FALSE(running.cursorVisible) << "the cursor is hidden while the run lasts";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   pane->sendKeys("C-c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Into a FIFO that the break may have closed already.
+  signal(SIGPIPE, SIG_IGN);
+  const std::string rest = "spare\r\nscores.txt\r\nscores.ans\r\nSaturday\r\n";
+  if (write(fifo, rest.data(), rest.size()) < 0) {
+    EXPECT_EQ(errno, EPIPE);
+  }
 
   const Screenshot waiting = captureWhen(
       *pane, [](const Screenshot& s) { return s.rows.size() > 21 && s.text(21) != ""; });
-  EXPECT_EQ(waiting.text(20), "*Break*") << "at the cursor, below the banner";
-  EXPECT_EQ(waiting.text(21), "Hit any key to return to system");
+  EXPECT_EQ(waiting.text(20), kBreakText) << "at the cursor, below the banner";
+  EXPECT_EQ(waiting.text(21), kHitAnyKeyText);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
   return fifo;
 }
 
-TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
+TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsAsABreakEndsAProgram) {
   const int fifo = breakWhileReading();
   pane->sendKeys("x");
   const Screenshot shot = finished();
-  EXPECT_EQ(status(), "130\n") << "ended by SIGINT";
-  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
+  expectTheTerminalsSettingsRestored();
   EXPECT_EQ(shot.text(22), "") << "the key was not shown";
   EXPECT_TRUE(shot.cursorVisible);
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
@@ -271,11 +268,12 @@ TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsBySigint) {
 }
 
 TEST_F(TerminalConsole, ATerminateDuringTheWaitForAKeyEndsItBySigterm) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
   const int fifo = breakWhileReading();
-  kill(brellnxPid(), SIGTERM);
+  kill(startedPid(), SIGTERM);
   const Screenshot shot = finished();
   EXPECT_EQ(status(), "143\n") << "ended by the signal that ended the wait";
-  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  expectTheTerminalsSettingsRestored();
   EXPECT_TRUE(shot.cursorVisible);
   close(fifo);
 }
@@ -284,7 +282,7 @@ TEST_F(TerminalConsole, ATerminateDuringTheWaitForAKeyEndsItBySigterm) {
 // no key waited for, and the end by the same signal.
 void TerminalConsole::expectQuietEndBy(int signal, const std::string& expectedStatus) {
   prepareWaitingRun();
-  start(80, "after");
+  start(80, "", "after");
   const pid_t pid = waitingPid();
   ASSERT_GT(pid, 0) << "brellnx did not start";
   EXPECT_FALSE(pane->capture().cursorVisible) << "the cursor is hidden while the run lasts";
@@ -292,31 +290,32 @@ void TerminalConsole::expectQuietEndBy(int signal, const std::string& expectedSt
 
   const Screenshot shot = finished();
   EXPECT_EQ(status(), expectedStatus);
-  expectScreen(shot, [] {
-    std::vector<Placed> texts = kBanner;
-    texts.push_back({20, 1, kOwnColours, "after"});
-    return texts;
-  }());
+  std::vector<PlacedText> texts = kBannerTexts;
+  texts.push_back({20, 1, kUnchecked, "after"});
+  expectScreen(shot, texts);
   EXPECT_EQ(shot.at(20, 1).fg, -1) << "the colours were not reset";
   EXPECT_EQ(shot.at(20, 1).bg, -1) << "the colours were not reset";
   EXPECT_TRUE(shot.cursorVisible);
-  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  expectTheTerminalsSettingsRestored();
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 
 TEST_F(TerminalConsole, ATerminateWhileTheRunWaitsEndsItQuietlyBySigterm) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
   expectQuietEndBy(SIGTERM, "143\n");
 }
 
 TEST_F(TerminalConsole, AHangUpWhileTheRunWaitsEndsItQuietlyBySighup) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
   expectQuietEndBy(SIGHUP, "129\n");
 }
 
 // Ctrl-Z while the run waits, then fg in a shell with job control, then the input.
 TEST_F(TerminalConsole, WhileStoppedTheCursorIsShownAndOnContinuingTheRunGoesOn) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
   prepareWaitingRun();
   const std::string script =
-      "set -m; exec 2>/dev/null; before=$(stty -g); " + brellnx() +
+      "set -m; exec 2>/dev/null; before=$(stty -g); " + target().paneCommand("") +
       "; s=$?; if [ $s -eq 148 ]; then touch stopped; while [ ! -e go ]; do sleep 0.02; done; "
       "fg >/dev/null; s=$?; fi; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; "
       "echo $s > status; sleep 60";
@@ -341,9 +340,9 @@ TEST_F(TerminalConsole, WhileStoppedTheCursorIsShownAndOnContinuingTheRunGoesOn)
 
   const Screenshot shot = finished();
   EXPECT_EQ(status(), "0\n");
-  expectScreen(shot, kCompleteRun);
+  expectScreen(shot, completeRunTexts());
   EXPECT_TRUE(shot.cursorVisible);
-  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  expectTheTerminalsSettingsRestored();
   for (const char* screen : {"scores.txt", "scores.ans"}) {
     EXPECT_EQ(readFile(dir / screen), readFile(goldenFixture("full") / screen)) << screen;
   }

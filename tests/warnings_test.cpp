@@ -1,5 +1,5 @@
 // What the sysop is told on standard error about input that a run goes on past, over the real
-// binary. A warning never changes a screen or the status.
+// binary on every target. A warning never changes a screen or the status.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/program.h"
+#include "support/target.h"
 
 namespace brellnx::test {
 namespace {
@@ -56,7 +57,9 @@ const char kByteOrderMark[] =
 const char kThirteenth[] =
     "brellnx.dat: the file holds more than twelve games; the lines after line 48 are not shown";
 
-std::string warning(const std::string& text) { return "brellnx: warning: " + text + "\n"; }
+std::string warning(const std::string& text) {
+  return "brellnx: warning: " + text + target().lineEnd();
+}
 
 std::string longScore(int line, const std::string& score) {
   return warning("brellnx.dat: line " + std::to_string(line) +
@@ -106,7 +109,7 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
        warning(std::string("brellnx.dat: line 3") + kLineEnds)},
       {"a configuration with Unix line ends", withUnixLineEnds(fullConfig), fullData, 1,
        std::string("brellnx: brellnx.cfg: an item is missing (five are needed); line 1") +
-           kLineEnds + "\n"},
+           kLineEnds + target().lineEnd()},
       {"fifty lines", fullConfig, fullData + "line 49 ignored\r\n50\r\n", 0, warning(kThirteenth),
        full},
       {"a carriage return alone in brellnx.cfg",

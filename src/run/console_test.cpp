@@ -7,6 +7,7 @@
 
 #include "common/run_error.h"
 #include "support/fake_terminal.h"
+#include "support/screen_texts.h"
 
 namespace brellnx {
 namespace {
@@ -30,14 +31,12 @@ TEST(Console, TheBannerAndBothProgressMessagesStandWhereTheyBelong) {
   showProgress(screen, ScreenKind::kMono);
   showProgress(screen, ScreenKind::kAnsi);
 
-  expectText(terminal, 2, 26, kBrightWhite, "Brellonix   (v 1.0)    08-23-93");
-  expectText(terminal, 4, 22, kBrightWhite, "By:  Tarnel Soft     (555) 555-0142 BBS");
-  expectText(terminal, 10, 30, kWhite, "Generating MONO Screen.");
-  expectText(terminal, 11, 30, kLightBlue, "Generating ANSI Screen.");
-  expectText(terminal, 18, 13, kBrightWhite, "Questions or ideas? Call the board above.");
-  expectText(terminal, 19, 58, kLightCyan, "Thanks!");
+  for (const test::PlacedText& placed : test::completeRunTexts()) {
+    if (placed.row == 16) continue;  // two texts share row 16
+    expectText(terminal, placed.row, placed.column, placed.colour, placed.text);
+  }
   EXPECT_EQ(terminal.rowText(16).substr(12),
-            "Keep your callers up to date with the latest scores.");
+            test::kBannerTexts[2].text + test::kBannerTexts[3].text);
   EXPECT_EQ(terminal.at(16, 40).colours.foreground, kLightMagenta);
   EXPECT_EQ(terminal.at(16, 41).colours.foreground, kLightGreen);
   EXPECT_EQ(terminal.drawnRows().size(), 7u) << "nothing else on the screen";
@@ -51,9 +50,9 @@ TEST(Console, OnFortyColumnsTheBannerStopsAtTheFourthText) {
   TextScreen screen(terminal);
   EXPECT_THROW(showBanner(screen), RunError);
   const Rows expected = {
-      "3: Brellonix   (v 1.0)    08-23-93",
-      "5: By:  Tarnel Soft     (555) 555-0142 BBS",
-      "16:             Keep your callers up to date",
+      "3: " + test::kBannerTexts[0].text,
+      "5: " + test::kBannerTexts[1].text,
+      "16: " + std::string(12, ' ') + test::kBannerTexts[2].text,
   };
   EXPECT_EQ(terminal.drawnRows(), expected);
   EXPECT_EQ(screen.row(), 17);
@@ -69,8 +68,8 @@ TEST(Console, ABreakIsShownAtTheCursorAndWaitsForAKeyWhenSomeoneIsThere) {
     screen.placeCursor(12, 1);
     showBreak(screen, keyboard);
     EXPECT_EQ(keyboard.discards, 1);
-    EXPECT_EQ(terminal.rowText(12), "*Break*");
-    EXPECT_EQ(terminal.rowText(13), someoneThere ? "Hit any key to return to system" : "");
+    EXPECT_EQ(terminal.rowText(12), test::kBreakText);
+    EXPECT_EQ(terminal.rowText(13), someoneThere ? test::kHitAnyKeyText : "");
     EXPECT_EQ(keyboard.keysWaitedFor, someoneThere ? 1 : 0);
   }
 }

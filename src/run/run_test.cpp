@@ -9,6 +9,7 @@
 #include "support/break_checks.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
+#include "support/screen_texts.h"
 
 namespace brellnx {
 namespace {
@@ -38,8 +39,9 @@ struct FakeRun {
   }
 };
 
-const char kMonoMessage[] = "Generating MONO Screen.";
-const char kAnsiMessage[] = "Generating ANSI Screen.";
+const std::string kMonoMessage = test::kMonoMessage.text;
+const std::string kAnsiMessage = test::kAnsiMessage.text;
+const std::string kThanks = test::kBannerTexts.back().text;
 
 TEST(Run, UsesOneFileAtATimeInOrder) {
   FakeRun run;
@@ -82,7 +84,7 @@ TEST(Run, AFailureEndsTheRunWithOneLine) {
     }
     EXPECT_EQ(run.go(), RunOutcome::kFailed) << c.label;
     EXPECT_EQ(run.errors, c.error) << c.label;
-    EXPECT_TRUE(run.showed("Thanks!")) << c.label;
+    EXPECT_TRUE(run.showed(kThanks)) << c.label;
     EXPECT_FALSE(run.showed(kMonoMessage)) << c.label;
     EXPECT_EQ(run.terminal.row, 20) << c.label << ": the cursor ends below the banner";
     EXPECT_EQ(run.files.openFiles, 0) << c.label;
@@ -99,7 +101,7 @@ TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
     FakeRun run(at);
     EXPECT_EQ(run.go(), RunOutcome::kBroken) << "break at check " << at;
     EXPECT_EQ(run.breaks.seen.size(), at) << "the run went on past check " << at;
-    EXPECT_EQ(run.terminal.texts.back(), "*Break*") << "break at check " << at;
+    EXPECT_EQ(run.terminal.texts.back(), test::kBreakText) << "break at check " << at;
     EXPECT_EQ(run.keyboard.discards, 1) << "break at check " << at;
     EXPECT_EQ(run.errors, "") << "break at check " << at;
     EXPECT_EQ(run.files.openFiles, 0) << "break at check " << at;
@@ -136,7 +138,7 @@ TEST(Run, ATerminateOrAHangUpStopsLikeABreakButShowsNothingAndWaitsForNoKey) {
     FakeRun run(firstLine + 5, stop);  // before line 6
     run.keyboard.someoneThere = true;
     EXPECT_EQ(run.go(), RunOutcome::kBroken);
-    EXPECT_FALSE(run.showed("*Break*"));
+    EXPECT_FALSE(run.showed(test::kBreakText));
     EXPECT_EQ(run.keyboard.discards, 0);
     EXPECT_EQ(run.keyboard.keysWaitedFor, 0);
     EXPECT_EQ(run.breaks.acknowledged, 0) << "only a break is taken in hand to be shown";
@@ -168,7 +170,7 @@ TEST(Run, ACallThatGivesUpForAStopEndsTheRunAsAStopAtACheckDoes) {
       if (call.starts_with(c.call)) throw BreakRequested{c.stop};
     };
     EXPECT_EQ(run.go(), RunOutcome::kBroken) << c.call;
-    EXPECT_EQ(run.showed("*Break*"), c.stop == Stop::kBreak) << c.call;
+    EXPECT_EQ(run.showed(test::kBreakText), c.stop == Stop::kBreak) << c.call;
     EXPECT_EQ(run.breaks.acknowledged, c.stop == Stop::kBreak ? 1 : 0) << c.call;
     EXPECT_EQ(run.showed(kMonoMessage), c.monoShown) << c.call;
     EXPECT_FALSE(run.showed(kAnsiMessage)) << c.call;

@@ -16,10 +16,13 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/target.h"
 
 namespace brellnx::test {
 
@@ -66,17 +69,23 @@ void waitUntilBlockedIn(pid_t pid, long number) {
 }
 
 int openFifoForWriting(const fs::path& path, double seconds) {
-  const auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    // Without a reader, a non-blocking open fails with ENXIO instead of waiting for ever.
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      fcntl(fd, F_SETFL, 0);
-      return fd;
-    }
-    if (errno != ENXIO || steady_clock::now() > deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A blocking open returns as soon as the reader opens, however briefly it holds the FIFO
+  // (Wine opens one, and reads it, without waiting). Where no reader comes by the deadline,
+  // a reader of our own lets the open return.
+  std::promise<int> opened;
+  std::future<int> result = opened.get_future();
+  std::thread opener([&] { opened.set_value(open(path.c_str(), O_WRONLY | O_CLOEXEC)); });
+  const auto wait = std::chrono::duration<double>(seconds);
+  if (result.wait_for(wait) == std::future_status::ready) {
+    opener.join();
+    return result.get();
   }
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  opener.join();
+  const int writer = result.get();
+  if (writer >= 0) close(writer);
+  if (reader >= 0) close(reader);
+  return -1;
 }
 
 std::string whyNoOrdinaryUser() {
@@ -87,7 +96,7 @@ std::string whyNoOrdinaryUser() {
     // An emulator reads the binary as well as running itself.
     const std::vector<std::string> command = programCommand();
     const bool reachable = access(command.front().c_str(), X_OK) == 0 &&
-                           (command.size() == 1 || access(BRELLNX_BINARY, R_OK) == 0);
+                           (command.size() == 1 || access(command.back().c_str(), R_OK) == 0);
     _exit(reachable ? 0 : 1);
   }
   int status = 0;
@@ -97,11 +106,7 @@ std::string whyNoOrdinaryUser() {
                                   : "nobody cannot run " + programCommandLine();
 }
 
-std::vector<std::string> programCommand() {
-  std::vector<std::string> words = {BRELLNX_EMULATOR};
-  words.push_back(BRELLNX_BINARY);
-  return words;
-}
+std::vector<std::string> programCommand() { return target().command(); }
 
 std::string programCommandLine() {
   std::string line;
@@ -123,7 +128,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   const std::string outPath = (capture / "out").string();
   const std::string errPath = (capture / "err").string();
 
-  std::vector<std::string> words = programCommand();
+  std::vector<std::string> words = options.program.empty() ? programCommand() : options.program;
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

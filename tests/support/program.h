@@ -21,6 +21,7 @@ struct ProgramResult {
 };
 
 struct ProgramOptions {
+  std::vector<std::string> program;      // the words that start another program than brellnx
   std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // NAME=value settings added to the test's own
   std::string input = "/dev/null";       // what standard input is
@@ -47,8 +48,8 @@ int openFifoForWriting(const std::filesystem::path& path, double seconds = 10);
 // reach, say).
 std::string whyNoOrdinaryUser();
 
-// The words that start the real brellnx binary: the binary itself, or, when the tests run the
-// target's programs under an emulator, the emulator and its options first.
+// The words that start the real brellnx binary, as the target starts it: the binary itself,
+// or an emulator and its options first.
 std::vector<std::string> programCommand();
 
 // The same as one line for a shell, each word quoted.
@@ -57,8 +58,8 @@ std::string programCommandLine();
 // Shell-quotes a word.
 std::string shellQuote(const std::string& word);
 
-// Runs the real brellnx binary in `dir`, in a session of its own with no controlling
-// terminal, with standard output and error captured.
+// Runs the real brellnx binary (or options.program) in `dir`, in a session of its own with no
+// controlling terminal, with standard output and error captured.
 ProgramResult runProgram(const std::filesystem::path& dir, const ProgramOptions& options = {});
 
 // Waits until the program `pid` sleeps in a system call on the file that `fd`, a descriptor of

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/program.h"
+#include "support/target.h"
 
 namespace brellnx::test {
 namespace {
@@ -108,6 +109,16 @@ Screenshot TmuxPane::capture() {
   ++shot.cursorColumn;
   ++shot.cursorRow;
   return shot;
+}
+
+std::string brellnxInAPane(const std::string& arguments, const std::string& redirect,
+                           const std::string& afterwards) {
+  // The shell's own messages (a child ended by a signal) are thrown away; brellnx's go to the
+  // terminal. A Ctrl-C typed into the pane reaches the shell too, which goes on.
+  return "echo earlier text; exec 3>&2 2>/dev/null; trap : INT; before=$(stty -g); " +
+         target().paneCommand(arguments) + " 2>&3" + redirect + "; s=$?; printf " +
+         shellQuote(afterwards) +
+         "; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; echo $s > status; sleep 60";
 }
 
 bool waitForFile(const std::filesystem::path& path, double seconds) {

@@ -1,8 +1,10 @@
 #ifndef BRELLNX_TESTS_SUPPORT_TMUX_PANE_H_
 #define BRELLNX_TESTS_SUPPORT_TMUX_PANE_H_
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brellnx::test {
@@ -28,6 +30,9 @@ struct Screenshot {
   const Cell& at(int row, int column) const { return rows.at(row - 1).at(column - 1); }
 };
 
+// Waits until `path` exists, for at most `seconds`; false when it never came.
+bool waitForFile(const std::filesystem::path& path, double seconds = 10);
+
 // A command running in a detached tmux pane of a given size, on a server of its own.
 class TmuxPane {
  public:
@@ -47,8 +52,26 @@ class TmuxPane {
   std::string socket_;
 };
 
-// Waits until `path` exists, for at most `seconds`; false when it never came.
-bool waitForFile(const std::filesystem::path& path, double seconds = 10);
+// Captures until `done` holds for the screenshot, for at most five seconds.
+template <typename Done>
+Screenshot captureWhen(TmuxPane& pane, Done done) {
+  Screenshot shot = pane.capture();
+  for (int tries = 0; tries < 250 && !done(shot); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shot = pane.capture();
+  }
+  return shot;
+}
+
+// The command for a pane that prints "earlier text", then runs brellnx on the pane's terminal
+// with `arguments` (quoted for a shell, each after a space) and standard output redirected by
+// `redirect`, if given. It leaves in the pane's directory "pid", the process id of what it
+// started; "status", the run's ending as target().paneStatus() gives it; and, where the shell
+// gets the terminal back (Feature::kShellAfterTheRun), "same-tty" when its settings came back
+// as they were, after printing `afterwards` in the colours that brellnx left. Then it waits
+// quietly, so that the screen stays as brellnx left it.
+std::string brellnxInAPane(const std::string& arguments = "", const std::string& redirect = "",
+                           const std::string& afterwards = "");
 
 }  // namespace brellnx::test
 

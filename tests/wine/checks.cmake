@@ -1,5 +1,6 @@
-# From the windows preset's build: the Windows helper that the checks from the Linux side use,
-# and those checks, built for the build machine as a project of their own (tests/wine) whose
+# From the windows preset's build: the Windows helper that the end-to-end tests ask for
+# Windows' own words and use to hold files and run brellnx.exe on a console, and the end-to-end
+# tests themselves, built for the build machine as a project of their own (tests/wine) whose
 # tests CTest runs with this build's.
 add_executable(wine_helper tests/wine/wine_helper.cpp)
 target_link_libraries(wine_helper PRIVATE brellnx_core)
@@ -21,6 +22,7 @@ ExternalProject_Add(wine_checks
   INSTALL_COMMAND ""
   DEPENDS brellnx wine_helper
 )
+add_dependencies(brellnx_test wine_checks)
 configure_file(tests/wine/include_checks.cmake.in ${CMAKE_BINARY_DIR}/include_wine_checks.cmake
                @ONLY)
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES

@@ -1,4 +1,4 @@
-// What the checks from the Linux side need from inside Windows, run under Wine:
+// What the end-to-end tests need from inside Windows, run under Wine:
 //   wine_helper reasons                   the system's words for the failures they name
 //   wine_helper hold PATH READY           holds PATH open, shared for reading only, and makes
 //                                         READY; lets go once READY is removed
@@ -29,6 +29,9 @@ int printReasons() {
       {"access-denied", systemReason(SystemFailure::kAccessDenied)},
       {"disk-full", systemReason(SystemFailure::kDiskFull)},
       {"sharing-violation", windowsReason(ERROR_SHARING_VIOLATION)},
+      // What a write into a pipe whose reader has gone fails with under Wine (Windows itself
+      // says ERROR_NO_DATA).
+      {"broken-pipe", windowsReason(ERROR_PIPE_NOT_CONNECTED)},
   };
   for (const auto& [key, reason] : reasons) std::printf("%s %s\n", key, reason.c_str());
   return 0;

@@ -1,0 +1,35 @@
+# The end-to-end tests: the real brellnx, started as its target starts it, in temporary
+# directories, with FIFOs, pipes and tmux panes around it. One list of sources for every
+# build; only the description of the target (tests/support/target_*.cpp) differs. The main
+# build uses it for a POSIX target; tests/wine's build, for the build machine, uses it for
+# brellnx.exe under Wine. Needs GoogleTest and BRELLNX_SOURCE_DIR.
+include(GoogleTest)
+
+# `description` is the target's source in tests/support; the rest are compile definitions
+# that it needs (where the program is, and how to start it).
+function(brellnx_add_end_to_end_tests description)
+  set(tests ${BRELLNX_SOURCE_DIR}/tests)
+  add_executable(brellnx_end_to_end
+    ${tests}/check_test.cpp
+    ${tests}/command_line_test.cpp
+    ${tests}/end_to_end_test.cpp
+    ${tests}/fault_matrix_test.cpp
+    ${tests}/hostile_input_test.cpp
+    ${tests}/terminal_test.cpp
+    ${tests}/warnings_test.cpp
+    ${tests}/support/program.cpp
+    ${tests}/support/screen_texts.cpp
+    ${tests}/support/temp_dir.cpp
+    ${tests}/support/tmux_pane.cpp
+    ${tests}/support/${description}
+  )
+  # src only for the names that the tests share with the program (SystemFailure).
+  target_include_directories(brellnx_end_to_end PRIVATE ${tests} ${BRELLNX_SOURCE_DIR}/src)
+  target_link_libraries(brellnx_end_to_end PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(brellnx_end_to_end PRIVATE
+    BRELLNX_SOURCE_DIR="${BRELLNX_SOURCE_DIR}" ${ARGN})
+  # Listed when CTest starts, not at every link. A test that hangs (a FIFO that is never
+  # opened) fails after five minutes, not CTest's 25.
+  gtest_discover_tests(brellnx_end_to_end DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+                       NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,102 @@
+#ifndef BRELLNX_TESTS_SUPPORT_TARGET_H_
+#define BRELLNX_TESTS_SUPPORT_TARGET_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system_error.h"
+
+namespace brellnx::test {
+
+struct ProgramResult;
+
+// What the end-to-end tests run brellnx on may lack. A row that needs one of these asks the
+// target first, and is skipped with the target's reason where it is missing.
+enum class Feature {
+  kBlockingFifos,          // opening or reading a FIFO with nobody at the other end waits
+  kDevicePaths,            // /dev/stdout, /dev/fd/1 and terminals name open files
+  kFileSizeLimit,          // a process can be held to a file size (RLIMIT_FSIZE)
+  kOrdinaryUser,           // the tests can run brellnx as another, unprivileged user
+  kRefusingModes,          // a file's mode refuses brellnx as the tests run it (asOrdinaryUser
+                           // where kOrdinaryUser is there)
+  kShareModes,             // another program can hold a file open and refuse writers
+  kCaseInsensitiveNames,   // SCORES.TXT names the file scores.txt
+  kWindowsPaths,           // backslashes and drive letters are a path's separators and root
+  kStopSignals,            // SIGTERM, SIGHUP and SIGTSTP stop a run, and a shell sees the status
+  kBreakEndsABlockedCall,  // a break ends a call that waits, not only the next check
+  kShellAfterTheRun,       // the shell in a tmux pane gets the terminal back once brellnx ends
+};
+
+// Why a run ended, as a status file or a process status shows it.
+enum class Ending { kComplete, kFailed, kBreak };
+
+// The failures whose words a message ends with, beyond those every platform names.
+enum class OtherFailure {
+  kSharingViolation,  // another program holds the file open without sharing it for writing
+  kBrokenPipe,        // a write into a pipe that nobody reads any more
+  kFileTooLarge,      // a write past the process's file-size limit
+};
+
+// The platform that the end-to-end tests run brellnx on, where platforms differ: how to start
+// it, the words and line ends of what it says, how a break ends it, and what it lacks. The
+// tests are built for the machine they run on and ask this instead of testing the platform.
+class Target {
+ public:
+  virtual ~Target() = default;
+
+  // The words that start brellnx: the binary, or the emulator and its options first.
+  virtual std::vector<std::string> command() const = 0;
+  // The same in a tmux pane: brellnx with `arguments` (already quoted for a shell), on the
+  // pane's terminal or console. Once it ends, the file "status" in the pane's directory holds
+  // paneStatus() of its ending.
+  virtual std::string paneCommand(const std::string& arguments) const = 0;
+  virtual std::string paneStatus(Ending ending) const = 0;
+  // Whether `result` is a run that a break ended.
+  virtual bool endedByBreak(const ProgramResult& result) const = 0;
+
+  // The system's words for a failure, as a message ends with them.
+  virtual std::string reason(SystemFailure failure) const = 0;
+  virtual std::string reason(OtherFailure failure) const = 0;
+  // How the lines of standard error, --help, --version and --check end.
+  virtual std::string lineEnd() const = 0;
+
+  // Empty when the target has `feature`; otherwise why it has not.
+  virtual std::string lacks(Feature feature) const = 0;
+
+  // `path` as brellnx names it: the same, or Windows' name for it (Z:\tmp\... under Wine).
+  virtual std::string nativePath(const std::string& path) const = 0;
+  // Screen paths that name the null device: the screen is taken and nothing is kept.
+  virtual std::vector<std::string> nullDevicePaths() const = 0;
+  // How the console shows PC colour `colour` in a tmux pane: its SGR foreground code, or -1
+  // for the terminal's own.
+  virtual int shownColour(int colour) const = 0;
+  // Whether a tmux pane's background `sgr` is the console's black.
+  virtual bool showsBlack(int sgr) const = 0;
+
+  // Holds `path` open in another program, shared for reading only, while the returned object
+  // lives. Needs Feature::kShareModes.
+  virtual std::shared_ptr<void> holdOpen(const std::string& dir, const std::string& path) const = 0;
+};
+
+// The SGR code of PC colour `colour` as a foreground: ECMA-48 numbers blue as 4 and red as 1,
+// the PC the other way round, and the bright half is 90 to 97.
+inline int sgrForeground(int colour) {
+  static const int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return 30 + kOrder[colour & 7] + (colour & 8 ? 60 : 0);
+}
+
+// The target this build's tests run against.
+const Target& target();
+
+// Skips the test, with the target's reason, when the target lacks `feature`.
+#define BRELLNX_SKIP_UNLESS(feature)                                                      \
+  do {                                                                                    \
+    if (const std::string why = ::brellnx::test::target().lacks(feature); !why.empty()) { \
+      GTEST_SKIP() << why;                                                                \
+    }                                                                                     \
+  } while (false)
+
+}  // namespace brellnx::test
+
+#endif  // BRELLNX_TESTS_SUPPORT_TARGET_H_

@@ -1,0 +1,168 @@
+// The end-to-end tests' target when brellnx is a Windows program: brellnx.exe run under Wine
+// through tests/wine/wine.sh, in the build's own prefix, with Windows' words for its failures
+// as the helper (tests/wine/wine_helper.cpp) asks Windows for them.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/program.h"
+#include "support/target.h"
+#include "support/tmux_pane.h"
+
+namespace brellnx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Windows' words for the helper's key.
+const std::string& windowsReason(const std::string& key) {
+  static const std::map<std::string, std::string> reasons = [] {
+    ScopedTempDir dir;
+    ProgramOptions options;
+    options.arguments = {"reasons"};
+    options.program = {BRELLNX_WINE_SCRIPT, BRELLNX_WINE_PREFIX, BRELLNX_WINE_HELPER};
+    const ProgramResult result = runProgram(dir.path(), options);
+    if (result.exitStatus != 0) throw std::runtime_error("wine_helper reasons: " + result.err);
+    std::map<std::string, std::string> found;
+    std::istringstream lines(result.out);
+    for (std::string name, reason; lines >> name && std::getline(lines >> std::ws, reason);) {
+      if (reason.ends_with('\r')) reason.pop_back();  // the helper's text-mode line end
+      found[name] = reason;
+    }
+    return found;
+  }();
+  return reasons.at(key);
+}
+
+class WindowsTarget : public Target {
+ public:
+  std::vector<std::string> command() const override {
+    return {BRELLNX_WINE_SCRIPT, BRELLNX_WINE_PREFIX, BRELLNX_BINARY};
+  }
+
+  // The helper runs brellnx.exe on the pane's console and writes its status as Windows gives
+  // it (Wine hands on only its low byte), then keeps the console as brellnx.exe left it.
+  std::string paneCommand(const std::string& arguments) const override {
+    return "sh -c 'echo $$ > pid; exec \"$@\"' sh " + shellQuote(BRELLNX_WINE_SCRIPT) + " " +
+           shellQuote(BRELLNX_WINE_PREFIX) + " " + shellQuote(BRELLNX_WINE_HELPER) +
+           " status status " + shellQuote(BRELLNX_BINARY) + arguments;
+  }
+
+  std::string paneStatus(Ending ending) const override {
+    switch (ending) {
+      case Ending::kComplete:
+        return "0x00000000\n";
+      case Ending::kFailed:
+        return "0x00000001\n";
+      case Ending::kBreak:
+        return "0xC000013A\n";  // STATUS_CONTROL_C_EXIT
+    }
+    return "";
+  }
+
+  // Wine hands on the low byte of STATUS_CONTROL_C_EXIT.
+  bool endedByBreak(const ProgramResult& result) const override {
+    return result.exitStatus == 0x3A;
+  }
+
+  std::string reason(SystemFailure failure) const override {
+    switch (failure) {
+      case SystemFailure::kNoSuchFile:
+        return windowsReason("no-such-file");
+      case SystemFailure::kNoSuchDirectory:
+        return windowsReason("no-such-directory");
+      case SystemFailure::kIsADirectory:
+        return windowsReason("is-a-directory");
+      case SystemFailure::kAccessDenied:
+        return windowsReason("access-denied");
+      case SystemFailure::kDiskFull:
+        return windowsReason("disk-full");
+    }
+    return "";
+  }
+
+  std::string reason(OtherFailure failure) const override {
+    switch (failure) {
+      case OtherFailure::kSharingViolation:
+        return windowsReason("sharing-violation");
+      case OtherFailure::kBrokenPipe:
+        return windowsReason("broken-pipe");
+      case OtherFailure::kFileTooLarge:
+        return "";  // Windows has no file-size limit
+    }
+    return "";
+  }
+
+  std::string lineEnd() const override { return "\r\n"; }
+
+  std::string lacks(Feature feature) const override {
+    switch (feature) {
+      case Feature::kBlockingFifos:
+        return "Wine opens a FIFO without waiting for its other end, and reads what is there as "
+               "the whole file";
+      case Feature::kDevicePaths:
+        return "Windows has no /dev/stdout, /dev/fd or terminal devices to name as a path";
+      case Feature::kFileSizeLimit:
+        return "Windows has no file-size limit for a process";
+      case Feature::kOrdinaryUser:
+        return "Wine runs only in a prefix that the user owns";
+      case Feature::kRefusingModes:
+        return geteuid() == 0 ? "Wine lets root write a read-only file" : "";
+      case Feature::kStopSignals:
+        return "Windows has no SIGTERM, SIGHUP or SIGTSTP; Ctrl-C is its one stop";
+      case Feature::kShellAfterTheRun:
+        return "the helper keeps the console as brellnx.exe left it until the test ends";
+      case Feature::kBreakEndsABlockedCall:
+        return "on Windows a break is seen once the call that waits has ended";
+      default:
+        return "";
+    }
+  }
+
+  // Wine shows the build machine's root as drive Z:.
+  std::string nativePath(const std::string& path) const override {
+    std::string native = "Z:" + path;
+    for (char& c : native) c = c == '/' ? '\\' : c;
+    return native;
+  }
+
+  // Windows takes these names for the device in any letter case and with any extension.
+  std::vector<std::string> nullDevicePaths() const override { return {"NUL", "nul", "nul.txt"}; }
+
+  // Wine draws the PC's colours with the bright SGR codes, and leaves light grey, the
+  // console's own colour, to the terminal's default.
+  int shownColour(int colour) const override { return colour == 7 ? -1 : sgrForeground(colour); }
+  bool showsBlack(int sgr) const override { return sgr == 40 || sgr == -1; }
+
+  std::shared_ptr<void> holdOpen(const std::string& dir, const std::string& path) const override {
+    const fs::path ready = fs::path(dir) / (path + ".held");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) == 0) {
+        execl(BRELLNX_WINE_SCRIPT, BRELLNX_WINE_SCRIPT, BRELLNX_WINE_PREFIX, BRELLNX_WINE_HELPER,
+              "hold", path.c_str(), ready.filename().c_str(), static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    std::shared_ptr<void> held(nullptr, [ready, pid](void*) {
+      fs::remove(ready);
+      waitpid(pid, nullptr, 0);
+    });
+    if (!waitForFile(ready)) throw std::runtime_error("the helper did not hold " + path + " open");
+    return held;
+  }
+};
+
+}  // namespace
+
+const Target& target() {
+  static const WindowsTarget windows;
+  return windows;
+}
+
+}  // namespace brellnx::test
