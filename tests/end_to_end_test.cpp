@@ -28,7 +28,7 @@ std::string golden(const std::string& fixture, const std::string& file) {
 }
 
 TEST(EndToEnd, WritesBothScreensByteForByteAndTheConsoleTextsAsLines) {
-  for (const std::string fixture : {"full", "empty", "long-name"}) {
+  for (const std::string& fixture : goldenFixtures()) {
     SCOPED_TRACE(fixture);
     ScopedTempDir dir;
     copyFixture(fixture, dir);
@@ -36,9 +36,7 @@ TEST(EndToEnd, WritesBothScreensByteForByteAndTheConsoleTextsAsLines) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, kCompleteRunLines);
-    for (const char* file : {"brellnx.cfg", "brellnx.dat", "scores.txt", "scores.ans"}) {
-      EXPECT_EQ(readFile(dir / file), golden(fixture, file)) << file;
-    }
+    expectFixtureWritten(fixture, dir);
   }
 }
 

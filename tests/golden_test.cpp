@@ -46,7 +46,7 @@ RunOutcome runIn(const ScopedTempDir& dir, std::string& errors) {
 }
 
 TEST(Golden, BothScreensAreWrittenByteForByte) {
-  for (const std::string fixture : {"full", "empty", "long-name"}) {
+  for (const std::string& fixture : goldenFixtures()) {
     ScopedTempDir dir;
     copyFixture(fixture, dir);
     // A longer screen from an earlier run is replaced, not overwritten in part.
@@ -54,10 +54,7 @@ TEST(Golden, BothScreensAreWrittenByteForByte) {
     std::string errors;
     EXPECT_EQ(runIn(dir, errors), RunOutcome::kComplete) << fixture;
     EXPECT_EQ(errors, "") << fixture << ": correct files give no warning";
-    for (const char* file : {"brellnx.cfg", "brellnx.dat", "scores.txt", "scores.ans"}) {
-      EXPECT_EQ(readFile(dir / file), readFile(goldenFixture(fixture) / file))
-          << fixture << ": " << file;
-    }
+    expectFixtureWritten(fixture, dir);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/program.h"
 #include "support/target.h"
@@ -182,9 +183,9 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
 
 // Correct files give no warning at all.
 TEST(Warnings, NoneForTheExamplesOrTheGoldenFixtures) {
-  const fs::path examples = fs::path(BRELLNX_SOURCE_DIR) / "examples";
-  for (const fs::path& inputs :
-       {examples, goldenFixture("full"), goldenFixture("empty"), goldenFixture("long-name")}) {
+  std::vector<fs::path> inputDirs = {fs::path(BRELLNX_SOURCE_DIR) / "examples"};
+  for (const std::string& fixture : goldenFixtures()) inputDirs.push_back(goldenFixture(fixture));
+  for (const fs::path& inputs : inputDirs) {
     SCOPED_TRACE(inputs.string());
     ScopedTempDir dir;
     for (const char* file : {"brellnx.cfg", "brellnx.dat"})

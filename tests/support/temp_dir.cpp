@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -53,6 +55,17 @@ fs::path goldenFixture(const std::string& name) {
 std::string configWith(const std::string& mono, const std::string& ansi) {
   return "\"Gridiron Exchange, BBS\"\r\nanything at all\r\n\"" + mono + "\"\r\n\"" + ansi +
          "\"\r\n\"Week 14, Sunday December 20 -- a From line longer than fifty-six\"\r\n";
+}
+
+const std::vector<std::string>& goldenFixtures() {
+  static const std::vector<std::string> names = {"full", "empty", "long-name"};
+  return names;
+}
+
+void expectFixtureWritten(const std::string& name, const ScopedTempDir& dir) {
+  for (const char* file : {"brellnx.cfg", "brellnx.dat", "scores.txt", "scores.ans"}) {
+    EXPECT_EQ(readFile(dir / file), readFile(goldenFixture(name) / file)) << name << ": " << file;
+  }
 }
 
 void copyFixture(const std::string& name, const ScopedTempDir& dir) {

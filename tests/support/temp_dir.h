@@ -30,6 +30,13 @@ std::string readFile(const std::filesystem::path& path);
 // screens scores.txt and scores.ans that a run on them writes.
 std::filesystem::path goldenFixture(const std::string& name);
 
+// The names of every committed fixture.
+const std::vector<std::string>& goldenFixtures();
+
+// Expects `dir` to hold fixture `name`'s two input files as they were and the two screens that
+// a run on them writes, byte for byte.
+void expectFixtureWritten(const std::string& name, const ScopedTempDir& dir);
+
 // Copies the two input files of fixture `name` into `dir`.
 void copyFixture(const std::string& name, const ScopedTempDir& dir);
 
