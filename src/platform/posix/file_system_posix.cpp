@@ -173,7 +173,8 @@ class PosixFileSystem : public FileSystem {
       if (::access(path.c_str(), W_OK) != 0) throwSystemError("open", path, errno, kForWriting);
       return;
     }
-    if (errno != ENOENT) throwSystemError("create", path, errno);
+    // What stops the look (a file where a directory should be) stops the run's first open.
+    if (errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
     if (::access(directoryOf(whereCreated(path)).c_str(), W_OK | X_OK) != 0) {
       throwSystemError("create", path, errno);
     }

@@ -72,11 +72,16 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
        {{"scores.txt", "nowhere/real.txt"}},
        "",
        "cannot create '%': " + systemReason(SystemFailure::kNoSuchDirectory)},
+      {"to a name under a file",
+       {{"scores.txt", "plain/real.txt"}},
+       "",
+       "cannot open '%' for writing: " + std::string(strerror(ENOTDIR))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     test::ScopedTempDir dir;
     fs::create_directory(dir / "sub");
+    test::writeFile(dir / "plain", "");
     for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
     const auto before = everyName(dir.path());
     const std::string path = (dir / c.links.front().first).string();
