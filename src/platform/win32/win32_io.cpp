@@ -80,4 +80,8 @@ void writeStandardError(std::string_view text) {
   writeAll(GetStdHandle(STD_ERROR_HANDLE), withCrLf(text));
 }
 
+// Nothing to do: a file that Windows opens never takes a standard handle's place. A standard
+// handle that is missing (null) stays so, and what is written to it is lost.
+void openClosedStandardStreams() {}
+
 }  // namespace brellnx
