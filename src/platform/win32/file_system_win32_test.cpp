@@ -1,5 +1,5 @@
-// What the Win32 layer adds to the portable tests: paths in the OEM code page, files that
-// another program holds open, devices, and the system's own texts.
+// What the Win32 layer adds to the portable tests: paths in code page 437, files that another
+// program holds open, devices, and the system's own texts.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -36,18 +36,29 @@ OwnedHandle holdOpen(const std::string& path, DWORD access) {
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-TEST_F(Win32FileSystem, APathInTheOemCodePageNamesItsUnicodeFile) {
-  // 0x81 is u with two dots in code page 437 and in 850.
-  BulletinWriter writer(*files_, at("\x81"
-                                    "ber.txt"));
-  writer.writeLine("x");
-  writer.close();
-  EXPECT_EQ(test::readFile(dir_.path() / L"\u00fcber.txt"), "x\r\n");
-  EXPECT_EQ(files_
-                ->openForReading(at("\x81"
-                                    "ber.txt"))
-                ->read(std::span<char>()),
-            0u);
+// A path is in code page 437 whatever the system's OEM code page: 0x9B is a cent sign there
+// and o with a stroke in 850 (German); 0x84 is a with two dots there and in 850, a Cyrillic
+// De in 866 (Russian), and begins a two-byte character in 932 (Japanese).
+TEST_F(Win32FileSystem, APathIsInCodePage437OnEveryWindows) {
+  SCOPED_TRACE("OEM code page " + std::to_string(GetOEMCP()));
+  const struct {
+    std::string bytes;
+    std::wstring name;
+  } cases[] = {
+      {"m\x9Bn\x84.txt", L"m\u00A2n\u00E4.txt"},
+      {"\x81"
+       "ber.txt",
+       L"\u00FCber.txt"},
+      {"\xE1\xB0\xFD", L"\u00DF\u2591\u00B2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(widePath(c.bytes), c.name) << c.bytes;
+    BulletinWriter writer(*files_, at(c.bytes));
+    writer.writeLine("x");
+    writer.close();
+    EXPECT_EQ(test::readFile(dir_.path() / c.name), "x\r\n") << c.bytes;
+    EXPECT_EQ(files_->openForReading(at(c.bytes))->read(std::span<char>()), 0u) << c.bytes;
+  }
 }
 
 TEST_F(Win32FileSystem, AScreenThatABoardHoldsOpenIsStillReplaced) {

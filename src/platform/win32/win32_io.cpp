@@ -43,12 +43,20 @@ std::string windowsReason(DWORD error) {
   return reason;
 }
 
+// Code page 437 gives every byte a character, so the conversion fails only where the system
+// lacks that code page; the path is then empty, which no file call takes.
 std::wstring widePath(const std::string& path) {
+  constexpr UINT kPathCodePage = 437;
   if (path.empty()) return {};
+  const int length = static_cast<int>(path.size());
   const int size =
-      MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  std::wstring wide(size > 0 ? size : 0, L'\0');
-  MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+      MultiByteToWideChar(kPathCodePage, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(size, L'\0');
+  if (MultiByteToWideChar(kPathCodePage, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(),
+                          size) != size) {
+    return {};
+  }
   return wide;
 }
 
