@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,35 @@ TEST_F(Win32FileSystem, TheNulDeviceIsWrittenWithoutTheCut) {
     file->write(std::string(2000, 'x'));
     file->close();
   }
+}
+
+// The message of the RunError that `call` throws, or "" when it throws none.
+std::string failureOf(const std::function<void()>& call) {
+  try {
+    call();
+    return "";
+  } catch (const RunError& error) {
+    return error.what();
+  }
+}
+
+// A check opens a device as the run does, since only that shows whether it is there, and
+// writes nothing to it. A device that Windows has no name for (COM3 and LPT1 under Wine, on
+// most machines too) fails both alike. NUL is always there.
+TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
+  for (const std::string device : {"COM3", "LPT1", "nul", "CON"}) {
+    const std::string path = at(device);
+    const std::string checked = failureOf([&] { files_->checkWritable(path); });
+    EXPECT_EQ(failureOf([&] { files_->openForWriting(path)->close(); }), checked) << device;
+    wchar_t target[MAX_PATH];
+    if (!QueryDosDeviceW(widePath(device).c_str(), target, MAX_PATH)) {
+      EXPECT_EQ(checked,
+                "cannot open '" + path + "' for writing: " + windowsReason(ERROR_FILE_NOT_FOUND))
+          << device;
+    }
+  }
+  EXPECT_EQ(failureOf([&] { files_->checkWritable(at("NUL")); }), "");
+  EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{});
 }
 
 TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
