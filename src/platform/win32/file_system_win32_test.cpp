@@ -179,6 +179,35 @@ TEST_F(Win32FileSystem, AFailureGivesTheSystemsTextInOneLine) {
   }
 }
 
+// A standard handle that the process was started without is NUL afterwards; the others are
+// left as they are.
+TEST_F(Win32FileSystem, AMissingStandardHandleBecomesNul) {
+  const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  HANDLE saved[3];
+  for (int i = 0; i < 3; ++i) saved[i] = GetStdHandle(streams[i]);
+  for (int missing = 0; missing < 3; ++missing) {
+    SetStdHandle(streams[missing], nullptr);
+    openClosedStandardStreams();
+    for (int i = 0; i < 3; ++i) {
+      const HANDLE now = GetStdHandle(streams[i]);
+      if (i != missing) {
+        EXPECT_EQ(now, saved[i]) << "stream " << i << " with " << missing << " missing";
+        continue;
+      }
+      const OwnedHandle null(now);
+      char byte = 'x';
+      DWORD took = 0;
+      EXPECT_EQ(GetFileType(now), static_cast<DWORD>(FILE_TYPE_CHAR)) << missing;
+      if (streams[i] == STD_INPUT_HANDLE) {
+        EXPECT_TRUE(ReadFile(now, &byte, 1, &took, nullptr) && took == 0) << "input not at its end";
+      } else {
+        EXPECT_TRUE(WriteFile(now, &byte, 1, &took, nullptr) && took == 1) << i << " takes nothing";
+      }
+      SetStdHandle(streams[i], saved[i]);
+    }
+  }
+}
+
 TEST_F(Win32FileSystem, StandardErrorLinesEndWithCrLf) {
   const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
   {

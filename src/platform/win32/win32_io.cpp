@@ -88,8 +88,18 @@ void writeStandardError(std::string_view text) {
   writeAll(GetStdHandle(STD_ERROR_HANDLE), withCrLf(text));
 }
 
-// Nothing to do: a file that Windows opens never takes a standard handle's place. A standard
-// handle that is missing (null) stays so, and what is written to it is lost.
-void openClosedStandardStreams() {}
+// A file that Windows opens never takes a standard handle's place. A process started without
+// a standard handle (null) would fail at its first text, though, where on POSIX a closed
+// stream is now the null device: it gets NUL too, which takes everything and keeps nothing.
+void openClosedStandardStreams() {
+  for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(stream);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (null != INVALID_HANDLE_VALUE) SetStdHandle(stream, null);
+  }
+}
 
 }  // namespace brellnx
