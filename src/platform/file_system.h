@@ -56,7 +56,9 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> openForWriting(const std::string& path) = 0;
 
   // Throws the RunError that openForWriting(path) would throw, as far as can be told without
-  // opening, creating or changing anything; returns when a screen could be written there.
+  // creating or changing anything; returns when a screen could be written there. Nothing is
+  // opened but a device that only opening can show to be there (a Windows COM or LPT port),
+  // which is closed again with nothing written.
   virtual void checkWritable(const std::string& path) = 0;
 
   // True when both paths name one file: the same text, or, where both exist, the same file

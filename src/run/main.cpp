@@ -17,6 +17,7 @@
 
 int main(int argc, char* argv[]) {
   using namespace brellnx;
+  openClosedStandardStreams();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const CommandLine command = readCommandLine(arguments);
   switch (command.request) {

@@ -9,14 +9,23 @@
 namespace brellnx {
 namespace {
 
-// True when `path` starts with a DOS device name and a colon, in any letter case. No such
-// device exists here, and quietly making a file of that name would surprise the operator.
-bool namesDosDevice(const std::string& path) {
-  static constexpr std::string_view kDevices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
-                                                  "LPT1", "LPT2", "LPT3", "PIPE"};
-  if (path.size() < 5 || path[4] != ':') return false;
-  return std::any_of(std::begin(kDevices), std::end(kDevices), [&](std::string_view device) {
-    return std::equal(device.begin(), device.end(), path.begin(), [](char a, char b) {
+// True when `path` is a DOS device name followed by a colon, in any letter case, with or
+// without an extension before the colon ("COM3:", "nul.txt:"), and whatever follows the colon
+// ("LPT1:report"). DOS took such a name for the device; here it is refused on every platform,
+// since quietly making a file of that name would surprise the operator. The names without a
+// colon are left to the platform: Windows takes them for its devices, Linux for files.
+bool namesDosDevice(std::string_view path) {
+  static constexpr std::string_view kDevices[] = {
+      "NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2", "COM3", "COM4", "COM5",
+      "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",
+      "LPT6", "LPT7", "LPT8", "LPT9", "KYBD", "SCRN", "CONS", "PIPE"};
+  const std::size_t colon = path.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view name = path.substr(0, colon);
+  if (name.find_first_of("/\\") != std::string_view::npos) return false;  // past a directory
+  const std::string_view device = name.substr(0, name.find('.'));
+  return std::any_of(std::begin(kDevices), std::end(kDevices), [&](std::string_view known) {
+    return std::equal(known.begin(), known.end(), device.begin(), device.end(), [](char a, char b) {
       return a == std::toupper(static_cast<unsigned char>(b));
     });
   });

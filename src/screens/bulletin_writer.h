@@ -27,7 +27,8 @@ class BulletinWriter {
   static constexpr std::size_t kBufferSize = 512;
 
   // Opens `path` for writing through `files`, which must outlive the writer; creates it empty
-  // when it is missing. Refuses an empty path and the DOS device names ("COM1:" and the like).
+  // when it is missing. Refuses an empty path and a DOS device name with a colon ("COM3:",
+  // "nul.txt:"), on every platform alike.
   BulletinWriter(FileSystem& files, const std::string& path);
   BulletinWriter(const BulletinWriter&) = delete;
   BulletinWriter& operator=(const BulletinWriter&) = delete;

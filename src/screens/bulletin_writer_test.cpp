@@ -137,15 +137,60 @@ TEST(BulletinWriter, DroppingAnOpenWriterWritesOutWhatItHolds) {
   EXPECT_EQ(files.files["out"].bytes, "partial");
 }
 
-TEST(BulletinWriter, RefusesEmptyPathsAndDosDeviceNames) {
-  for (const std::string path : {"", "COM1:", "lpt2:report", "Pipe:", "KYBD:", "cons:x"}) {
-    FakeFileSystem files;
-    EXPECT_THROW(BulletinWriter(files, path), RunError) << "'" << path << "'";
-    EXPECT_TRUE(files.calls.empty()) << "'" << path << "' reached the file system";
-  }
-  for (const std::string path : {"COM1", "com1.txt", "xCOM1:", "LPT4:", "a:b"}) {
-    FakeFileSystem files;
-    EXPECT_NO_THROW(BulletinWriter(files, path).close()) << "'" << path << "'";
+// A DOS device name with a colon is refused before the file system is asked, with one message
+// on every platform; what a name without the colon is, is the platform's to say.
+TEST(BulletinWriter, RefusesEmptyPathsAndDosDeviceNamesWithAColon) {
+  const auto device = [](const std::string& path) {
+    return "cannot create '" + path + "': names a DOS device, which is not here";
+  };
+  const struct {
+    std::string path;
+    std::string message;  // empty when the path reaches the file system
+  } cases[] = {
+      {"", "cannot create a screen file: its path is empty"},
+      {"NUL:", device("NUL:")},
+      {"con:", device("con:")},
+      {"Aux:", device("Aux:")},
+      {"PRN:", device("PRN:")},
+      {"COM1:", device("COM1:")},
+      {"com9:", device("com9:")},
+      {"LPT1:", device("LPT1:")},
+      {"lPt9:", device("lPt9:")},
+      {"com3.txt:", device("com3.txt:")},
+      {"NUL.:", device("NUL.:")},
+      {"lpt2:report", device("lpt2:report")},
+      {"KYBD:", device("KYBD:")},
+      {"cons.x:y", device("cons.x:y")},
+      {"NUL", ""},
+      {"COM3", ""},
+      {"com3.txt", ""},
+      {"COM0:", ""},
+      {"COM10:", ""},
+      {"LPT10.txt:", ""},
+      {"xCOM1:", ""},
+      {"NULL:", ""},
+      {"dir/COM3:", ""},
+      {"nul.d/x:", ""},
+      {"nul.d\\x:", ""},
+      {"a:b", ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool checking : {true, false}) {
+      const std::string label = "'" + c.path + (checking ? "' checked" : "' opened");
+      FakeFileSystem files;
+      try {
+        if (checking) {
+          checkScreenPath(files, c.path);
+        } else {
+          BulletinWriter(files, c.path).close();
+        }
+        EXPECT_EQ(c.message, "") << label << " passed";
+        EXPECT_FALSE(files.calls.empty()) << label << " never reached the file system";
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.what(), c.message) << label;
+        EXPECT_TRUE(files.calls.empty()) << label << " reached the file system";
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,20 @@ std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where creating a missing file at `path` makes it: at `path`, or, where that is a symbolic
+// link to a missing file, at the end of the link, as open with O_CREAT follows it.
+std::string whereCreated(std::string path) {
+  constexpr int kMostLinks = 40;  // Linux's own limit on the links one open follows
+  for (int link = 0; link < kMostLinks; ++link) {
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
+    if (size < 0 || static_cast<std::size_t>(size) == sizeof target) break;
+    const std::string next(target, static_cast<std::size_t>(size));
+    path = next.starts_with('/') ? next : directoryOf(path) + "/" + next;
+  }
+  return path;
 }
 
 // Opening a FIFO waits for its other end, and a stalled network mount for the server.
@@ -139,10 +154,8 @@ class PosixFileSystem : public FileSystem {
     constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
     int fd = openWaiting(path, kFlags);
     if (fd < 0 && errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
-    if (fd < 0) {
-      fd = openWaiting(path, kFlags | O_CREAT | O_EXCL, 0666);
-      if (fd < 0 && errno == EEXIST) fd = openWaiting(path, kFlags);
-    }
+    // Made as a shell's > makes it: through a symbolic link to a missing file, that file.
+    if (fd < 0) fd = openWaiting(path, kFlags | O_CREAT, 0666);
     if (fd < 0) throwSystemError("create", path, errno);
     struct stat info;
     if (::fstat(fd, &info) != 0) {
@@ -160,8 +173,9 @@ class PosixFileSystem : public FileSystem {
       if (::access(path.c_str(), W_OK) != 0) throwSystemError("open", path, errno, kForWriting);
       return;
     }
-    if (errno != ENOENT) throwSystemError("create", path, errno);
-    if (::access(directoryOf(path).c_str(), W_OK | X_OK) != 0) {
+    // What stops the look (a file where a directory should be) stops the run's first open.
+    if (errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
+    if (::access(directoryOf(whereCreated(path)).c_str(), W_OK | X_OK) != 0) {
       throwSystemError("create", path, errno);
     }
   }

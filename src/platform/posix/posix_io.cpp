@@ -1,9 +1,11 @@
 #include "platform/posix/posix_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/standard_streams.h"
+#include "platform/system_error.h"
 
 namespace brellnx {
 
@@ -33,5 +35,17 @@ void writeBestEffort(int fd, std::string_view text) {
 void writeStandardOutput(std::string_view text) { writeBestEffort(STDOUT_FILENO, text); }
 
 void writeStandardError(std::string_view text) { writeBestEffort(STDERR_FILENO, text); }
+
+// A new descriptor is the lowest one free, so a closed standard one would be the next file's.
+void openClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = ::open(kNullDevice, O_RDWR | O_NOCTTY);
+    if (opened > fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
 
 }  // namespace brellnx

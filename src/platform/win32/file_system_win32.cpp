@@ -153,6 +153,36 @@ HANDLE openForWritingOnly(const std::wstring& path, DWORD disposition) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// True when Windows takes `path` for a device (COM3, LPT1, NUL; on older Windows in any
+// directory and with an extension too), which it then names in full as \\.\COM3.
+bool namesDevice(const std::string& path) { return fullPath(path).starts_with(L"\\\\.\\"); }
+
+// A device is opened, never created: there is no file of its name to make, and only opening
+// tells whether it is there (a COM port that the machine lacks).
+OwnedHandle openDevice(const std::string& path) {
+  const HANDLE handle = openForWritingOnly(widePath(path), OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) throwSystemError("open", path, GetLastError(), kForWriting);
+  return OwnedHandle(handle);
+}
+
+// A file is opened as it is, or made when it is missing.
+OwnedHandle openOrCreate(const std::string& path) {
+  const std::wstring wide = widePath(path);
+  HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE && !isMissing(GetLastError())) {
+    throwSystemError("open", path, GetLastError(), kForWriting);
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    handle = openForWritingOnly(wide, CREATE_NEW);
+    // Made meanwhile by someone else: open it as it is now.
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+      handle = openForWritingOnly(wide, OPEN_EXISTING);
+    }
+  }
+  if (handle == INVALID_HANDLE_VALUE) throwSystemError("create", path, GetLastError());
+  return OwnedHandle(handle);
+}
+
 class Win32FileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
@@ -165,20 +195,8 @@ class Win32FileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
     if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
-    const std::wstring wide = widePath(path);
-    HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
-    if (handle == INVALID_HANDLE_VALUE && !isMissing(GetLastError())) {
-      throwSystemError("open", path, GetLastError(), kForWriting);
-    }
-    if (handle == INVALID_HANDLE_VALUE) {
-      handle = openForWritingOnly(wide, CREATE_NEW);
-      // Made meanwhile by someone else: open it as it is now.
-      if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-        handle = openForWritingOnly(wide, OPEN_EXISTING);
-      }
-    }
-    if (handle == INVALID_HANDLE_VALUE) throwSystemError("create", path, GetLastError());
-    OwnedHandle opened(handle);
+    OwnedHandle opened = namesDevice(path) ? openDevice(path) : openOrCreate(path);
+    const HANDLE handle = opened.get();
     // A character device (NUL, CON, COM1) or a pipe has no length to cut.
     const DWORD type = GetFileType(handle);
     if (const DWORD error = GetLastError(); type == FILE_TYPE_UNKNOWN && error != NO_ERROR) {
@@ -188,8 +206,13 @@ class Win32FileSystem : public FileSystem {
   }
 
   // From the file's attributes only: the rights that a file's security grants are not looked
-  // at, and a file that another program holds open is found only when it is opened.
+  // at, and a file that another program holds open is found only when it is opened. A device
+  // is opened as the run opens it, and closed again with nothing written.
   void checkWritable(const std::string& path) override {
+    if (namesDevice(path)) {
+      openDevice(path);
+      return;
+    }
     const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {

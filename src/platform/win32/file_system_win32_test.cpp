@@ -1,10 +1,11 @@
-// What the Win32 layer adds to the portable tests: paths in the OEM code page, files that
-// another program holds open, devices, and the system's own texts.
+// What the Win32 layer adds to the portable tests: paths in code page 437, files that another
+// program holds open, devices, and the system's own texts.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,18 +37,29 @@ OwnedHandle holdOpen(const std::string& path, DWORD access) {
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-TEST_F(Win32FileSystem, APathInTheOemCodePageNamesItsUnicodeFile) {
-  // 0x81 is u with two dots in code page 437 and in 850.
-  BulletinWriter writer(*files_, at("\x81"
-                                    "ber.txt"));
-  writer.writeLine("x");
-  writer.close();
-  EXPECT_EQ(test::readFile(dir_.path() / L"\u00fcber.txt"), "x\r\n");
-  EXPECT_EQ(files_
-                ->openForReading(at("\x81"
-                                    "ber.txt"))
-                ->read(std::span<char>()),
-            0u);
+// A path is in code page 437 whatever the system's OEM code page: 0x9B is a cent sign there
+// and o with a stroke in 850 (German); 0x84 is a with two dots there and in 850, a Cyrillic
+// De in 866 (Russian), and begins a two-byte character in 932 (Japanese).
+TEST_F(Win32FileSystem, APathIsInCodePage437OnEveryWindows) {
+  SCOPED_TRACE("OEM code page " + std::to_string(GetOEMCP()));
+  const struct {
+    std::string bytes;
+    std::wstring name;
+  } cases[] = {
+      {"m\x9Bn\x84.txt", L"m\u00A2n\u00E4.txt"},
+      {"\x81"
+       "ber.txt",
+       L"\u00FCber.txt"},
+      {"\xE1\xB0\xFD", L"\u00DF\u2591\u00B2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(widePath(c.bytes), c.name) << c.bytes;
+    BulletinWriter writer(*files_, at(c.bytes));
+    writer.writeLine("x");
+    writer.close();
+    EXPECT_EQ(test::readFile(dir_.path() / c.name), "x\r\n") << c.bytes;
+    EXPECT_EQ(files_->openForReading(at(c.bytes))->read(std::span<char>()), 0u) << c.bytes;
+  }
 }
 
 TEST_F(Win32FileSystem, AScreenThatABoardHoldsOpenIsStillReplaced) {
@@ -75,6 +87,35 @@ TEST_F(Win32FileSystem, TheNulDeviceIsWrittenWithoutTheCut) {
     file->write(std::string(2000, 'x'));
     file->close();
   }
+}
+
+// The message of the RunError that `call` throws, or "" when it throws none.
+std::string failureOf(const std::function<void()>& call) {
+  try {
+    call();
+    return "";
+  } catch (const RunError& error) {
+    return error.what();
+  }
+}
+
+// A check opens a device as the run does, since only that shows whether it is there, and
+// writes nothing to it. A device that Windows has no name for (COM3 and LPT1 under Wine, on
+// most machines too) fails both alike. NUL is always there.
+TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
+  for (const std::string device : {"COM3", "LPT1", "nul", "CON"}) {
+    const std::string path = at(device);
+    const std::string checked = failureOf([&] { files_->checkWritable(path); });
+    EXPECT_EQ(failureOf([&] { files_->openForWriting(path)->close(); }), checked) << device;
+    wchar_t target[MAX_PATH];
+    if (!QueryDosDeviceW(widePath(device).c_str(), target, MAX_PATH)) {
+      EXPECT_EQ(checked,
+                "cannot open '" + path + "' for writing: " + windowsReason(ERROR_FILE_NOT_FOUND))
+          << device;
+    }
+  }
+  EXPECT_EQ(failureOf([&] { files_->checkWritable(at("NUL")); }), "");
+  EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{});
 }
 
 TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
@@ -135,6 +176,35 @@ TEST_F(Win32FileSystem, AFailureGivesTheSystemsTextInOneLine) {
     EXPECT_FALSE(reason.empty()) << code;
     EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << code << ": " << reason;
     EXPECT_NE(reason.back(), ' ') << code << ": " << reason;
+  }
+}
+
+// A standard handle that the process was started without is NUL afterwards; the others are
+// left as they are.
+TEST_F(Win32FileSystem, AMissingStandardHandleBecomesNul) {
+  const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  HANDLE saved[3];
+  for (int i = 0; i < 3; ++i) saved[i] = GetStdHandle(streams[i]);
+  for (int missing = 0; missing < 3; ++missing) {
+    SetStdHandle(streams[missing], nullptr);
+    openClosedStandardStreams();
+    for (int i = 0; i < 3; ++i) {
+      const HANDLE now = GetStdHandle(streams[i]);
+      if (i != missing) {
+        EXPECT_EQ(now, saved[i]) << "stream " << i << " with " << missing << " missing";
+        continue;
+      }
+      const OwnedHandle null(now);
+      char byte = 'x';
+      DWORD took = 0;
+      EXPECT_EQ(GetFileType(now), static_cast<DWORD>(FILE_TYPE_CHAR)) << missing;
+      if (streams[i] == STD_INPUT_HANDLE) {
+        EXPECT_TRUE(ReadFile(now, &byte, 1, &took, nullptr) && took == 0) << "input not at its end";
+      } else {
+        EXPECT_TRUE(WriteFile(now, &byte, 1, &took, nullptr) && took == 1) << i << " takes nothing";
+      }
+      SetStdHandle(streams[i], saved[i]);
+    }
   }
 }
 

@@ -43,12 +43,20 @@ std::string windowsReason(DWORD error) {
   return reason;
 }
 
+// Code page 437 gives every byte a character, so the conversion fails only where the system
+// lacks that code page; the path is then empty, which no file call takes.
 std::wstring widePath(const std::string& path) {
+  constexpr UINT kPathCodePage = 437;
   if (path.empty()) return {};
+  const int length = static_cast<int>(path.size());
   const int size =
-      MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  std::wstring wide(size > 0 ? size : 0, L'\0');
-  MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+      MultiByteToWideChar(kPathCodePage, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(size, L'\0');
+  if (MultiByteToWideChar(kPathCodePage, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(),
+                          size) != size) {
+    return {};
+  }
   return wide;
 }
 
@@ -78,6 +86,20 @@ void writeStandardOutput(std::string_view text) {
 
 void writeStandardError(std::string_view text) {
   writeAll(GetStdHandle(STD_ERROR_HANDLE), withCrLf(text));
+}
+
+// A file that Windows opens never takes a standard handle's place. A process started without
+// a standard handle (null) would fail at its first text, though, where on POSIX a closed
+// stream is now the null device: it gets NUL too, which takes everything and keeps nothing.
+void openClosedStandardStreams() {
+  for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(stream);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (null != INVALID_HANDLE_VALUE) SetStdHandle(stream, null);
+  }
 }
 
 }  // namespace brellnx

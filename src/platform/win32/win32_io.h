@@ -48,8 +48,9 @@ bool writeAll(HANDLE handle, std::string_view bytes);
 // the CR LF it ends with, in the OEM code page like the rest of a message.
 std::string windowsReason(DWORD error);
 
-// A path from brellnx.cfg, bytes in the OEM code page like the rest of that file, as the wide
-// file calls take it. The console's own programs read their arguments the same way.
+// A path from brellnx.cfg, bytes in code page 437 like the rest of that file, as the wide file
+// calls take it: the same file on every Windows, whatever its OEM code page (850 in Germany,
+// 932 in Japan), so that one brellnx.cfg names one file everywhere.
 std::wstring widePath(const std::string& path);
 
 // True when `handle` is a console: standard input or output that is not redirected.
