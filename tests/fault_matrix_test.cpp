@@ -130,6 +130,16 @@ void breakWhileBlockedIn(RowSetup& setup, long number, std::function<void()> fir
   };
 }
 
+// The break comes while the program waits to write into the pipe or terminal that `fd` of
+// ours is open on. Told by the file, this works under Wine too, whose own calls come first.
+void breakWhileWritingTo(RowSetup& setup, int fd) {
+  setup.options.deadlineSeconds = 10;
+  setup.options.whileRunning = [fd](pid_t pid) {
+    waitUntilBlockedOn(pid, fd);
+    kill(pid, SIGINT);
+  };
+}
+
 // brellnx.cfg is a FIFO that nobody opens for writing: opening it waits.
 void configWithoutWriter(RowSetup& setup) {
   if (!setup.needs(Feature::kBlockingFifos)) return;
@@ -171,14 +181,14 @@ void monoWithoutReader(RowSetup& setup) {
 // The ANSI path is a FIFO that is open for reading but full, and nobody reads it: the first
 // block handed over waits.
 void ansiIntoAFullPipe(RowSetup& setup) {
-  if (!setup.needs(Feature::kBlockingFifos)) return;
+  if (!setup.needs(Feature::kBreakEndsABlockedWrite)) return;
   setup.config = configWith("scores.txt", "ansi.fifo");
   setup.ansiFile = "ansi.fifo";
   ASSERT_EQ(mkfifo((setup.dir / "ansi.fifo").c_str(), 0600), 0);
   const int fifo = open((setup.dir / "ansi.fifo").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fifo, 0);
   const std::size_t filler = fill(fifo);
-  breakWhileBlockedIn(setup, SYS_write);
+  breakWhileWritingTo(setup, fifo);
   setup.ansiBytes = [=] {
     fcntl(fifo, F_SETFL, O_NONBLOCK);
     std::string bytes;
@@ -192,13 +202,13 @@ void ansiIntoAFullPipe(RowSetup& setup) {
 // Standard output is a full pipe, so the banner's first text waits. The "*Break*" that follows
 // goes out once the pipe is read.
 void outputIntoAFullPipe(RowSetup& setup) {
-  if (!setup.needs(Feature::kBreakEndsABlockedCall)) return;
+  if (!setup.needs(Feature::kBreakEndsABlockedWrite)) return;
   int pipeFds[2];
   ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
   const std::size_t filler = fill(pipeFds[1]);
   setup.options.output = pipeFds[1];
   auto output = std::make_shared<std::string>();
-  breakWhileBlockedIn(setup, SYS_write);
+  breakWhileWritingTo(setup, pipeFds[1]);
   const auto sendBreak = setup.options.whileRunning;
   setup.options.whileRunning = [=](pid_t pid) {
     sendBreak(pid);
@@ -230,7 +240,7 @@ void monoIntoAFullTerminal(RowSetup& setup) {
   const std::size_t filler = fill(slave);
   setup.config = configWith(slavePath, "scores.ans");
   auto written = std::make_shared<std::string>();
-  breakWhileBlockedIn(setup, SYS_write);
+  breakWhileWritingTo(setup, slave);
   const auto sendBreak = setup.options.whileRunning;
   setup.options.whileRunning = [=](pid_t pid) {
     sendBreak(pid);

@@ -18,7 +18,8 @@
 int main(int argc, char* argv[]) {
   using namespace brellnx;
   openClosedStandardStreams();
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  // execve lets a program start with no words at all, not even its name.
+  const std::vector<std::string_view> arguments(argc > 0 ? argv + 1 : argv, argv + argc);
   const CommandLine command = readCommandLine(arguments);
   switch (command.request) {
     case Request::kHelp:

@@ -14,18 +14,18 @@ struct ProgramResult;
 // What the end-to-end tests run brellnx on may lack. A row that needs one of these asks the
 // target first, and is skipped with the target's reason where it is missing.
 enum class Feature {
-  kBlockingFifos,          // opening or reading a FIFO with nobody at the other end waits
-  kDevicePaths,            // /dev/stdout, /dev/fd/1 and terminals name open files
-  kFileSizeLimit,          // a process can be held to a file size (RLIMIT_FSIZE)
-  kOrdinaryUser,           // the tests can run brellnx as another, unprivileged user
-  kRefusingModes,          // a file's mode refuses brellnx as the tests run it (asOrdinaryUser
-                           // where kOrdinaryUser is there)
-  kShareModes,             // another program can hold a file open and refuse writers
-  kCaseInsensitiveNames,   // SCORES.TXT names the file scores.txt
-  kWindowsPaths,           // backslashes and drive letters are a path's separators and root
-  kStopSignals,            // SIGTERM, SIGHUP and SIGTSTP stop a run, and a shell sees the status
-  kBreakEndsABlockedCall,  // a break ends a call that waits, not only the next check
-  kShellAfterTheRun,       // the shell in a tmux pane gets the terminal back once brellnx ends
+  kBlockingFifos,           // opening or reading a FIFO with nobody at the other end waits
+  kDevicePaths,             // /dev/stdout, /dev/fd/1 and terminals name open files
+  kFileSizeLimit,           // a process can be held to a file size (RLIMIT_FSIZE)
+  kOrdinaryUser,            // the tests can run brellnx as another, unprivileged user
+  kRefusingModes,           // a file's mode refuses brellnx as the tests run it (asOrdinaryUser
+                            // where kOrdinaryUser is there)
+  kShareModes,              // another program can hold a file open and refuse writers
+  kCaseInsensitiveNames,    // SCORES.TXT names the file scores.txt
+  kWindowsPaths,            // backslashes and drive letters are a path's separators and root
+  kStopSignals,             // SIGTERM, SIGHUP and SIGTSTP stop a run, and a shell sees the status
+  kBreakEndsABlockedWrite,  // a break ends a write that waits in a full pipe or FIFO
+  kShellAfterTheRun,        // the shell in a tmux pane gets the terminal back once brellnx ends
 };
 
 // Why a run ended, as a status file or a process status shows it.

@@ -115,10 +115,11 @@ class WindowsTarget : public Target {
         return geteuid() == 0 ? "Wine lets root write a read-only file" : "";
       case Feature::kStopSignals:
         return "Windows has no SIGTERM, SIGHUP or SIGTSTP; Ctrl-C is its one stop";
+      case Feature::kBreakEndsABlockedWrite:
+        return "Wine cannot cancel a write that waits in a Unix pipe or FIFO, where Windows' "
+               "CancelSynchronousIo ends one in its own pipes";
       case Feature::kShellAfterTheRun:
         return "the helper keeps the console as brellnx.exe left it until the test ends";
-      case Feature::kBreakEndsABlockedCall:
-        return "on Windows a break is seen once the call that waits has ended";
       default:
         return "";
     }

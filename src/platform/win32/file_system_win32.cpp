@@ -4,14 +4,17 @@
 
 #include "platform/file_system.h"
 #include "platform/system_error.h"
+#include "platform/win32/interrupts_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
 namespace {
 
-// The one place where a Windows error code becomes an error.
+// The one place where a Windows error code becomes an error. A call that failed while a stop
+// waits, or that the stop cancelled, gives up for the stop instead.
 [[noreturn]] void throwSystemError(std::string_view operation, const std::string& path, DWORD error,
                                    std::string_view purpose = {}) {
+  giveUpForAStop();
   throw systemError(operation, path, windowsReason(error), purpose);
 }
 
@@ -77,6 +80,7 @@ class Win32InputFile : public InputFile {
     const auto size = static_cast<DWORD>(std::min(into.size(), kLargestRead));
     if (ReadFile(handle_.get(), into.data(), size, &got, nullptr)) return got;
     const DWORD error = GetLastError();
+    giveUpForAStop();
     // A pipe whose writer has closed it has come to its end.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
     throwSystemError("read", path_, error);

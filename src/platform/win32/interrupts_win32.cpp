@@ -1,14 +1,18 @@
+#include "platform/win32/interrupts_win32.h"
+
 #include <windows.h>
 
 #include <atomic>
 
-#include "platform/interrupts.h"
+#include "common/break_check.h"
 
 namespace brellnx {
 namespace {
 
-// The console's control handler runs on a thread of its own.
+// The console's control handler runs on a thread of its own, one for each event.
 std::atomic<Stop> firstStop{Stop::kNone};
+std::atomic<bool> acknowledged{false};
+HANDLE runThread = nullptr;  // the thread the run waits in
 
 void note(Stop stop) {
   Stop none = Stop::kNone;
@@ -18,19 +22,31 @@ void note(Stop stop) {
 // How long a closing console waits for the run to end itself; Windows ends the process after
 // about five seconds anyway.
 constexpr DWORD kClosingGrace = 4500;
+constexpr DWORD kCancelEvery = 50;
+
+// Cancels the call that the run waits in, and again every kCancelEvery milliseconds for a
+// call that it starts before it sees the stop, until the run acknowledges the stop or `limit`
+// milliseconds have passed. A run that is not waiting loses nothing by it.
+void cancelWaits(DWORD limit) {
+  for (DWORD waited = 0; !acknowledged.load() && waited < limit; waited += kCancelEvery) {
+    if (runThread != nullptr) CancelSynchronousIo(runThread);
+    Sleep(kCancelEvery);
+  }
+}
 
 BOOL WINAPI noteStop(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       note(Stop::kBreak);
+      cancelWaits(INFINITE);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // The process ends as soon as this returns: the run closes its files meanwhile, at its
-      // next check, and ends the process itself.
+      // next check or when its wait is cancelled, and ends the process itself.
       note(Stop::kTerminate);
-      Sleep(kClosingGrace);
+      cancelWaits(kClosingGrace);
       return TRUE;
     case CTRL_LOGOFF_EVENT:
       // Sent for any user's logoff, even to a run started by a service for another.
@@ -44,13 +60,22 @@ BOOL WINAPI noteStop(DWORD event) {
 
 // A Ctrl-C that was ignored at start (a process started in a group of its own) stays ignored:
 // Windows then sends only Ctrl-Break.
-void installInterruptHandlers() { SetConsoleCtrlHandler(noteStop, TRUE); }
+void installInterruptHandlers() {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runThread, 0,
+                  FALSE, DUPLICATE_SAME_ACCESS);
+  SetConsoleCtrlHandler(noteStop, TRUE);
+}
 
 Stop pendingStop() { return firstStop.load(); }
 
-// Nothing to do: a Win32 call that waits is not ended by the control handler, which runs on a
-// thread of its own, so no call gives up for a stop and the run sees it at its next check.
-void acknowledgeStop() {}
+Stop unacknowledgedStop() { return acknowledged.load() ? Stop::kNone : firstStop.load(); }
+
+void giveUpForAStop() {
+  if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw BreakRequested{stop};
+}
+
+// From here on the run's calls are not cancelled: it shows the break and waits for a key.
+void acknowledgeStop() { acknowledged.store(true); }
 
 // Every stop ends as Windows ends a program on Ctrl-C, so that a batch file or a scheduler sees
 // the interrupt in the status.

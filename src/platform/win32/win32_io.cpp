@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "common/break_check.h"
 #include "platform/standard_streams.h"
+#include "platform/win32/interrupts_win32.h"
 
 namespace brellnx {
 
@@ -11,7 +13,10 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD took = 0;
     const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
-    if (!WriteFile(handle, bytes.data(), size, &took, nullptr)) return false;
+    if (!WriteFile(handle, bytes.data(), size, &took, nullptr)) {
+      giveUpForAStop();
+      return false;
+    }
     if (took == 0) {
       SetLastError(ERROR_DISK_FULL);
       return false;
@@ -78,15 +83,20 @@ std::string withCrLf(std::string_view text) {
   return lines;
 }
 
+// Best effort, as standard_streams.h says: a stop that comes while the stream is full ends
+// the write, and the stop is what the process reports.
+void writeBestEffort(DWORD which, std::string_view text) {
+  try {
+    writeAll(GetStdHandle(which), withCrLf(text));
+  } catch (const BreakRequested&) {
+  }
+}
+
 }  // namespace
 
-void writeStandardOutput(std::string_view text) {
-  writeAll(GetStdHandle(STD_OUTPUT_HANDLE), withCrLf(text));
-}
+void writeStandardOutput(std::string_view text) { writeBestEffort(STD_OUTPUT_HANDLE, text); }
 
-void writeStandardError(std::string_view text) {
-  writeAll(GetStdHandle(STD_ERROR_HANDLE), withCrLf(text));
-}
+void writeStandardError(std::string_view text) { writeBestEffort(STD_ERROR_HANDLE, text); }
 
 // A file that Windows opens never takes a standard handle's place. A process started without
 // a standard handle (null) would fail at its first text, though, where on POSIX a closed
