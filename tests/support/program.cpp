@@ -163,6 +163,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (const int fd : options.closed) close(fd);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -25,6 +25,10 @@ enum class Feature {
   kWindowsPaths,            // backslashes and drive letters are a path's separators and root
   kStopSignals,             // SIGTERM, SIGHUP and SIGTSTP stop a run, and a shell sees the status
   kBreakEndsABlockedWrite,  // a break ends a write that waits in a full pipe or FIFO
+  kClosedStandardStreams,   // brellnx can be started with a standard descriptor closed
+  kDosDevices,              // COM3, LPT1 and NUL without a colon name the system's devices
+  kFilesNamedLikeDevices,   // COM3, LPT1 and NUL without a colon are ordinary file names
+  kSymbolicLinks,           // a screen path may be a symbolic link, made with symlink()
   kShellAfterTheRun,        // the shell in a tmux pane gets the terminal back once brellnx ends
 };
 
@@ -64,6 +68,10 @@ class Target {
   // Empty when the target has `feature`; otherwise why it has not.
   virtual std::string lacks(Feature feature) const = 0;
 
+  // The name of the file that a screen path of `bytes` (code page 437, as brellnx.cfg holds
+  // them) makes on the build machine's disk: the bytes as they stand, or their UTF-8 where
+  // the target reads a path as code page 437 text.
+  virtual std::string diskName(const std::string& bytes) const = 0;
   // `path` as brellnx names it: the same, or Windows' name for it (Z:\tmp\... under Wine).
   virtual std::string nativePath(const std::string& path) const = 0;
   // Screen paths that name the null device: the screen is taken and nothing is kept.

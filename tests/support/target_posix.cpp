@@ -79,6 +79,8 @@ class PosixTarget : public Target {
         return "POSIX has no share modes: a file that another program holds open can be written";
       case Feature::kCaseInsensitiveNames:
         return "letter case tells POSIX names apart";
+      case Feature::kDosDevices:
+        return "on POSIX a DOS device name without a colon is an ordinary file name";
       case Feature::kWindowsPaths:
         return "a backslash or a colon is an ordinary character of a POSIX name";
       default:
@@ -87,6 +89,7 @@ class PosixTarget : public Target {
   }
 
   std::string nativePath(const std::string& path) const override { return path; }
+  std::string diskName(const std::string& bytes) const override { return bytes; }
 
   std::vector<std::string> nullDevicePaths() const override { return {"/dev/null"}; }
 

@@ -2,6 +2,7 @@
 // through tests/wine/wine.sh, in the build's own prefix, with Windows' words for its failures
 // as the helper (tests/wine/wine_helper.cpp) asks Windows for them.
 
+#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,13 @@ class WindowsTarget : public Target {
       case Feature::kBreakEndsABlockedWrite:
         return "Wine cannot cancel a write that waits in a Unix pipe or FIFO, where Windows' "
                "CancelSynchronousIo ends one in its own pipes";
+      case Feature::kClosedStandardStreams:
+        return "Wine gives a descriptor closed on the Linux side to a file of its own start";
+      case Feature::kFilesNamedLikeDevices:
+        return "Windows takes COM3, LPT1 and NUL for its devices, with any extension too";
+      case Feature::kSymbolicLinks:
+        return "a Linux symbolic link is no Windows link, and Wine does not create a file "
+               "through one";
       case Feature::kShellAfterTheRun:
         return "the helper keeps the console as brellnx.exe left it until the test ends";
       default:
@@ -130,6 +138,22 @@ class WindowsTarget : public Target {
     std::string native = "Z:" + path;
     for (char& c : native) c = c == '/' ? '\\' : c;
     return native;
+  }
+
+  // Wine keeps a Windows name on the Linux side in UTF-8.
+  std::string diskName(const std::string& bytes) const override {
+    iconv_t convert = iconv_open("UTF-8", "CP437");
+    if (convert == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP437 converter");
+    std::string in = bytes;
+    std::string out(bytes.size() * 4, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t fromLeft = in.size(), toLeft = out.size();
+    const std::size_t done = iconv(convert, &from, &fromLeft, &to, &toLeft);
+    iconv_close(convert);
+    if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("not code page 437");
+    out.resize(out.size() - toLeft);
+    return out;
   }
 
   // Windows takes these names for the device in any letter case and with any extension.

@@ -1,0 +1,232 @@
+// Screen paths that name something other than a plain new file, over the real binary on every
+// target: DOS device names, links, closed standard streams, and names in code page 437
+// whatever the system's own code page. A run and --check agree on each.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+#include "support/screen_texts.h"
+#include "support/target.h"
+
+namespace brellnx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string golden(const std::string& file) { return readFile(goldenFixture("full") / file); }
+
+// How a run on the row's MONO path ends: complete with the screen in `file`, complete with no
+// file made (a device took it), or failed with `error` and no MONO screen.
+struct Outcome {
+  enum Kind { kWritten, kTaken, kFailed } kind;
+  std::string file = {};   // kWritten: where the screen is, in the directory
+  std::string error = {};  // kFailed: after "brellnx: ", before the system's reason
+  std::optional<SystemFailure> reason = {};
+
+  std::string line() const {
+    return "brellnx: " + error + (reason ? target().reason(*reason) : "") + target().lineEnd();
+  }
+};
+
+struct NameRow {
+  const char* name;
+  std::string path;  // the MONO screen's
+  std::optional<Feature> needs;
+  Outcome outcome;
+};
+void PrintTo(const NameRow& row, std::ostream* out) { *out << row.name; }
+
+Outcome refusedDevice(const std::string& path) {
+  return {Outcome::kFailed, "",
+          "cannot create '" + path + "': names a DOS device, which is not here"};
+}
+
+// What the directory holds: each file's bytes, and where each link points.
+std::map<std::string, std::string> snapshot(const ScopedTempDir& dir) {
+  std::map<std::string, std::string> held;
+  for (const std::string& name : listDirectory(dir.path())) {
+    held[name] = fs::is_symlink(dir / name) ? "-> " + fs::read_symlink(dir / name).string()
+                                            : readFile(dir / name);
+  }
+  return held;
+}
+
+// The run, and --check before it, which must agree and write nothing.
+void expectRunAndCheck(const ScopedTempDir& dir, const Outcome& outcome,
+                       const std::vector<std::string>& made) {
+  const auto before = snapshot(dir);
+  ProgramOptions check;
+  check.arguments = {"--check"};
+  const ProgramResult checked = runProgram(dir.path(), check);
+  EXPECT_EQ(checked.exitStatus, outcome.kind == Outcome::kFailed ? 1 : 0) << "--check";
+  EXPECT_EQ(checked.err, outcome.kind == Outcome::kFailed ? outcome.line() : "") << "--check";
+  EXPECT_EQ(snapshot(dir), before) << "--check changed the directory";
+
+  const ProgramResult result = runProgram(dir.path());
+  std::vector<std::string> names = {"brellnx.cfg", "brellnx.dat"};
+  if (outcome.kind == Outcome::kFailed) {
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, outcome.line());
+  } else {
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    names.push_back("scores.ans");
+    EXPECT_EQ(readFile(dir / "scores.ans"), golden("scores.ans"));
+  }
+  if (outcome.kind == Outcome::kWritten) {
+    EXPECT_EQ(readFile(dir / outcome.file), golden("scores.txt")) << outcome.file;
+  }
+  names.insert(names.end(), made.begin(), made.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(listDirectory(dir.path()), names);
+}
+
+// A DOS device name with a colon is refused alike everywhere, in any letter case and with an
+// extension; without the colon it is the device on Windows and an ordinary file on POSIX.
+class DeviceName : public testing::TestWithParam<NameRow> {};
+
+TEST_P(DeviceName, MeansTheSameToARunAndToCheck) {
+  const NameRow& row = GetParam();
+  if (row.needs) {
+    BRELLNX_SKIP_UNLESS(*row.needs);
+  }
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith(row.path, "scores.ans"));
+  std::vector<std::string> made;
+  if (row.outcome.kind == Outcome::kWritten) made.push_back(row.outcome.file);
+  expectRunAndCheck(dir, row.outcome, made);
+}
+
+const NameRow kDeviceNames[] = {
+    {"ComWithAColon", "COM3:", std::nullopt, refusedDevice("COM3:")},
+    {"ComInLowerCaseWithAnExtensionAndAColon", "com3.txt:", std::nullopt,
+     refusedDevice("com3.txt:")},
+    {"NulWithAColon", "NUL:", std::nullopt, refusedDevice("NUL:")},
+    {"NulWithAnExtensionAndAColon", "nul.txt:", std::nullopt, refusedDevice("nul.txt:")},
+    {"ConWithAColon", "CON:", std::nullopt, refusedDevice("CON:")},
+    {"AuxWithAColon", "aux:", std::nullopt, refusedDevice("aux:")},
+    {"PrnWithAColon", "PRN:", std::nullopt, refusedDevice("PRN:")},
+    {"LptNineWithAColon", "lpt9:", std::nullopt, refusedDevice("lpt9:")},
+    {"AbsentComIsRefusedByWindows",
+     "COM3",
+     Feature::kDosDevices,
+     {Outcome::kFailed, "", "cannot open 'COM3' for writing: ", SystemFailure::kNoSuchFile}},
+    {"AbsentLptWithAnExtensionIsRefusedByWindows",
+     "lpt1.txt",
+     Feature::kDosDevices,
+     {Outcome::kFailed, "", "cannot open 'lpt1.txt' for writing: ", SystemFailure::kNoSuchFile}},
+    {"NulTakesTheScreenOnWindows", "NUL", Feature::kDosDevices, {Outcome::kTaken}},
+    {"ComIsAFileOnPosix", "COM3", Feature::kFilesNamedLikeDevices, {Outcome::kWritten, "COM3"}},
+    {"NulIsAFileOnPosix", "NUL", Feature::kFilesNamedLikeDevices, {Outcome::kWritten, "NUL"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, DeviceName, testing::ValuesIn(kDeviceNames),
+                         [](const testing::TestParamInfo<NameRow>& row) { return row.param.name; });
+
+// A screen path that is a link to a missing file makes the file through the link, as a
+// shell's > does; a link into a missing directory fails as that directory's absence does.
+TEST(Links, ALinkToAMissingFileIsFollowedByARunAndByCheck) {
+  BRELLNX_SKIP_UNLESS(Feature::kSymbolicLinks);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith("scores.txt", "scores.ans"));
+  fs::create_symlink("real.txt", dir / "scores.txt");
+  expectRunAndCheck(dir, {Outcome::kWritten, "real.txt"}, {"real.txt", "scores.txt"});
+  EXPECT_TRUE(fs::is_symlink(dir / "scores.txt")) << "the link is still a link";
+}
+
+TEST(Links, ALinkIntoAMissingDirectoryFailsForTheDirectory) {
+  BRELLNX_SKIP_UNLESS(Feature::kSymbolicLinks);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith("scores.txt", "scores.ans"));
+  fs::create_symlink("nowhere/real.txt", dir / "scores.txt");
+  expectRunAndCheck(
+      dir, {Outcome::kFailed, "", "cannot create 'scores.txt': ", SystemFailure::kNoSuchDirectory},
+      {"scores.txt"});
+}
+
+// A standard descriptor that brellnx starts with closed is the null device to it, so that no
+// screen file takes its number and nothing meant for the stream lands in a screen.
+class ClosedStandardStreams : public testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(ClosedStandardStreams, LeaveTheScreensAsTheyShouldBe) {
+  BRELLNX_SKIP_UNLESS(Feature::kClosedStandardStreams);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  ProgramOptions options;
+  options.closed = GetParam();
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  expectFixtureWritten("full", dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, ClosedStandardStreams,
+                         testing::Values(std::vector<int>{2}, std::vector<int>{1},
+                                         std::vector<int>{0}, std::vector<int>{0, 1, 2}),
+                         [](const testing::TestParamInfo<std::vector<int>>& row) {
+                           std::string name = "Closed";
+                           for (const int fd : row.param) name += std::to_string(fd);
+                           return name;
+                         });
+
+// The locale `name` (say de_DE.UTF-8), made from the system's sources into a directory of the
+// test's own, so that nothing is installed; empty when it cannot be made here.
+std::string makeLocale(const ScopedTempDir& dir, const std::string& name) {
+  const std::string language = name.substr(0, name.find('.'));
+  const std::string command = "localedef -i " + language + " -f UTF-8 " +
+                              shellQuote((dir / name).string()) + " >/dev/null 2>&1";
+  return system(command.c_str()) == 0 ? (dir / name).string() : "";
+}
+
+// A path's bytes are code page 437 whatever the system's code page: on Windows, whose OEM code
+// page follows the locale under Wine (850, 866, 932), they make the same name as with 437, and
+// on POSIX the name is the bytes as they stand.
+class CodePage437Path : public testing::TestWithParam<std::string> {};
+
+TEST_P(CodePage437Path, MakesTheSameNameInEveryLocale) {
+  ScopedTempDir locales;
+  const std::string locale = GetParam();
+  ProgramOptions options;
+  if (locale != "C.UTF-8") {
+    if (makeLocale(locales, locale).empty()) {
+      GTEST_SKIP() << "cannot make the locale " << locale << " here (apt-get install locales)";
+    }
+    options.environment = {"LOCPATH=" + locales.path().string()};
+  }
+  options.environment.push_back("LANG=" + locale);
+  options.environment.push_back("LC_ALL=" + locale);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const std::string path = "m\x9Bn\x84.txt";  // the cent sign and a-umlaut in 437, not in 850
+  writeFile(dir / "brellnx.cfg", configWith(path, "scores.ans"));
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string name = target().diskName(path);
+  std::vector<std::string> names = {"brellnx.cfg", "brellnx.dat", "scores.ans", name};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(listDirectory(dir.path()), names);
+  EXPECT_EQ(readFile(dir / name), golden("scores.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CodePage437Path,
+                         testing::Values("C.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"),
+                         [](const testing::TestParamInfo<std::string>& row) {
+                           std::string name = row.param.substr(0, row.param.find('.'));
+                           name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace brellnx::test
