@@ -3,7 +3,8 @@
 # directory, must pass `systemd-analyze verify` without a word, and the service's sandbox must
 # rate at most 1.5 in `systemd-analyze security`. The install goes to a real prefix of its own,
 # so that the service's ExecStart names a program that exists there. Then real instances run
-# where systemd starts units (packaging/check_unit_instances.sh).
+# where systemd starts units (packaging/check_unit_instances.sh), and where systemd is not
+# running here, in a container that boots it (packaging/check_units_nspawn.sh).
 # Usage: packaging/check_units.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,4 +41,8 @@ awk -v e="$exposure" -v m="$max_exposure" 'BEGIN { exit !(e <= m) }' ||
   fail "systemd-analyze security rates the service $exposure, above $max_exposure: $rating"
 echo "systemd units: the service's exposure level is $exposure (at most $max_exposure)"
 
-bash packaging/check_unit_instances.sh "$build"
+if [ -d /run/systemd/system ]; then
+  bash packaging/check_unit_instances.sh "$build"
+else
+  bash packaging/check_units_nspawn.sh "$build"
+fi
