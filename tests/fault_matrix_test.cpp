@@ -290,6 +290,9 @@ struct Row {
   Holds mono;
   Holds ansi;
   bool banner = true;  // whether the banner was shown
+  // For a break: whether "*Break*" was shown. A notice that cannot be written gives up for the
+  // break it tells of.
+  bool breakShown = true;
 };
 
 // The MONO screen exists and a run may not write it.
@@ -489,7 +492,7 @@ const std::vector<Row> kRows = {
     {"BreakWhileTheMonoTerminalIsFull", monoIntoAFullTerminal, kByBreak, kNothing, 1, firstBytes(0),
      kAbsent},
     {"BreakWhileStandardOutputIsFull", outputIntoAFullPipe, kByBreak, kNothing, 0, kAbsent, kAbsent,
-     false},
+     false, false},
     {"StandardOutputAPipeNobodyReads",
      [](RowSetup& s) {
        int pipeFds[2];
@@ -564,7 +567,7 @@ TEST_P(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
   if (row.status == kByBreak) {
     EXPECT_TRUE(target().endedByBreak(result))
         << "status " << result.exitStatus << ", signal " << result.signal;
-    EXPECT_EQ(count(out, std::string(kBreakText) + "\r\n"), 1) << out;
+    EXPECT_EQ(count(out, std::string(kBreakText) + "\r\n"), row.breakShown ? 1 : 0) << out;
   } else {
     EXPECT_EQ(result.exitStatus, row.status);
   }

@@ -310,16 +310,17 @@ TEST_F(TerminalConsole, AHangUpWhileTheRunWaitsEndsItQuietlyBySighup) {
   expectQuietEndBy(SIGHUP, "129\n");
 }
 
-// Ctrl-Z while the run waits, then fg in a shell with job control, then the input.
+// Ctrl-Z while the run waits, then fg in a shell with job control, then the input. The shell
+// is interactive, as a sysop's is: only then does its fg give the job the terminal back.
 TEST_F(TerminalConsole, WhileStoppedTheCursorIsShownAndOnContinuingTheRunGoesOn) {
   BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
   prepareWaitingRun();
   const std::string script =
-      "set -m; exec 2>/dev/null; before=$(stty -g); " + target().paneCommand("") +
+      "exec 2>/dev/null; before=$(stty -g); " + target().paneCommand("") +
       "; s=$?; if [ $s -eq 148 ]; then touch stopped; while [ ! -e go ]; do sleep 0.02; done; "
       "fg >/dev/null; s=$?; fi; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; "
       "echo $s > status; sleep 60";
-  pane = std::make_unique<TmuxPane>(80, 25, dir.path(), "bash -c " + shellQuote(script));
+  pane = std::make_unique<TmuxPane>(80, 25, dir.path(), "bash --norc -i -c " + shellQuote(script));
   const pid_t pid = waitingPid();
   ASSERT_GT(pid, 0) << "brellnx did not start";
   kill(pid, SIGTSTP);

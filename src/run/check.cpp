@@ -10,24 +10,34 @@ namespace brellnx {
 namespace {
 
 void check(RunState& state, CheckServices& services) {
+  // Output is best effort and gives up for a stop; the stop is then seen here, after each
+  // piece of it, so that a stopped check never reports a run that would succeed.
+  const auto show = [&](const std::string& text) {
+    services.show(text);
+    services.breaks.check(Checkpoint::kBetweenStages);
+  };
+  const auto warn = [&] {
+    reportWarnings(state, services.reportWarning);
+    services.breaks.check(Checkpoint::kBetweenStages);
+  };
   readConfiguration(state, services.files, services.breaks);
-  reportWarnings(state, services.reportWarning);
+  warn();
   readScores(state, services.files, services.breaks);
   noteSharedScreenFile(state, services.files);
-  reportWarnings(state, services.reportWarning);
+  warn();
 
   std::string screen;
   for (const std::string& line : monoScreenLines(state.config, state.scoreBoard)) {
     screen += line;
     screen += "\r\n";
   }
-  services.show(services.forTerminal(screen));
+  show(services.forTerminal(screen));
 
   const RunConfig& config = state.config;
   checkScreenPath(services.files, config.monoScreenPath);
   checkScreenPath(services.files, config.ansiScreenPath);
-  services.show("A run would write the MONO screen to " + quoted(config.monoScreenPath) +
-                " and the ANSI screen to " + quoted(config.ansiScreenPath) + ".\n");
+  show("A run would write the MONO screen to " + quoted(config.monoScreenPath) +
+       " and the ANSI screen to " + quoted(config.ansiScreenPath) + ".\n");
 }
 
 }  // namespace
@@ -36,7 +46,13 @@ RunOutcome checkOnce(CheckServices& services) {
   std::string why;
   Stop stop = Stop::kNone;  // a check shows nothing for a stop, which then ends the process
   const RunOutcome outcome = trapped([&](RunState& state) { check(state, services); }, why, stop);
-  if (outcome == RunOutcome::kFailed) services.reportFailure("brellnx: " + why + "\n");
+  if (outcome == RunOutcome::kFailed) {
+    services.reportFailure("brellnx: " + why + "\n");
+    // A stop that came while the failure line waited to be written is what the check ends by.
+    if (services.breaks.requested(Checkpoint::kBetweenStages) != Stop::kNone) {
+      return RunOutcome::kBroken;
+    }
+  }
   return outcome;
 }
 

@@ -47,14 +47,17 @@ void showProgress(TextScreen& screen, ScreenKind screenKind) {
   }
 }
 
-void showBreak(TextScreen& screen, Keyboard& keyboard) {
+void showBreak(TextScreen& screen, Keyboard& keyboard, BreakCheck& breaks) {
   keyboard.discardTypeAhead();
   screen.writeText("*Break*");
   screen.endLine();
-  if (!keyboard.attended()) return;
-  screen.writeText("Hit any key to return to system");
-  screen.endLine();
-  keyboard.waitForKey();
+  const bool attended = keyboard.attended();
+  if (attended) {
+    screen.writeText("Hit any key to return to system");
+    screen.endLine();
+  }
+  breaks.acknowledge();
+  if (attended) keyboard.waitForKey();
 }
 
 }  // namespace brellnx

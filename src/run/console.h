@@ -1,6 +1,7 @@
 #ifndef BRELLNX_RUN_CONSOLE_H_
 #define BRELLNX_RUN_CONSOLE_H_
 
+#include "common/break_check.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 
@@ -16,8 +17,10 @@ void showBanner(TextScreen& screen);
 void showProgress(TextScreen& screen, ScreenKind screenKind);
 
 // What the operator sees after a break: "*Break*", and when someone is there to read it, a
-// request for a key, which it waits for.
-void showBreak(TextScreen& screen, Keyboard& keyboard);
+// request for a key, which it waits for. The texts are written while the break still ends a
+// write that waits (a full pipe gives the notice up); `breaks` is acknowledged just before the
+// wait for the key, which only a later stop ends.
+void showBreak(TextScreen& screen, Keyboard& keyboard, BreakCheck& breaks);
 
 }  // namespace brellnx
 

@@ -58,19 +58,45 @@ TEST(Console, OnFortyColumnsTheBannerStopsAtTheFourthText) {
   EXPECT_EQ(screen.row(), 17);
 }
 
+// Notes what was on the screen and whether a key was waited for when the break was
+// acknowledged.
+class AcknowledgeWatch : public BreakCheck {
+ public:
+  AcknowledgeWatch(const FakeTerminal& terminal, const FakeKeyboard& keyboard)
+      : terminal_(terminal), keyboard_(keyboard) {}
+  Stop requested(Checkpoint) override { return Stop::kNone; }
+  void acknowledge() override {
+    ++acknowledged;
+    shownThen = terminal_.rowText(12) + "|" + terminal_.rowText(13);
+    keysWaitedForThen = keyboard_.keysWaitedFor;
+  }
+  int acknowledged = 0;
+  std::string shownThen;
+  int keysWaitedForThen = -1;
+
+ private:
+  const FakeTerminal& terminal_;
+  const FakeKeyboard& keyboard_;
+};
+
 TEST(Console, ABreakIsShownAtTheCursorAndWaitsForAKeyWhenSomeoneIsThere) {
   for (const bool someoneThere : {false, true}) {
     FakeTerminal terminal;
     FakeKeyboard keyboard;
     keyboard.someoneThere = someoneThere;
+    AcknowledgeWatch breaks(terminal, keyboard);
     TextScreen screen(terminal);
     screen.clear();
     screen.placeCursor(12, 1);
-    showBreak(screen, keyboard);
+    showBreak(screen, keyboard, breaks);
+    const std::string shown =
+        std::string(test::kBreakText) + "|" + (someoneThere ? test::kHitAnyKeyText : "");
     EXPECT_EQ(keyboard.discards, 1);
-    EXPECT_EQ(terminal.rowText(12), test::kBreakText);
-    EXPECT_EQ(terminal.rowText(13), someoneThere ? test::kHitAnyKeyText : "");
+    EXPECT_EQ(terminal.rowText(12) + "|" + terminal.rowText(13), shown);
     EXPECT_EQ(keyboard.keysWaitedFor, someoneThere ? 1 : 0);
+    EXPECT_EQ(breaks.acknowledged, 1);
+    EXPECT_EQ(breaks.shownThen, shown) << "acknowledged once the texts were written";
+    EXPECT_EQ(breaks.keysWaitedForThen, 0) << "acknowledged before the wait for a key";
   }
 }
 

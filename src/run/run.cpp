@@ -42,9 +42,8 @@ void runStages(RunState& state, RunServices& services) {
 // hang-up shows nothing and waits for nothing: nobody is there to read or answer it.
 void showStop(RunServices& services, Stop stop) {
   if (stop != Stop::kBreak) return;
-  services.breaks.acknowledge();
   try {
-    showBreak(services.screen, services.keyboard);
+    showBreak(services.screen, services.keyboard, services.breaks);
   } catch (const RunError&) {
     // The break is what ends this run; a console that cannot show it changes nothing.
   } catch (const BreakRequested&) {

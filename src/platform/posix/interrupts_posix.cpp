@@ -16,6 +16,9 @@ namespace {
 // held back, and read by the run.
 volatile sig_atomic_t firstStop = static_cast<int>(Stop::kNone);
 volatile sig_atomic_t latestStop = static_cast<int>(Stop::kNone);
+// The first terminate or hang-up, whenever it came: it outranks a break, so that a
+// supervisor's stop is never lost behind an operator's.
+volatile sig_atomic_t firstOther = static_cast<int>(Stop::kNone);
 volatile sig_atomic_t stopsArrived = 0;
 volatile sig_atomic_t stopsAcknowledged = 0;
 
@@ -103,12 +106,19 @@ void startTicking() {
   tick(true);
 }
 
-extern "C" void noteStop(int signal) {
-  const int saved = errno;
-  const Stop stop = stopFor(signal);
+// With the other stops held back, by a handler or by the run.
+void record(Stop stop) {
   if (firstStop == static_cast<int>(Stop::kNone)) firstStop = static_cast<int>(stop);
+  if (stop != Stop::kBreak && firstOther == static_cast<int>(Stop::kNone)) {
+    firstOther = static_cast<int>(stop);
+  }
   latestStop = static_cast<int>(stop);
   stopsArrived = stopsArrived + 1;
+}
+
+extern "C" void noteStop(int signal) {
+  const int saved = errno;
+  record(stopFor(signal));
   // Every stop ticks, the ones after an acknowledged break too: a wait that began just
   // before it arrived gives up all the same.
   startTicking();
@@ -131,6 +141,13 @@ void unblock(int signal) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// Whether the run has the terminal: sent on with bg, it leaves the shell's terminal alone,
+// and a later fg sends SIGCONT again.
+bool inTheForeground() {
+  const int fd = controlTerminal;
+  return fd < 0 || tcgetpgrp(fd) == getpgrp();
+}
+
 // Ctrl-Z: the terminal as the run found it while the process is stopped, and as the run has
 // it again when it goes on. The call that waited goes on waiting.
 extern "C" void suspend(int) {
@@ -140,7 +157,7 @@ extern "C" void suspend(int) {
   unblock(SIGTSTP);
   raise(SIGTSTP);  // stops here until SIGCONT
   setAction(SIGTSTP, suspend, SA_RESTART);
-  setTerminalUpAgain();
+  if (inTheForeground()) setTerminalUpAgain();
   errno = saved;
 }
 
@@ -180,8 +197,11 @@ void installInterruptHandlers() {
   handleUnlessIgnored(SIGTSTP, suspend, SA_RESTART);
   handleUnlessIgnored(SIGQUIT, quit, 0);
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  // The tick after a stop must get through, whatever mask the process was started with.
-  unblock(SIGALRM);
+  // The stops, and the tick after one, must get through whatever mask the process was
+  // started with (a service manager's, env --block-signal); one that came while blocked is
+  // delivered here. An ignored one stays ignored.
+  sigaddset(&held, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &held, nullptr);
   // A reader that went away makes the write fail with EPIPE: an error like any other, with
   // its line on standard error and the terminal given back, instead of a silent death.
   signal(SIGPIPE, SIG_IGN);
@@ -192,7 +212,17 @@ Stop pendingStop() { return static_cast<Stop>(firstStop); }
 Stop unacknowledgedStop() {
   if (stopsArrived == stopsAcknowledged) return Stop::kNone;
   // Until the run has acknowledged one, the first stop is the one it ends by.
-  return static_cast<Stop>(stopsAcknowledged == 0 ? firstStop : latestStop);
+  if (stopsAcknowledged == 0) return static_cast<Stop>(firstStop);
+  return static_cast<Stop>(firstOther != static_cast<int>(Stop::kNone) ? firstOther : latestStop);
+}
+
+void noteHangUp() {
+  sigset_t stops, previous;
+  sigemptyset(&stops);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+  sigprocmask(SIG_BLOCK, &stops, &previous);
+  record(Stop::kHangUp);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void acknowledgeStop() {
@@ -200,9 +230,9 @@ void acknowledgeStop() {
   sigemptyset(&stops);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
   sigprocmask(SIG_BLOCK, &stops, &previous);
-  if (stopsArrived > 1 && latestStop != firstStop) {
-    // Another kind of stop came before the run caught the first (a SIGTERM after the break):
-    // that one stays pending, ends the wait for the key, and is what the process ends by.
+  if (firstStop == static_cast<int>(Stop::kBreak) && firstOther != static_cast<int>(Stop::kNone)) {
+    // A terminate or a hang-up came before the run caught the break, even between two
+    // breaks: it stays pending, ends the wait for the key, and is what the process ends by.
     stopsAcknowledged = stopsArrived - 1;
   } else {
     stopsAcknowledged = stopsArrived;
@@ -214,7 +244,7 @@ void acknowledgeStop() {
 void endByStop(Stop stop) {
   // A stop that ended the wait after a break is the reason the process ends.
   if (stopsAcknowledged > 0 && stopsArrived > stopsAcknowledged) {
-    stop = static_cast<Stop>(latestStop);
+    stop = static_cast<Stop>(firstOther != static_cast<int>(Stop::kNone) ? firstOther : latestStop);
   }
   tick(false);
   const int number = signalFor(stop);

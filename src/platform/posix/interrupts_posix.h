@@ -15,6 +15,10 @@ namespace brellnx {
 // run has acknowledged it, and after that the latest, if one came since.
 Stop unacknowledgedStop();
 
+// Records a hang-up that the run found itself (the terminal's read gave EIO or its end before
+// SIGHUP came), as if SIGHUP had arrived.
+void noteHangUp();
+
 // What the handlers of SIGTSTP (Ctrl-Z) and SIGQUIT (Ctrl-\) put right on the terminal before
 // the process stops or dumps core, and set up again when it goes on after SIGCONT. Held where
 // a handler reaches it with async-signal-safe calls only.

@@ -17,10 +17,12 @@ class RawInput {
     set_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
     if (set_) noteKeyWait(saved, raw);
   }
+  // What the key left in the input (the rest of an arrow key's or a UTF-8 character's bytes)
+  // is thrown away with the modes, so that it never reaches the shell.
   ~RawInput() {
     HoldSuspend held;
     noteKeyWaitOver();
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
   }
   RawInput(const RawInput&) = delete;
   RawInput& operator=(const RawInput&) = delete;
@@ -49,10 +51,15 @@ class PosixKeyboard : public Keyboard {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     const RawInput input(saved, raw);
-    if (!input.set()) return;
-    // A stop that comes now (SIGTERM, SIGHUP) ends the wait with BreakRequested.
+    // Where raw mode cannot be set, the wait is for a line, which is still one key's wait. A
+    // stop that comes now (SIGTERM, SIGHUP) ends the wait with BreakRequested. A terminal that
+    // went away gives EIO or, raw, its end, often before its SIGHUP: that is the hang-up.
     char key;
-    waitingCall([&] { return ::read(STDIN_FILENO, &key, 1); });
+    const ssize_t got = waitingCall([&] { return ::read(STDIN_FILENO, &key, 1); });
+    if (got < 0 || (got == 0 && input.set())) {
+      noteHangUp();
+      throw BreakRequested{Stop::kHangUp};
+    }
   }
 };
 
