@@ -96,7 +96,7 @@ TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
   copyFixture("full", dir);
-  TmuxPane pane(80, 30, dir.path(), brellnxInAPane(" --check"));
+  TmuxPane pane(80, 30, dir.path(), brellnxInAPane({.arguments = " --check"}));
   ASSERT_TRUE(waitForFile(dir / "status", 20));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const Screenshot shot = pane.capture();

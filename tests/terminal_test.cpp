@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,6 +40,17 @@ std::vector<std::string> screenLines(const std::string& bytes) {
     at = end + 2;
   }
   return lines;
+}
+
+// What a shell command prints.
+std::string shellOutput(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    while (const size_t n = fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, n);
+    pclose(pipe);
+  }
+  return text;
 }
 
 std::string trimmed(const std::string& text) {
@@ -98,9 +110,8 @@ class TerminalConsole : public testing::Test {
   ScopedTempDir dir;
   std::unique_ptr<TmuxPane> pane;
 
-  void start(int columns, const std::string& redirect = "", const std::string& afterwards = "") {
-    pane = std::make_unique<TmuxPane>(columns, 25, dir.path(),
-                                      brellnxInAPane("", redirect, afterwards));
+  void start(int columns, const PaneRun& run = {}) {
+    pane = std::make_unique<TmuxPane>(columns, 25, dir.path(), brellnxInAPane(run));
   }
   // The data file is there, and brellnx.cfg a FIFO that nobody writes yet: the run shows the
   // banner and waits to open it.
@@ -124,7 +135,16 @@ class TerminalConsole : public testing::Test {
     if (pid > 0) waitUntilBlockedIn(pid, SYS_openat);
     return pid;
   }
-  int breakWhileReading();
+  int breakWhileReading(const PaneRun& run = {});
+  // The files that process `pid` holds open, by the names they were opened by.
+  static std::vector<std::string> openFiles(pid_t pid) {
+    std::vector<std::string> names;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+      std::error_code unreadable;
+      names.push_back(fs::read_symlink(fd.path(), unreadable).filename().string());
+    }
+    return names;
+  }
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -176,7 +196,7 @@ TEST_F(TerminalConsole, ACompleteRunShowsTheBannerAndBothMessages) {
 // Windows' CONOUT$) is still cleared, with its cursor placed below where the texts would stand.
 TEST_F(TerminalConsole, WithStandardOutputRedirectedTheTextsGoThereAsLines) {
   copyFixture("full", dir);
-  start(80, " > out.txt");
+  start(80, {.redirect = " > out.txt"});
   const Screenshot shot = finished();
   EXPECT_EQ(status(), target().paneStatus(Ending::kComplete));
   EXPECT_EQ(readFile(dir / "out.txt"), asLines(completeRunTexts()));
@@ -224,9 +244,9 @@ TEST_F(TerminalConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
 // break comes, and brellnx then shows it and waits for a key. Where a break is seen only once
 // the read has ended, the rest of the file comes after the break. Returns the FIFO's
 // descriptor.
-int TerminalConsole::breakWhileReading() {
+int TerminalConsole::breakWhileReading(const PaneRun& run) {
   prepareWaitingRun();
-  start(80);
+  start(80, run);
   const int fifo = openFifoForWriting(dir / "brellnx.cfg", 20);
   EXPECT_GE(fifo, 0) << "brellnx never opened brellnx.cfg";
   const std::string first = "Board\r\n";
@@ -251,6 +271,12 @@ int TerminalConsole::breakWhileReading() {
   EXPECT_EQ(waiting.text(21), kHitAnyKeyText);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
+  if (target().lacks(Feature::kStopSignals).empty()) {
+    for (const std::string& name : openFiles(startedPid())) {
+      EXPECT_FALSE(name.starts_with("brellnx.") || name.starts_with("scores."))
+          << "the wait for a key holds " << name << " open";
+    }
+  }
   return fifo;
 }
 
@@ -262,9 +288,84 @@ TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsAsABreakEndsAProgram
   expectTheTerminalsSettingsRestored();
   EXPECT_EQ(shot.text(22), "") << "the key was not shown";
   EXPECT_TRUE(shot.cursorVisible);
+  EXPECT_EQ(shot.cursorRow, 22) << "on the row below the request for a key";
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
   EXPECT_FALSE(fs::exists(dir / "scores.ans"));
   close(fifo);
+}
+
+// A key that sends several bytes (an arrow key's escape sequence, a UTF-8 character) ends the
+// wait, and the rest of its bytes never reach the shell.
+TEST_F(TerminalConsole, AKeyOfSeveralBytesLeavesNothingForTheShell) {
+  BRELLNX_SKIP_UNLESS(Feature::kShellAfterTheRun);
+  const int fifo = breakWhileReading();
+  pane->sendKeys("Up");
+  finished();
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
+  EXPECT_EQ(readFile(dir / "left"), "") << "left in the terminal's input";
+  close(fifo);
+}
+
+// A terminal left by another program with `stty min 0`, where a read returns at once: the wait
+// is still for one key.
+TEST_F(TerminalConsole, TheWaitIsForOneKeyWhateverTheTerminalWasLeftWith) {
+  const int fifo = breakWhileReading({.setup = "stty min 0 time 0"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
+  pane->sendKeys("x");
+  finished();
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
+  expectTheTerminalsSettingsRestored();
+  close(fifo);
+}
+
+// The terminal goes away (its window closed) while brellnx waits for a key: the read fails
+// before SIGHUP comes, and that is the hang-up it ends by.
+TEST_F(TerminalConsole, ClosingTheTerminalDuringTheWaitForAKeyEndsItBySighup) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const int fifo = breakWhileReading();
+  pane->close();
+  EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
+  EXPECT_EQ(status(), "129\n");
+  close(fifo);
+}
+
+// Ctrl-Z while brellnx waits for a key, in a shell with job control: while it is stopped the
+// terminal has the shell's settings, after fg it is raw again, and the key ends the run.
+TEST_F(TerminalConsole, CtrlZDuringTheWaitForAKeyGivesTheShellItsTerminalUntilFg) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const int fifo = breakWhileReading({.jobControl = true});
+  const pid_t pid = startedPid();
+  const std::string terminal = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0");
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(waitForFile(dir / "stopped")) << "brellnx did not stop";
+  EXPECT_EQ(readFile(dir / "stopped-tty"), readFile(dir / "before-tty"))
+      << "the shell does not have its terminal's settings while brellnx is stopped";
+  writeFile(dir / "go", "");
+  waitUntilBlockedIn(pid, SYS_read);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string modes = shellOutput("stty -a < " + shellQuote(terminal));
+  EXPECT_NE(modes.find("-icanon"), std::string::npos) << "not raw again after fg: " << modes;
+  EXPECT_NE(modes.find("-echo "), std::string::npos) << modes;
+  pane->sendKeys("x");
+  finished();
+  EXPECT_EQ(status(), "130\n");
+  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  close(fifo);
+}
+
+// Ctrl-\ while the run waits: the terminal as it was found, then the core dump that SIGQUIT
+// asks for, which a shell shows as 131.
+TEST_F(TerminalConsole, CtrlBackslashGivesTheTerminalBackAndQuits) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  prepareWaitingRun();
+  start(80, {.setup = "ulimit -c 0"});
+  ASSERT_GT(waitingPid(), 0) << "brellnx did not start";
+  pane->sendKeys("C-\\\\");
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "131\n");
+  EXPECT_TRUE(shot.cursorVisible);
+  expectTheTerminalsSettingsRestored();
 }
 
 TEST_F(TerminalConsole, ATerminateDuringTheWaitForAKeyEndsItBySigterm) {
@@ -282,7 +383,7 @@ TEST_F(TerminalConsole, ATerminateDuringTheWaitForAKeyEndsItBySigterm) {
 // no key waited for, and the end by the same signal.
 void TerminalConsole::expectQuietEndBy(int signal, const std::string& expectedStatus) {
   prepareWaitingRun();
-  start(80, "", "after");
+  start(80, {.afterwards = "after"});
   const pid_t pid = waitingPid();
   ASSERT_GT(pid, 0) << "brellnx did not start";
   EXPECT_FALSE(pane->capture().cursorVisible) << "the cursor is hidden while the run lasts";
@@ -315,12 +416,7 @@ TEST_F(TerminalConsole, AHangUpWhileTheRunWaitsEndsItQuietlyBySighup) {
 TEST_F(TerminalConsole, WhileStoppedTheCursorIsShownAndOnContinuingTheRunGoesOn) {
   BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
   prepareWaitingRun();
-  const std::string script =
-      "exec 2>/dev/null; before=$(stty -g); " + target().paneCommand("") +
-      "; s=$?; if [ $s -eq 148 ]; then touch stopped; while [ ! -e go ]; do sleep 0.02; done; "
-      "fg >/dev/null; s=$?; fi; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; "
-      "echo $s > status; sleep 60";
-  pane = std::make_unique<TmuxPane>(80, 25, dir.path(), "bash --norc -i -c " + shellQuote(script));
+  start(80, {.jobControl = true});
   const pid_t pid = waitingPid();
   ASSERT_GT(pid, 0) << "brellnx did not start";
   kill(pid, SIGTSTP);

@@ -141,12 +141,21 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     // were started from, and starts with the signals it handles at their defaults and no
     // signal blocked, whatever the test runner inherited.
     setsid();
+    // A row that ends it by SIGQUIT leaves no core file behind.
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT, SIGPIPE}) {
       signal(number, SIG_DFL);
     }
+    // Then as a row asks: inherited across exec, as from nohup, trap '' or a service manager.
+    for (const int number : options.ignored) signal(number, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int number : options.blocked) sigaddset(&blocked, number);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),

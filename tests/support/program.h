@@ -28,6 +28,8 @@ struct ProgramOptions {
   long fileSizeLimit = -1;               // bytes; SIGXFSZ is ignored, so writes come up short
   int output = -1;                       // standard output's descriptor when not captured
   std::vector<int> closed;               // standard descriptors it starts with closed
+  std::vector<int> ignored;              // signals it starts with ignored, as nohup does
+  std::vector<int> blocked;              // signals it starts with blocked, as some managers do
   bool asOrdinaryUser = false;           // when the tests run as root, run it as nobody, so that
                                          // file modes refuse access; `dir` must be open to all
   // Called once the program has started, with its process id.

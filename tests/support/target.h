@@ -29,6 +29,7 @@ enum class Feature {
   kDosDevices,              // COM3, LPT1 and NUL without a colon name the system's devices
   kFilesNamedLikeDevices,   // COM3, LPT1 and NUL without a colon are ordinary file names
   kSymbolicLinks,           // a screen path may be a symbolic link, made with symlink()
+  kPreload,                 // a library can be preloaded into brellnx (LD_PRELOAD)
   kShellAfterTheRun,        // the shell in a tmux pane gets the terminal back once brellnx ends
 };
 
@@ -64,6 +65,11 @@ class Target {
   virtual std::string reason(OtherFailure failure) const = 0;
   // How the lines of standard error, --help, --version and --check end.
   virtual std::string lineEnd() const = 0;
+
+  // The environment settings that preload tests/support/delay_open.c into brellnx (and not
+  // into an emulator): the opening of brellnx.dat is delayed by a second, marked by a file
+  // "delaying". Needs Feature::kPreload.
+  virtual std::vector<std::string> delayingTheDataFile() const = 0;
 
   // Empty when the target has `feature`; otherwise why it has not.
   virtual std::string lacks(Feature feature) const = 0;

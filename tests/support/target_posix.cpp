@@ -5,13 +5,43 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "support/program.h"
 #include "support/target.h"
 
 namespace brellnx::test {
 namespace {
+
+// Whether the ELF program at `path` names no interpreter (PT_INTERP), so that no dynamic
+// loader ever runs it. Reads the header of a 32- or 64-bit little-endian program.
+bool isStatic(const char* path) {
+  std::ifstream elf(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(elf)), std::istreambuf_iterator<char>());
+  const auto number = [&](std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+      value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  if (bytes.size() < 64 || bytes.compare(0, 4,
+                                         "\x7f"
+                                         "ELF") != 0)
+    return false;
+  const bool wide = bytes[4] == 2;
+  const std::uint64_t table = wide ? number(32, 8) : number(28, 4);
+  const std::uint64_t entrySize = number(wide ? 54 : 42, 2);
+  const std::uint64_t entries = number(wide ? 56 : 44, 2);
+  for (std::uint64_t i = 0; i < entries && table + (i + 1) * entrySize <= bytes.size(); ++i) {
+    constexpr std::uint64_t kInterpreter = 3;
+    if (number(table + i * entrySize, 4) == kInterpreter) return false;
+  }
+  return true;
+}
 
 class PosixTarget : public Target {
  public:
@@ -79,6 +109,9 @@ class PosixTarget : public Target {
         return "POSIX has no share modes: a file that another program holds open can be written";
       case Feature::kCaseInsensitiveNames:
         return "letter case tells POSIX names apart";
+      case Feature::kPreload:
+        return isStatic(BRELLNX_BINARY) ? "a static brellnx loads no library, preloaded or not"
+                                        : "";
       case Feature::kDosDevices:
         return "on POSIX a DOS device name without a colon is an ordinary file name";
       case Feature::kWindowsPaths:
@@ -86,6 +119,16 @@ class PosixTarget : public Target {
       default:
         return "";
     }
+  }
+
+  // qemu-user hands QEMU_SET_ENV's settings to the program it runs, not to itself; a
+  // sanitized build lets the library come before its runtime.
+  std::vector<std::string> delayingTheDataFile() const override {
+    const std::string library = BRELLNX_DELAY_OPEN;
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    return {
+        (command().size() > 1 ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") + library,
+        "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"};
   }
 
   std::string nativePath(const std::string& path) const override { return path; }

@@ -126,6 +126,8 @@ class WindowsTarget : public Target {
       case Feature::kSymbolicLinks:
         return "a Linux symbolic link is no Windows link, and Wine does not create a file "
                "through one";
+      case Feature::kPreload:
+        return "a Windows program takes no LD_PRELOAD";
       case Feature::kShellAfterTheRun:
         return "the helper keeps the console as brellnx.exe left it until the test ends";
       default:
@@ -139,6 +141,8 @@ class WindowsTarget : public Target {
     for (char& c : native) c = c == '/' ? '\\' : c;
     return native;
   }
+
+  std::vector<std::string> delayingTheDataFile() const override { return {}; }
 
   // Wine keeps a Windows name on the Linux side in UTF-8.
   std::string diskName(const std::string& bytes) const override {

@@ -100,6 +100,8 @@ std::string TmuxPane::tmux(const std::string& arguments) {
 
 void TmuxPane::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }
 
+void TmuxPane::close() { tmux("kill-server"); }
+
 Screenshot TmuxPane::capture() {
   Screenshot shot;
   shot.rows = parseCapture(tmux("capture-pane -p -e -N -t 0"));
@@ -111,14 +113,25 @@ Screenshot TmuxPane::capture() {
   return shot;
 }
 
-std::string brellnxInAPane(const std::string& arguments, const std::string& redirect,
-                           const std::string& afterwards) {
+std::string brellnxInAPane(const PaneRun& run) {
   // The shell's own messages (a child ended by a signal) are thrown away; brellnx's go to the
-  // terminal. A Ctrl-C typed into the pane reaches the shell too, which goes on.
-  return "echo earlier text; exec 3>&2 2>/dev/null; trap : INT; before=$(stty -g); " +
-         target().paneCommand(arguments) + " 2>&3" + redirect + "; s=$?; printf " +
-         shellQuote(afterwards) +
-         "; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; echo $s > status; sleep 60";
+  // terminal. A Ctrl-C typed into the pane, or the pane's closing, reaches the shell too,
+  // which goes on; brellnx starts with both at their defaults. What the run left in the
+  // terminal's input is read without waiting, once the settings are compared.
+  const std::string program = target().paneCommand(run.arguments) + " 2>&3" + run.redirect;
+  const std::string started =
+      run.jobControl ? program +
+                           "; s=$?; if [ $s -eq 148 ]; then stty -g > stopped-tty; touch stopped; "
+                           "while [ ! -e go ]; do sleep 0.02; done; fg >/dev/null; s=$?; fi"
+                     : program + "; s=$?";
+  const std::string script =
+      "echo earlier text; exec 3>&2 2>/dev/null; trap : INT HUP; " + run.setup +
+      (run.setup.empty() ? "" : "; ") + "before=$(stty -g); echo \"$before\" > before-tty; " +
+      started + "; printf " + shellQuote(run.afterwards) +
+      "; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; stty -icanon min 0 time 0; "
+      "dd bs=64 count=1 of=left 2>/dev/null; echo $s > status; sleep 60";
+  // Only an interactive shell's fg gives a stopped job the terminal back.
+  return run.jobControl ? "bash --norc -i -c " + shellQuote(script) : script;
 }
 
 bool waitForFile(const std::filesystem::path& path, double seconds) {

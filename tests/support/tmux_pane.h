@@ -45,6 +45,8 @@ class TmuxPane {
 
   // Types keys into the pane, in tmux's send-keys names ("C-c", "x").
   void sendKeys(const std::string& keys);
+  // Closes the pane's terminal, as closing its window does.
+  void close();
   Screenshot capture();
 
  private:
@@ -63,15 +65,27 @@ Screenshot captureWhen(TmuxPane& pane, Done done) {
   return shot;
 }
 
+// How a pane runs brellnx: with `arguments` (quoted for a shell, each after a space), standard
+// output redirected by `redirect`, after the shell command `setup`, and, with `jobControl`, as
+// a job of an interactive shell that waits for a file "go" after a stop and then brings it
+// back with fg.
+struct PaneRun {
+  std::string arguments = {};
+  std::string redirect = {};
+  std::string afterwards = {};  // printed once brellnx has ended, in the colours it left
+  std::string setup = {};
+  bool jobControl = false;
+};
+
 // The command for a pane that prints "earlier text", then runs brellnx on the pane's terminal
-// with `arguments` (quoted for a shell, each after a space) and standard output redirected by
-// `redirect`, if given. It leaves in the pane's directory "pid", the process id of what it
-// started; "status", the run's ending as target().paneStatus() gives it; and, where the shell
-// gets the terminal back (Feature::kShellAfterTheRun), "same-tty" when its settings came back
-// as they were, after printing `afterwards` in the colours that brellnx left. Then it waits
-// quietly, so that the screen stays as brellnx left it.
-std::string brellnxInAPane(const std::string& arguments = "", const std::string& redirect = "",
-                           const std::string& afterwards = "");
+// as `run` says. It leaves in the pane's directory "pid", the process id of what it started;
+// "status", the run's ending as target().paneStatus() gives it; and, where the shell gets the
+// terminal back (Feature::kShellAfterTheRun): "same-tty" when the terminal's settings came back
+// as they were before brellnx; "left", what brellnx left unread in the terminal's input; and
+// "before-tty", its settings before brellnx; for a job stopped by SIGTSTP, "stopped" and
+// "stopped-tty", the settings while it was stopped.
+// Then it waits quietly, so that the screen stays as brellnx left it.
+std::string brellnxInAPane(const PaneRun& run = {});
 
 }  // namespace brellnx::test
 

@@ -1,0 +1,146 @@
+// How signals end a run that waits, over the real binary, started as schedulers, service
+// managers and nohup start it: with signals ignored or blocked, and with several stops at
+// once. Each row's run waits to open brellnx.cfg, a FIFO that nobody writes.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/program.h"
+#include "support/screen_texts.h"
+#include "support/target.h"
+#include "support/tmux_pane.h"
+
+namespace brellnx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// The mask of a /proc/PID/status line ("SigIgn:\t0000000000000001"), or 0.
+unsigned long long statusMask(const std::string& status, const std::string& name) {
+  const std::size_t at = status.find(name + ":");
+  return at == std::string::npos ? 0
+                                 : std::stoull(status.substr(at + name.size() + 1), nullptr, 16);
+}
+
+bool has(unsigned long long mask, int signal) { return (mask >> (signal - 1)) & 1; }
+
+// What a row's signals and settings start brellnx with is what a program started so sees.
+TEST(Launcher, StartsAProgramWithTheSignalsIgnoredAndBlockedThatARowAsks) {
+  ScopedTempDir dir;
+  ProgramOptions options;
+  options.program = {"/bin/cat", "/proc/self/status"};
+  options.ignored = {SIGINT, SIGHUP};
+  options.blocked = {SIGTERM};
+  const std::string status = runProgram(dir.path(), options).out;
+  const auto ignored = statusMask(status, "SigIgn");
+  const auto blocked = statusMask(status, "SigBlk");
+  EXPECT_TRUE(has(ignored, SIGINT) && has(ignored, SIGHUP)) << status;
+  EXPECT_FALSE(has(ignored, SIGTERM));
+  EXPECT_TRUE(has(blocked, SIGTERM)) << status;
+  EXPECT_FALSE(has(blocked, SIGINT));
+}
+
+constexpr int kPause = 0;  // in a row's signals: a pause, in which an ignored signal is seen to be
+
+struct StopRow {
+  const char* name;
+  std::vector<int> ignored;  // at start
+  std::vector<int> blocked;  // at start
+  std::vector<int> signals;  // sent in turn, as fast as they go, once the run waits
+  int endsBy;                // the signal that ends the run
+  // Whether "*Break*" went to standard output; unset where it depends on which of two signals
+  // sent together the system delivers first (the lower number, when both are pending).
+  std::optional<bool> breakShown;
+};
+void PrintTo(const StopRow& row, std::ostream* out) { *out << row.name; }
+
+class Stops : public testing::TestWithParam<StopRow> {};
+
+TEST_P(Stops, EndTheRunByTheStopThatCounts) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+  const StopRow& row = GetParam();
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  fs::remove(dir / "brellnx.cfg");
+  ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
+  ProgramOptions options;
+  options.ignored = row.ignored;
+  options.blocked = row.blocked;
+  options.deadlineSeconds = 10;
+  options.whileRunning = [&](pid_t pid) {
+    waitUntilBlockedIn(pid, SYS_openat);
+    for (const int signal : row.signals) {
+      if (signal == kPause) {
+        std::this_thread::sleep_for(milliseconds(300));
+      } else {
+        kill(pid, signal);
+      }
+    }
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "a stop was lost";
+  EXPECT_EQ(result.signal, row.endsBy) << "status " << result.exitStatus;
+  if (row.breakShown) {
+    EXPECT_EQ(result.out.find(kBreakText) != std::string::npos, *row.breakShown) << result.out;
+  }
+  EXPECT_EQ(result.out.find(kHitAnyKeyText), std::string::npos) << "nobody is there to press it";
+  EXPECT_EQ(result.err, "");
+}
+
+const StopRow kStops[] = {
+    {"ABreakThatTheParentBlocked", {}, {SIGINT, SIGTERM}, {SIGINT}, SIGINT, true},
+    {"ATerminateThatTheParentBlocked", {}, {SIGINT, SIGTERM}, {SIGTERM}, SIGTERM, false},
+    {"AnIgnoredBreakStaysIgnored", {SIGINT}, {}, {SIGINT, kPause, SIGTERM}, SIGTERM, false},
+    {"AnIgnoredHangUpStaysIgnoredAsUnderNohup",
+     {SIGHUP},
+     {},
+     {SIGHUP, kPause, SIGINT},
+     SIGINT,
+     true},
+    {"ATerminateBetweenTwoBreaksOutranksThem", {}, {}, {SIGINT, SIGTERM, SIGINT}, SIGTERM, true},
+    {"ATerminateThenABreakEndByTheTerminate", {}, {}, {SIGTERM, SIGINT}, SIGTERM, std::nullopt},
+    {"AHangUpThenATerminateEndByTheHangUp", {}, {}, {SIGHUP, SIGTERM}, SIGHUP, false},
+    {"AQuitDumpsCore", {}, {}, {SIGQUIT}, SIGQUIT, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, Stops, testing::ValuesIn(kStops),
+                         [](const testing::TestParamInfo<StopRow>& row) { return row.param.name; });
+
+// A break that arrives after the run's last look for one and before the call that waits: the
+// opening of brellnx.dat is delayed, and the break sent meanwhile. The run's tick ends the
+// call that then waits, a FIFO that nobody writes.
+TEST(Stops, ABreakJustBeforeACallThatWaitsEndsItAllTheSame) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+  BRELLNX_SKIP_UNLESS(Feature::kPreload);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  fs::remove(dir / "brellnx.dat");
+  ASSERT_EQ(mkfifo((dir / "brellnx.dat").c_str(), 0600), 0);
+  ProgramOptions options;
+  options.environment = target().delayingTheDataFile();
+  options.deadlineSeconds = 5;
+  options.whileRunning = [&](pid_t pid) {
+    ASSERT_TRUE(waitForFile(dir / "delaying")) << "the opening was not delayed";
+    kill(pid, SIGINT);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "the call that waited was not ended";
+  EXPECT_EQ(result.signal, SIGINT) << "status " << result.exitStatus << ": " << result.err;
+  EXPECT_NE(result.out.find(kBreakText), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brellnx::test

@@ -1,0 +1,77 @@
+/* Preloaded into brellnx by the end-to-end tests: delays the opening of brellnx.dat by a
+ * second, after the run has looked for a stop and before the call that waits, and marks the
+ * delay with a file "delaying" in the current directory. A stop sent meanwhile is then one that
+ * arrived just before a call that waits, which only the run's tick can end. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static int isTheDataFile(const char* path) {
+  const size_t length = strlen(path);
+  return length >= 11 && strcmp(path + length - 11, "brellnx.dat") == 0;
+}
+
+typedef int (*OpenAt)(int, const char*, int, ...);
+typedef int (*Open)(const char*, int, ...);
+
+/* The C library's own function `name`, found past this library. */
+static void next(const char* name, void* function, size_t size) {
+  void* symbol = dlsym(RTLD_NEXT, name);
+  memcpy(function, &symbol, size);
+}
+
+static void delay(void) {
+  close(open("delaying", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  struct timespec until;
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += 1;
+  /* Signals that come meanwhile are handled, and the sleep goes on to its end. */
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, NULL) != 0) {
+  }
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
+  }
+  if (isTheDataFile(path)) delay();
+  OpenAt real;
+  next("openat", &real, sizeof real);
+  return real(dir, path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
+  }
+  if (isTheDataFile(path)) delay();
+  Open real;
+  next("open", &real, sizeof real);
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
+  }
+  if (isTheDataFile(path)) delay();
+  Open real;
+  next("open64", &real, sizeof real);
+  return real(path, flags, mode);
+}
