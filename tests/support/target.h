@@ -26,6 +26,7 @@ enum class Feature {
   kStopSignals,            // SIGTERM, SIGHUP and SIGTSTP stop a run, and a shell sees the status
   kBreakEndsABlockedCall,  // a break ends a call that waits, not only the next check
   kShellAfterTheRun,       // the shell in a tmux pane gets the terminal back once brellnx ends
+  kBatchFiles,             // cmd runs a Windows batch file (commandInterpreter())
 };
 
 // Why a run ended, as a status file or a process status shows it.
@@ -47,6 +48,9 @@ class Target {
 
   // The words that start brellnx: the binary, or the emulator and its options first.
   virtual std::vector<std::string> command() const = 0;
+  // The words that run the batch file named after them in cmd, as `cmd /c` does, and end with
+  // its status. Needs Feature::kBatchFiles.
+  virtual std::vector<std::string> commandInterpreter() const = 0;
   // The same in a tmux pane: brellnx with `arguments` (already quoted for a shell), on the
   // pane's terminal or console. Once it ends, the file "status" in the pane's directory holds
   // paneStatus() of its ending.

@@ -21,6 +21,8 @@ class PosixTarget : public Target {
     return words;
   }
 
+  std::vector<std::string> commandInterpreter() const override { return {}; }
+
   std::string paneCommand(const std::string& arguments) const override {
     return "sh -c 'echo $$ > pid; exec \"$@\"' sh " + programCommandLine() + arguments;
   }
@@ -81,6 +83,8 @@ class PosixTarget : public Target {
         return "letter case tells POSIX names apart";
       case Feature::kWindowsPaths:
         return "a backslash or a colon is an ordinary character of a POSIX name";
+      case Feature::kBatchFiles:
+        return "a POSIX system has no cmd to run a Windows batch file";
       default:
         return "";
     }
