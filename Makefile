@@ -35,10 +35,19 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 # Builds the Debian package brellnx_<version>_<architecture>.deb, which installs under /usr:
-# amd64 here, arm64 and armhf with PRESET=arm64 and PRESET=armhf.
-package: build
+# amd64 here, arm64 and armhf with PRESET=arm64 and PRESET=armhf. It builds only brellnx, the
+# one program the package holds: CPack installs through the build's `preinstall` target, which
+# builds every target first (the tests too, slow for ARM) unless the build is configured with
+# CMAKE_SKIP_INSTALL_ALL_DEPENDENCY. That stays in the build's cache, where it leaves `make test`
+# and `make install` as they are.
+package:
+	@echo "make package: configuring $(BUILD_DIR) (preset $(PRESET)) to install without building all"
+	cmake --preset $(PRESET) -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	@echo "make package: building brellnx"
+	cmake --build --preset $(PRESET) -j $(JOBS) --target brellnx
+	@echo "make package: installing into CPack's staging directory and making the package"
 	cd $(BUILD_DIR) && cpack
-	@ls $(BUILD_DIR)/brellnx_*.deb
+	@echo "make package: made" $(BUILD_DIR)/brellnx_*.deb
 
 # Builds and tests the Windows program under Wine, then makes dist/brellnx-<version>-win64.zip.
 windows-zip:

@@ -84,6 +84,16 @@ if [ "$architecture" = armhf ]; then
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == "libc6 (>= "*")" ]] || fail "$deb depends on '$depends', not just libc6"
+# No newer than the C library of the oldest release that README.md says the package is for:
+# Ubuntu 22.04's for amd64, Debian 12's (and Raspberry Pi OS bookworm's) for ARM.
+case $architecture in
+  amd64) oldest_libc=2.35 ;;
+  *) oldest_libc=2.36 ;;
+esac
+needed=${depends#"libc6 (>= "}
+needed=${needed%")"}
+dpkg --compare-versions "$needed" le "$oldest_libc" ||
+  fail "$deb needs libc6 $needed, newer than the $oldest_libc of the oldest release it is for"
 grep -qx 'ExecStart=/usr/bin/brellnx' "$work/deb/usr/lib/systemd/system/brellnx@.service" ||
   fail "$deb's service does not start /usr/bin/brellnx"
 echo "install and package: $deb, Architecture: $architecture, Depends: $depends"

@@ -2,7 +2,9 @@
 # Makes the Windows release archive from a windows preset build whose tests passed:
 #   packaging/windows_zip.sh [BUILD_DIR [DIST_DIR]]    (build/windows, dist)
 # It leaves DIST_DIR/brellnx-VERSION-win64.zip holding, in a folder of that name, brellnx.exe,
-# the sample files, the README and the manual page as plain text, all text with CR LF ends.
+# the sample files, README.txt (packaging/windows/README.txt, with the batch file that README.md
+# gives and the tests run), README.md itself, and the manual page as plain UTF-8 text
+# (brellnx.txt), all text with CR LF ends.
 # Then it checks the archive: what brellnx.exe imports, and a run of it on the samples in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,9 +30,31 @@ mkdir -p "$stage/examples"
 x86_64-w64-mingw32-strip -o "$stage/brellnx.exe" "$build/brellnx.exe"
 crlf examples/brellnx.cfg "$stage/examples/brellnx.cfg"
 crlf examples/brellnx.dat "$stage/examples/brellnx.dat"
-crlf README.md "$stage/README.txt"
-groff -t -man -Tascii -P-c -P-b -P-u docs/brellnx.1 2>"$work/groff" >"$work/brellnx.txt"
+crlf README.md "$stage/README.md"
+
+# README.txt is written for Windows, in plain ASCII, and its batch file is README.md's own: the
+# lines between the markers there, in place of the line @BATCH_FILE@.
+awk -v version="$version" '
+  FNR == NR {
+    if ($0 == "<!-- batch file ends -->") inside = 0
+    if (inside && $0 != "") batch = batch $0 "\n"
+    if ($0 == "<!-- batch file begins -->") inside = 1
+    next
+  }
+  $0 == "@BATCH_FILE@" { printf "%s", batch; next }
+  { gsub(/@VERSION@/, version); print }
+' README.md packaging/windows/README.txt >"$work/README.txt"
+grep -q '^    cd /d C:\\BBS\\scores\r*$' "$work/README.txt" ||
+  fail "README.txt has no batch file: README.md lacks the lines between its batch file markers"
+! grep -n '@[A-Z_]*@' "$work/README.txt" | grep -v '@MORE@' || fail "README.txt has a placeholder left"
+! LC_ALL=C grep -n '[^ -~]' "$work/README.txt" || fail "README.txt has the characters above, not ASCII"
+crlf "$work/README.txt" "$stage/README.txt"
+
+# The manual page as it reads in a terminal, in UTF-8 (for é and the bullets), without the
+# backspaces that embolden and underline, and without hyphenation.
+groff -t -man -Tutf8 -rHY=0 -P-c -P-b -P-u docs/brellnx.1 2>"$work/groff" >"$work/brellnx.txt"
 [ ! -s "$work/groff" ] || fail "the manual page renders with warnings: $(cat "$work/groff")"
+! LC_ALL=C grep -n $'[\b\e]' "$work/brellnx.txt" || fail "brellnx.txt has the backspaces or escapes above"
 crlf "$work/brellnx.txt" "$stage/brellnx.txt"
 
 find "$stage" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
@@ -51,7 +75,7 @@ done
 mkdir "$work/check"
 (cd "$work/check" && unzip -q "$OLDPWD/$dist/$name.zip")
 run=$work/check/$name/examples
-for file in brellnx.exe examples/brellnx.cfg examples/brellnx.dat README.txt brellnx.txt; do
+for file in brellnx.exe examples/brellnx.cfg examples/brellnx.dat README.txt README.md brellnx.txt; do
   [ -f "$work/check/$name/$file" ] || fail "$name.zip lacks $file"
 done
 if command -v wine >/dev/null; then

@@ -10,6 +10,7 @@ include(GoogleTest)
 function(brellnx_add_end_to_end_tests description)
   set(tests ${BRELLNX_SOURCE_DIR}/tests)
   add_executable(brellnx_end_to_end
+    ${tests}/batch_file_test.cpp
     ${tests}/check_test.cpp
     ${tests}/command_line_test.cpp
     ${tests}/end_to_end_test.cpp

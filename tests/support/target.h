@@ -31,6 +31,7 @@ enum class Feature {
   kSymbolicLinks,           // a screen path may be a symbolic link, made with symlink()
   kPreload,                 // a library can be preloaded into brellnx (LD_PRELOAD)
   kShellAfterTheRun,        // the shell in a tmux pane gets the terminal back once brellnx ends
+  kBatchFiles,              // cmd runs a Windows batch file (commandInterpreter())
 };
 
 // Why a run ended, as a status file or a process status shows it.
@@ -52,6 +53,9 @@ class Target {
 
   // The words that start brellnx: the binary, or the emulator and its options first.
   virtual std::vector<std::string> command() const = 0;
+  // The words that run the batch file named after them in cmd, as `cmd /c` does, and end with
+  // its status. Needs Feature::kBatchFiles.
+  virtual std::vector<std::string> commandInterpreter() const = 0;
   // The same in a tmux pane: brellnx with `arguments` (already quoted for a shell), on the
   // pane's terminal or console. Once it ends, the file "status" in the pane's directory holds
   // paneStatus() of its ending.

@@ -51,6 +51,8 @@ class PosixTarget : public Target {
     return words;
   }
 
+  std::vector<std::string> commandInterpreter() const override { return {}; }
+
   std::string paneCommand(const std::string& arguments) const override {
     return "sh -c 'echo $$ > pid; exec \"$@\"' sh " + programCommandLine() + arguments;
   }
@@ -116,6 +118,8 @@ class PosixTarget : public Target {
         return "on POSIX a DOS device name without a colon is an ordinary file name";
       case Feature::kWindowsPaths:
         return "a backslash or a colon is an ordinary character of a POSIX name";
+      case Feature::kBatchFiles:
+        return "a POSIX system has no cmd to run a Windows batch file";
       default:
         return "";
     }

@@ -46,6 +46,11 @@ class WindowsTarget : public Target {
     return {BRELLNX_WINE_SCRIPT, BRELLNX_WINE_PREFIX, BRELLNX_BINARY};
   }
 
+  // Wine's own cmd, in the build's prefix.
+  std::vector<std::string> commandInterpreter() const override {
+    return {BRELLNX_WINE_SCRIPT, BRELLNX_WINE_PREFIX, "cmd", "/c"};
+  }
+
   // The helper runs brellnx.exe on the pane's console and writes its status as Windows gives
   // it (Wine hands on only its low byte), then keeps the console as brellnx.exe left it.
   std::string paneCommand(const std::string& arguments) const override {
