@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test bench fuzz install package release picture windows-zip clean
+.PHONY: all build example test bench fuzz install package release picture windows-zip coverage clean
 
 all: build
 
@@ -72,6 +72,18 @@ fuzz:
 	mkdir -p build/fuzz/corpus
 	build/fuzz/text_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	  -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus
+
+# Runs every test in a build that counts the lines run (gcc's --coverage), the runs that end by
+# a signal too, and lists the lines of src/ that no test runs (needs gcovr). No figure in it
+# is a goal.
+coverage:
+	cmake --preset coverage
+	cmake --build --preset coverage -j $(JOBS)
+	find build/coverage -name '*.gcda' -delete
+	ctest --preset coverage
+	gcovr --root . --filter 'src/' --exclude '.*_test\.cpp' --txt build/coverage/coverage.txt \
+	  build/coverage
+	@cat build/coverage/coverage.txt
 
 clean:
 	rm -rf build

@@ -40,6 +40,29 @@ TEST(EndToEnd, WritesBothScreensByteForByteAndTheConsoleTextsAsLines) {
   }
 }
 
+// Screens just past the writer's blocks of 512 bytes, and one byte short of a fourth, through
+// the real file system: board names of 438, 439 and 949 characters make MONO screens of 1,536,
+// 1,537 and 2,047 bytes.
+TEST(EndToEnd, ScreensAroundTheBlockSizeAreWrittenWhole) {
+  const std::string name = "Gridiron Exchange, BBS";
+  for (const std::size_t length : {438, 439, 949}) {
+    SCOPED_TRACE(length);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    const std::string board(length, 'B');
+    const auto replaced = [&](std::string text) {
+      return text.replace(text.find(name), name.size(), board);
+    };
+    writeFile(dir / "brellnx.cfg", replaced(golden("full", "brellnx.cfg")));
+    const ProgramResult result = runProgram(dir.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const std::string mono = readFile(dir / "scores.txt");
+    EXPECT_EQ(mono.size(), 1098 + length);
+    EXPECT_EQ(mono, replaced(golden("full", "scores.txt")));
+    EXPECT_EQ(readFile(dir / "scores.ans"), replaced(golden("full", "scores.ans")));
+  }
+}
+
 TEST(EndToEnd, AccessRefusedIsReported) {
   BRELLNX_SKIP_UNLESS(Feature::kRefusingModes);
   ScopedTempDir dir;

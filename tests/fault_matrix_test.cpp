@@ -568,6 +568,7 @@ TEST_P(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
     EXPECT_TRUE(target().endedByBreak(result))
         << "status " << result.exitStatus << ", signal " << result.signal;
     EXPECT_EQ(count(out, std::string(kBreakText) + "\r\n"), row.breakShown ? 1 : 0) << out;
+    EXPECT_EQ(count(out, kHitAnyKeyText), 0) << "standard input and output are redirected";
   } else {
     EXPECT_EQ(result.exitStatus, row.status);
   }

@@ -108,6 +108,21 @@ TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
   }
 }
 
+// The run looks for a stop once more after the ANSI screen is closed: a stop that arrived
+// while its last block was written ends the run as a stop, with both screens complete.
+TEST(Run, AStopAtTheLastCheckIsNotACompleteRun) {
+  FakeRun complete;
+  complete.go();
+  for (const Stop stop : {Stop::kBreak, Stop::kTerminate}) {
+    FakeRun run(complete.breaks.seen.size(), stop);
+    EXPECT_EQ(run.go(), RunOutcome::kBroken);
+    EXPECT_NE(exitStatus(run.outcome), 0);
+    EXPECT_EQ(run.files.files["mono.txt"].bytes, complete.files.files["mono.txt"].bytes);
+    EXPECT_EQ(run.files.files["ansi.ans"].bytes, complete.files.files["ansi.ans"].bytes)
+        << "the last look comes once the ANSI screen is written";
+  }
+}
+
 TEST(Run, ABreakWhileWritingTheMonoScreenKeepsWhatWasWrittenAndNoAnsiFile) {
   FakeRun complete;
   complete.go();

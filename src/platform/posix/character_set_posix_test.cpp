@@ -2,6 +2,7 @@
 // its own, and text in any other character set is left as it is.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <stdlib.h>
 
 #include <set>
@@ -50,6 +51,27 @@ TEST(CharacterSet, OnAUtf8TerminalEveryByteIsACharacterOfItsOwn) {
   EXPECT_EQ(points[0xCD], U'\u2550');
   EXPECT_EQ(points[0xBB], U'\u2557');
   EXPECT_EQ(points[0xFF], U'\u00A0');
+}
+
+// The table of code page 437, entry by entry, as the C library's own converter has it.
+TEST(CharacterSet, TheUpperHalfIsCodePage437AsTheCLibraryHasIt) {
+  const iconv_t convert = iconv_open("UTF-32LE", "CP437");
+  if (convert == reinterpret_cast<iconv_t>(-1)) {
+    GTEST_SKIP() << "the C library here has no converter for CP437";
+  }
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const std::vector<char32_t> points = decode(forTheUsersTerminal(everyByte()));
+  ASSERT_EQ(points.size(), 256u);
+  for (int c = 128; c < 256; ++c) {
+    char in = static_cast<char>(c);
+    char32_t out = 0;
+    char* from = &in;
+    char* to = reinterpret_cast<char*>(&out);
+    std::size_t fromLeft = 1, toLeft = sizeof out;
+    ASSERT_NE(iconv(convert, &from, &fromLeft, &to, &toLeft), static_cast<std::size_t>(-1)) << c;
+    EXPECT_EQ(points[c], out) << "byte " << c;
+  }
+  iconv_close(convert);
 }
 
 TEST(CharacterSet, AnyOtherTerminalGetsTheBytesAsTheyAre) {

@@ -9,8 +9,16 @@
 #include <algorithm>
 #include <atomic>
 
+// Present only when the program is linked with --coverage: writes the counters that exit
+// would, before a process that a signal ends loses them.
+extern "C" void __gcov_dump(void) __attribute__((weak));
+
 namespace brellnx {
 namespace {
+
+void writeCoverageCounters() {
+  if (__gcov_dump != nullptr) __gcov_dump();
+}
 
 // What the stop handlers record. Each is written by a handler with the other stop signals
 // held back, and read by the run.
@@ -164,6 +172,7 @@ extern "C" void suspend(int) {
 // Ctrl-\: the terminal given back, then the core dump that SIGQUIT asks for.
 extern "C" void quit(int) {
   giveTerminalBack();
+  writeCoverageCounters();
   setAction(SIGQUIT, SIG_DFL, 0);
   unblock(SIGQUIT);
   raise(SIGQUIT);
@@ -248,6 +257,7 @@ void endByStop(Stop stop) {
   }
   tick(false);
   const int number = signalFor(stop);
+  writeCoverageCounters();
   signal(number, SIG_DFL);
   unblock(number);
   raise(number);

@@ -1,13 +1,18 @@
 #include "platform/posix/terminal_posix.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "common/run_error.h"
 #include "platform/text_screen.h"
+#include "run/console.h"
 
 namespace brellnx {
 namespace {
@@ -82,6 +87,48 @@ TEST(PosixTerminal, RedirectedWithoutATerminalOnlyTheTextsAreWritten) {
   drawTwoTexts(*openTerminalOn(output.fd(), false, -1));
   const std::vector<std::string> texts = {"Brellonix\r\n", "Generating MONO Screen.\r\n"};
   EXPECT_EQ(output.writes(), texts);
+}
+
+// A pseudo-terminal that reports `rows` by `columns`; -1 when none can be had here.
+int terminalOfSize(unsigned short rows, unsigned short columns) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+  const winsize size = {rows, columns, 0, 0};
+  ioctl(master, TIOCSWINSZ, &size);
+  return master;
+}
+
+// What the terminal says of its size, and what a size of its own makes of the banner: a pty
+// that reports no size (0 by 0, as a serial line may) is the PC's 25 by 80; one column is too
+// narrow for the banner, which fails at once.
+TEST(PosixTerminal, TheSizeComesFromTheTerminalWithThePcsScreenWhereItSaysNone) {
+  const struct {
+    unsigned short rows, columns;
+    int shownRows, shownColumns;
+    bool bannerFits;
+  } cases[] = {{0, 0, 25, 80, true}, {30, 100, 30, 100, true}, {25, 1, 25, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " by " + std::to_string(c.columns));
+    const int master = terminalOfSize(c.rows, c.columns);
+    if (master < 0) GTEST_SKIP() << "no pseudo-terminal here";
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    {
+      const auto terminal = openTerminalOn(slave, true, slave);
+      const ScreenSize size = terminal->size();
+      EXPECT_EQ(size.rows, c.shownRows);
+      EXPECT_EQ(size.columns, c.shownColumns);
+      TextScreen screen(*terminal);
+      if (c.bannerFits) {
+        EXPECT_NO_THROW(showBanner(screen));
+      } else {
+        EXPECT_THROW(showBanner(screen), RunError);
+      }
+      screen.finish();
+    }
+    close(slave);
+    close(master);
+  }
 }
 
 }  // namespace
