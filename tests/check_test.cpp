@@ -52,7 +52,8 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
       {"four items",
        "b\r\ns\r\nscores.txt\r\nscores.ans\r\n",
        "",
-       {"brellnx: brellnx.cfg: an item is missing (five are needed)"},
+       {"brellnx: brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the "
+        "MONO screen's path, the ANSI screen's path and the \"Scores from\" text"},
        false},
       {"the MONO screen in a missing directory",
        configWith("nowhere/scores.txt", "scores.ans"),

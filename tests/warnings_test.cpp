@@ -109,7 +109,9 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"CR LF lines, then Unix lines", fullConfig, "Lions\r\n21\r\nTigers\n14\nBears\r\n7\n", 0,
        warning(std::string("brellnx.dat: line 3") + kLineEnds)},
       {"a configuration with Unix line ends", withUnixLineEnds(fullConfig), fullData, 1,
-       std::string("brellnx: brellnx.cfg: an item is missing (five are needed); line 1") +
+       std::string("brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare "
+                   "item, the MONO screen's path, the ANSI screen's path and the \"Scores "
+                   "from\" text; line 1") +
            kLineEnds + target().lineEnd()},
       {"fifty lines", fullConfig, fullData + "line 49 ignored\r\n50\r\n", 0, warning(kThirteenth),
        full},

@@ -13,18 +13,25 @@ namespace {
 // ANSI screen's line 1 stands two columns further right and is 20 columns plus the name.
 constexpr std::size_t kWidestBoardName = 60;
 
+// The failure of a file that ends after `found` items.
+[[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader) {
+  std::string why = std::string(kConfigurationFile) + " holds " + std::to_string(found) +
+                    (found == 1 ? " item" : " items") +
+                    "; five are needed: the board's name, a spare item, the MONO screen's path, "
+                    "the ANSI screen's path and the \"Scores from\" text";
+  // Unix line ends join the lines into one item, which is the likelier cause.
+  if (const std::size_t line = reader.firstLoneLineFeedLine()) why += "; " + loneLineFeeds(line);
+  throw RunError(why);
+}
+
 std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
   std::array<std::string, 5> items;
-  for (std::string& item : items) {
+  for (std::size_t found = 0; found < items.size(); ++found) {
     breaks.check(Checkpoint::kBeforeRead);
     try {
-      item = reader.readItem();
+      items[found] = reader.readItem();
     } catch (const TextReader::NothingLeft&) {
-      std::string why = std::string(kConfigurationFile) + ": an item is missing (five are needed)";
-      // Unix line ends join the lines into one item, which is the likelier cause.
-      if (const std::size_t line = reader.firstLoneLineFeedLine())
-        why += "; " + loneLineFeeds(line);
-      throw RunError(why);
+      throwItemMissing(found, reader);
     }
   }
   return items;
