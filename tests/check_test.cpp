@@ -45,40 +45,50 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
   struct Case {
     const char* label;
     std::string config;
-    std::string dataTail;          // after the full fixture's data
+    std::string data;
     std::vector<std::string> err;  // its lines
     bool screenShown;
-  } cases[] = {
+  };
+  const std::string fullData = readFile(goldenFixture("full") / "brellnx.dat");
+  const Case cases[] = {
       {"four items",
        "b\r\ns\r\nscores.txt\r\nscores.ans\r\n",
-       "",
+       fullData,
        {"brellnx: brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the "
         "MONO screen's path, the ANSI screen's path and the \"Scores from\" text"},
        false},
       {"the MONO screen in a missing directory",
        configWith("nowhere/scores.txt", "scores.ans"),
-       "",
+       fullData,
        {"brellnx: cannot create 'nowhere/scores.txt': " +
         target().reason(SystemFailure::kNoSuchDirectory)},
        true},
       {"the ANSI screen a directory",
        configWith("scores.txt", "."),
-       "",
+       fullData,
        {"brellnx: cannot open '.' for writing: " + target().reason(SystemFailure::kIsADirectory)},
        true},
       {"fifty lines, then a bad path",
        configWith("scores.txt", ""),
-       "line 49\r\n50\r\n",
+       fullData + "line 49\r\n50\r\n",
        {"brellnx: warning: brellnx.dat: the file holds more than twelve games; the lines after "
         "line 48 are not shown",
         "brellnx: cannot create a screen file: its path is empty"},
        true},
+      {"a sixth item, then an empty brellnx.dat",
+       configWith("scores.txt", "scores.ans") + "a sixth\r\n",
+       "",
+       {"brellnx: warning: brellnx.cfg: it holds a sixth item, 'a sixth', so an unquoted comma "
+        "has probably moved the items down one place; put an item that holds a comma in double "
+        "quotes",
+        "brellnx: brellnx.dat: the file is empty"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ScopedTempDir dir;
     writeFile(dir / "brellnx.cfg", c.config);
-    writeFile(dir / "brellnx.dat", readFile(goldenFixture("full") / "brellnx.dat") + c.dataTail);
+    writeFile(dir / "brellnx.dat", c.data);
     const auto before = directoryContents(dir.path());
     const ProgramResult result = check(dir);
     EXPECT_EQ(result.exitStatus, 1);
