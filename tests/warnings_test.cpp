@@ -52,6 +52,9 @@ const char kCarriageReturn[] =
 const char kUtf8[] =
     " holds text that looks like UTF-8, which callers' code page 437 shows as other characters; "
     "convert the file with iconv -f UTF-8 -t CP437";
+const char kWindows1252[] =
+    " holds text that looks like Windows-1252, which callers' code page 437 shows as other "
+    "characters; convert the file with iconv -f CP1252 -t CP437";
 const char kByteOrderMark[] =
     ": the file starts with a UTF-8 byte-order mark, which callers see as three odd characters; "
     "save it without one, and convert the file with iconv -f UTF-8 -t CP437";
@@ -140,6 +143,21 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"a UTF-8 degree sign on a score line", fullConfig,
        replaced(fullData, "\r\n7\r\n", "\r\n7\xC2\xB0\r\n"), 0,
        warning(std::string("brellnx.dat: line 6") + kUtf8)},
+      {"a Windows-1252 board name",
+       replaced(tinyConfig, "Tiny",
+                "Montr\xE9"
+                "al"),
+       fullData, 0, warning(std::string("brellnx.cfg: item 1 (the board's name)") + kWindows1252),
+       std::nullopt,
+       monoLine1("Montr\xE9"
+                 "al BBS")},
+      {"a Windows-1252 team name", fullConfig, replaced(fullData, "Detroit", "K\xF6ln"), 0,
+       warning(std::string("brellnx.dat: line 25") + kWindows1252)},
+      {"code page 437's sharp s and u umlaut", fullConfig,
+       replaced(fullData, "Detroit",
+                "Preu\xE1"
+                "en M\x81nster"),
+       0, ""},
       {"a byte-order mark in brellnx.cfg", "\xEF\xBB\xBF" + tinyConfig, fullData, 0,
        warning(std::string("brellnx.cfg") + kByteOrderMark), std::nullopt,
        monoLine1("\xEF\xBB\xBFTiny BBS")},

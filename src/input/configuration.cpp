@@ -59,12 +59,17 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
     warn(loneCarriageReturn(line));
   }
   if (startsWithByteOrderMark(items[0])) warn(byteOrderMark());
-  // The texts that callers see; paths are the system's own business.
-  if (looksLikeUtf8(items[0])) {
-    warn(utf8Text("item 1 (the board's name)"));
-  } else if (looksLikeUtf8(items[4])) {
-    warn(utf8Text("item 5 (the Scores from text)"));
-  }
+  // The texts that callers see, each character set once; paths are the system's own business.
+  const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
+                                    std::string (*words)(std::string_view)) {
+    if (looksLike(items[0])) {
+      warn(words("item 1 (the board's name)"));
+    } else if (looksLike(items[4])) {
+      warn(words("item 5 (the Scores from text)"));
+    }
+  };
+  noteCharacterSet(looksLikeUtf8, utf8Text);
+  noteCharacterSet(looksLikeWindows1252, windows1252Text);
   if (const std::string sixth = sixthItem(reader, breaks); !sixth.empty()) {
     warn("it holds a sixth item, " + excerpt(sixth) +
          ", so an unquoted comma has probably moved the items down one place; put an item "

@@ -58,6 +58,41 @@ TEST(Notices, TellUtf8FromCodePage437) {
   EXPECT_FALSE(startsWithByteOrderMark("\xEF\xBB"));
 }
 
+TEST(Notices, TellWindows1252FromCodePage437) {
+  struct Case {
+    const char* label;
+    std::string text;
+    bool windows1252;
+  } cases[] = {
+      {"e acute",
+       "Montr\xE9"
+       "al",
+       true},
+      {"o umlaut", "K\xF6ln", true},
+      {"a tilde", "S\xE3o Paulo", true},
+      {"a grave, the first", "Ol\xE0x", true},
+      {"y umlaut, the last", "A\xFFz", true},
+      {"a capital's byte, below the small letters", "a\xDFz", false},
+      {"code page 437's sharp s in German",
+       "Preu\xE1"
+       "en M\x81nster",
+       false},
+      {"a sign between digits",
+       "5\xE6s 2\xFD"
+       "3",
+       false},
+      {"at the start and the end", "\xE9t\xE9", false},
+      {"two such bytes", "K\xF6\xF6ln", false},
+      {"next to code page 437's letters", "\x82\xE9\x82", false},
+      {"UTF-8's e acute",
+       "Montr\xC3\xA9"
+       "al",
+       false},
+      {"UTF-8's right single quote", "Joe\xE2\x80\x99s", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(looksLikeWindows1252(c.text), c.windows1252) << c.label;
+}
+
 TEST(Notices, AnExcerptStaysOnePlainShortLine) {
   EXPECT_EQ(excerpt("Kansas City"), "'Kansas City'");
   EXPECT_EQ(excerpt("Tigers\n14\x1b[2J"), "'Tigers?14?[2J'");

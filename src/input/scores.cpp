@@ -51,6 +51,8 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
   if (startsWithByteOrderMark(lines.line(1))) warn(byteOrderMark());
   const auto utf8 = [](const std::string& text) { return looksLikeUtf8(text); };
   if (const auto n = firstLine(lines, 1, 1, utf8)) warn(utf8Text(line(n)));
+  const auto windows1252 = [](const std::string& text) { return looksLikeWindows1252(text); };
+  if (const auto n = firstLine(lines, 1, 1, windows1252)) warn(windows1252Text(line(n)));
   // A score is cut to three characters; a longer one usually means that the lines slipped.
   const auto longScore = [](const std::string& score) {
     return score.find_last_not_of(' ') + 1 > Score::width();
