@@ -36,7 +36,8 @@ std::size_t firstLine(const ScoreLines& lines, std::size_t first, std::size_t st
 bool holds(const std::string& line, char c) { return line.find(c) != std::string::npos; }
 
 // What leaves screens that look wrong to callers while the run goes on: each kind once, at
-// its first line. Text after line 48 is found with one more look, never a read of the rest.
+// its first line. Text after line 48 is looked for through blank lines, as far as one line
+// may be long, and never in a read of the rest.
 void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
   const ScoreLines& lines = state.scoreLines;
   const auto warn = [&](const std::string& text) {
@@ -68,7 +69,7 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
 
   // After a short file the end is known already, and this reads nothing.
   breaks.check(Checkpoint::kBeforeRead);
-  if (!reader.atEnd()) {
+  if (reader.textAhead(TextReader::kMaxLength)) {
     warn("the file holds more than twelve games; the lines after line 48 are not shown");
   }
 }

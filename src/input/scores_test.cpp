@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/run_error.h"
+#include "input/text_reader.h"
 #include "support/break_checks.h"
 #include "support/fake_file_system.h"
 
@@ -68,6 +70,37 @@ TEST(Scores, LineFeedOnlyFileIsOneLine) {
   const ScoreBoard board = readFrom("Lions\n21\nTigers\n14\n");
   EXPECT_EQ(board.entry(1).teamName.view(), "Lions\n21\nTigers\n");
   EXPECT_EQ(board.entry(1).score.view(), "   ");
+}
+
+TEST(Scores, TextAfterLine48IsLookedForThroughBlanksAsFarAsOneLineMayBeLong) {
+  const std::string games = numberedLines(48);
+  const std::string farBlanks(TextReader::kMaxLength, ' ');
+  const struct {
+    const char* label;
+    std::string after;
+    bool thirteenth;
+  } cases[] = {
+      {"nothing", "", false},
+      {"an empty line", "\r\n", false},
+      {"lines of spaces and LFs", "   \r\n\n\r\n   ", false},
+      {"text after blank lines", "\r\n   \r\n\r\nLions\r\n", true},
+      {"text after 32765 spaces", farBlanks.substr(1) + "x", true},
+      {"text after 32766 spaces", farBlanks + "x", false},
+      {"text after a megabyte of spaces", std::string(1 << 20, ' ') + "x", false},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem files;
+    files.files["brellnx.dat"].bytes = games + c.after;
+    // Past what the look may read, the file fails.
+    files.readErrorAfter = games.size() + TextReader::kMaxLength;
+    NoBreak breaks;
+    RunState state;
+    readScores(state, files, breaks);
+    const bool warned = std::any_of(state.warnings.begin(), state.warnings.end(), [](auto& w) {
+      return w.find("more than twelve games") != std::string::npos;
+    });
+    EXPECT_EQ(warned, c.thirteenth) << c.label;
+  }
 }
 
 TEST(Scores, AnEmptyFileFails) {
