@@ -72,6 +72,13 @@ std::string longScore(int line, const std::string& score) {
                  "team where a score belongs)");
 }
 
+std::string slip(int line, const std::string& text) {
+  return warning("brellnx.dat: line " + std::to_string(line) + ", '" + text +
+                 "', is where the lines slip by one, so that teams stand where scores belong and "
+                 "scores where teams belong; delete it if it is one too many, or add the missing "
+                 "line before it");
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   text.replace(text.find(from), from.size(), to);
   return text;
@@ -128,7 +135,8 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"a carriage return alone in brellnx.dat", fullConfig, replaced(fullData, "27\r\n", "27\r"),
        0, warning(std::string("brellnx.dat: line 2") + kCarriageReturn), full},
       {"brellnx.dat converted twice", fullConfig, convertedTwice(fullData), 0,
-       warning(std::string("brellnx.dat: line 1") + kCarriageReturn) + warning(kThirteenth)},
+       warning(std::string("brellnx.dat: line 1") + kCarriageReturn) + slip(2, "") +
+           warning(kThirteenth)},
       {"a UTF-8 board name",
        replaced(tinyConfig, "Tiny",
                 "Montr\xC3\xA9"
@@ -178,8 +186,21 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                "screen a path of its own")},
       {"a score of 1000", fullConfig, replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), 0,
        longScore(8, "1000"), full},
+      // Slipped lines, and games as they are
       {"an empty line in the middle", fullConfig, replaced(fullData, "27\r\n", "27\r\n\r\n"), 0,
-       longScore(4, "Kansas City") + warning(kThirteenth)},
+       slip(3, "") + warning(kThirteenth)},
+      {"an empty line among short names", fullConfig,
+       "BOS\r\n3\r\n\r\nNYR\r\n2\r\nTOR\r\n4\r\nMTL\r\n1\r\n", 0, slip(3, "")},
+      {"a score twice among short names", fullConfig,
+       "BOS\r\n3\r\n3\r\nNYR\r\n2\r\nTOR\r\n4\r\nMTL\r\n1\r\n", 0, slip(3, "3")},
+      {"a missing score", fullConfig,
+       replaced(fullData, "Kansas City\r\n24\r\n", "Kansas City\r\n"), 0, slip(4, "Green Bay")},
+      {"a score of 1000, then an empty line", fullConfig,
+       replaced(replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), "Denver", "\r\nDenver"), 0,
+       longScore(8, "1000") + slip(29, "") + warning(kThirteenth)},
+      {"games not yet played, and an empty game", fullConfig,
+       "BOS\r\n\r\nNYR\r\n\r\n\r\n\r\n\r\n\r\nLA Rams\r\n\r\nArizona\r\n\r\n", 0, ""},
+      {"names that start with digits", fullConfig, "49ers\r\n21\r\n76ers\r\n99\r\n", 0, ""},
       {"a TAB in a team name", fullConfig, replaced(fullData, "Green Bay", "Green\tBay"), 0,
        warning("brellnx.dat: line 5 holds a TAB, which breaks the columns on every caller's "
                "screen; use spaces")},
