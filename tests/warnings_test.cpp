@@ -135,8 +135,7 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"a carriage return alone in brellnx.dat", fullConfig, replaced(fullData, "27\r\n", "27\r"),
        0, warning(std::string("brellnx.dat: line 2") + kCarriageReturn), full},
       {"brellnx.dat converted twice", fullConfig, convertedTwice(fullData), 0,
-       warning(std::string("brellnx.dat: line 1") + kCarriageReturn) + slip(2, "") +
-           warning(kThirteenth)},
+       warning(std::string("brellnx.dat: line 1") + kCarriageReturn) + warning(kThirteenth)},
       {"a UTF-8 board name",
        replaced(tinyConfig, "Tiny",
                 "Montr\xC3\xA9"
@@ -198,6 +197,11 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"a score of 1000, then an empty line", fullConfig,
        replaced(replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), "Denver", "\r\nDenver"), 0,
        longScore(8, "1000") + slip(29, "") + warning(kThirteenth)},
+      {"a line joined to the next by an LF", fullConfig, replaced(fullData, "27\r\n", "27\n"), 0,
+       warning(std::string("brellnx.dat: line 2") + kLineEnds)},
+      {"a line that a lone CR ends, then CR LF", fullConfig,
+       replaced(fullData, "27\r\n", "27\r\r\n"), 0,
+       warning(std::string("brellnx.dat: line 2") + kCarriageReturn) + warning(kThirteenth)},
       {"games not yet played, and an empty game", fullConfig,
        "BOS\r\n\r\nNYR\r\n\r\n\r\n\r\n\r\n\r\nLA Rams\r\n\r\nArizona\r\n\r\n", 0, ""},
       {"names that start with digits", fullConfig, "49ers\r\n21\r\n76ers\r\n99\r\n", 0, ""},

@@ -116,11 +116,19 @@ using Warn = std::function<void(const std::string&)>;
 
 std::string lineNamed(std::size_t number) { return "line " + std::to_string(number); }
 
-void noteLineEnds(const ScoreLines& lines, const TextReader& reader, const Warn& warn) {
+// Notes line ends that went wrong, and returns the last line whose place can be trusted: the
+// lines that LFs joined and those after a lone CR have moved, which that warning says.
+std::size_t noteLineEnds(const ScoreLines& lines, const TextReader& reader, const Warn& warn) {
+  std::size_t trusted = kScoreLineCount;
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\n'); })) {
     warn(loneLineFeeds(n));
+    trusted = n - 1;
   }
-  if (const std::size_t n = reader.firstLoneCarriageReturnLine()) warn(loneCarriageReturn(n));
+  if (const std::size_t n = reader.firstLoneCarriageReturnLine()) {
+    warn(loneCarriageReturn(n));
+    trusted = std::min(trusted, n);
+  }
+  return trusted;
 }
 
 void noteCharacterSets(const ScoreLines& lines, const Warn& warn) {
@@ -158,8 +166,7 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
   const Warn warn = [&](const std::string& text) {
     state.warnings.push_back(reader.path() + ": " + text);
   };
-  noteLineEnds(lines, reader, warn);
-  const std::size_t trusted = kScoreLineCount;
+  const std::size_t trusted = noteLineEnds(lines, reader, warn);
   noteCharacterSets(lines, warn);
   notePlaces(lines, trusted, warn);
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\t'); })) {
