@@ -89,6 +89,10 @@ void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
   TextReader reader(files, kConfigurationFile);
   std::array<std::string, 5> items = readItems(reader, breaks);
   noteSlips(state, items, reader, breaks);
+  if (longerThan(items[4], ScoresFrom::width())) {
+    state.notes.push_back(std::string(kConfigurationFile) + ": " +
+                          cutText("item 5, the Scores from text", items[4], ScoresFrom::width()));
+  }
   reader.close();
 
   RunConfig& config = state.config;

@@ -27,6 +27,16 @@ std::string otherCharacterSet(std::string_view where, std::string_view name,
          ", which callers' code page 437 shows as other characters; " + conversion(conversionName);
 }
 
+// `value` in single quotes with `more` before the closing one, a control character shown as
+// '?' so that the text stays one plain line.
+std::string quoted(std::string_view value, std::string_view more) {
+  std::string text = "'";
+  for (const char c : value) text += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+  text += more;
+  text += '\'';
+  return text;
+}
+
 bool continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
 bool asciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -94,12 +104,16 @@ std::string windows1252Text(std::string_view where) {
 
 std::string excerpt(std::string_view value) {
   constexpr std::size_t kShown = 24;
-  std::string text = "'";
-  for (const char c : value.substr(0, kShown)) {
-    text += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-  }
-  text += value.size() > kShown ? "...'" : "'";
-  return text;
+  return value.size() > kShown ? quoted(value.substr(0, kShown), "...") : quoted(value, "");
+}
+
+std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
+  return std::string(where) + ", " + excerpt(value) + ", shows as its first " +
+         std::to_string(width) + " characters, " + quoted(value.substr(0, width), "");
+}
+
+bool longerThan(std::string_view value, std::size_t width) {
+  return value.find_last_not_of(' ') + 1 > width;
 }
 
 bool looksLikeUtf8(std::string_view text) {

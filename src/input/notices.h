@@ -22,6 +22,13 @@ std::string utf8Text(std::string_view where);
 // The text at `where` holds what looks like Windows-1252.
 std::string windows1252Text(std::string_view where);
 
+// The note for the text at `where`, `value`, which the screens show as its first `width`
+// characters: the value as an excerpt, then those characters in full.
+std::string cutText(std::string_view where, std::string_view value, std::size_t width);
+
+// True when `value` holds more than `width` characters before its trailing spaces.
+bool longerThan(std::string_view value, std::size_t width);
+
 // A value as a warning quotes it: in single quotes, its first 24 characters, and a control
 // character (a line feed, an escape) as '?', so that one warning stays one plain line.
 std::string excerpt(std::string_view value);

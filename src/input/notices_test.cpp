@@ -104,5 +104,15 @@ TEST(Notices, AnExcerptStaysOnePlainShortLine) {
   EXPECT_EQ(excerpt(std::string(30, 'x')), "'" + std::string(24, 'x') + "...'");
 }
 
+TEST(Notices, ACutCountsTheTextBeforeTrailingSpaces) {
+  EXPECT_TRUE(longerThan("Kansas City Chiefs", 16));
+  EXPECT_TRUE(longerThan(" San Francisco 49", 16)) << "leading spaces show";
+  EXPECT_FALSE(longerThan("San Francisco 49    ", 16));
+  EXPECT_FALSE(longerThan("     ", 0));
+  EXPECT_FALSE(longerThan("", 0));
+  EXPECT_EQ(cutText("line 3", "Kansas\tCity Chiefs", 16),
+            "line 3, 'Kansas?City Chiefs', shows as its first 16 characters, 'Kansas?City Chie'");
+}
+
 }  // namespace
 }  // namespace brellnx

@@ -142,9 +142,7 @@ void noteCharacterSets(const ScoreLines& lines, const Warn& warn) {
 // A slip up to line `trusted`, and a score that is cut where the lines are still in place.
 void notePlaces(const ScoreLines& lines, std::size_t trusted, const Warn& warn) {
   const std::size_t slip = findSlip(lines, trusted);
-  const auto longScore = [](const std::string& score) {
-    return score.find_last_not_of(' ') + 1 > Score::width();
-  };
+  const auto longScore = [](const std::string& score) { return longerThan(score, Score::width()); };
   if (const auto n = firstLine(lines, 2, 2, longScore, slip != 0 ? slip - 1 : trusted)) {
     warn(lineNamed(n) + " holds a score of more than three characters, " + excerpt(lines.line(n)) +
          ", which is cut; the lines have probably slipped by one (an empty line, or a team "
@@ -181,6 +179,15 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
   }
 }
 
+// Notes each team's name that the screens cut.
+void noteCuts(RunState& state, const std::string& path) {
+  for (std::size_t number = 1; number <= kScoreLineCount; number += 2) {
+    const std::string& team = state.scoreLines.line(number);
+    if (longerThan(team, TeamName::width()))
+      state.notes.push_back(path + ": " + cutText(lineNamed(number), team, TeamName::width()));
+  }
+}
+
 }  // namespace
 
 std::size_t findSlip(const ScoreLines& lines, std::size_t last) {
@@ -212,6 +219,7 @@ void readScores(RunState& state, FileSystem& files, BreakCheck& breaks) {
   TextReader reader(files, kScoreFile);
   readLines(state.scoreLines, reader, breaks);
   noteSlips(state, reader, breaks);
+  noteCuts(state, reader.path());
   reader.close();
 
   for (std::size_t i = 1; i <= kEntryCount; ++i) {

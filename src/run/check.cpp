@@ -15,6 +15,8 @@ void check(RunState& state, CheckServices& services) {
   readScores(state, services.files, services.breaks);
   noteSharedScreenFile(state, services.files);
   reportWarnings(state, services.reportWarning);
+  for (const std::string& note : state.notes)
+    services.reportWarning("brellnx: note: " + note + "\n");
 
   std::string screen;
   for (const std::string& line : monoScreenLines(state.config, state.scoreBoard)) {
