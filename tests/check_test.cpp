@@ -25,6 +25,18 @@ ProgramResult check(const ScopedTempDir& dir, const std::string& locale = "C") {
   return runProgram(dir.path(), options);
 }
 
+std::string warning(const std::string& text) {
+  return "brellnx: warning: " + text + target().lineEnd();
+}
+
+// What --check notes of the fixture "full", whose "Scores from" text and one team are cut.
+const std::vector<std::string> kFullNotes = {
+    "brellnx: note: brellnx.cfg: item 5, the Scores from text, 'Week 14, Sunday December...', "
+    "shows as its first 56 characters, 'Week 14, Sunday December 20 -- a From line longer than "
+    "f'",
+    "brellnx: note: brellnx.dat: line 9, 'Twenty Characters!!!', shows as its first 16 "
+    "characters, 'Twenty Character'"};
+
 const std::string kWouldWrite =
     "A run would write the MONO screen to 'scores.txt' and the ANSI screen to 'scores.ans'.";
 
@@ -35,7 +47,7 @@ TEST(Check, ShowsTheMonoScreenAndTheFilesARunWouldWriteAndWritesNothing) {
   const auto before = directoryContents(dir.path());
   const ProgramResult result = check(dir);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, kFullNotes[0] + target().lineEnd() + kFullNotes[1] + target().lineEnd());
   EXPECT_EQ(result.out,
             readFile(goldenFixture("full") / "scores.txt") + kWouldWrite + target().lineEnd());
   EXPECT_EQ(directoryContents(dir.path()), before) << "the directory changed";
@@ -45,39 +57,52 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
   struct Case {
     const char* label;
     std::string config;
-    std::string dataTail;          // after the full fixture's data
+    std::string data;
     std::vector<std::string> err;  // its lines
     bool screenShown;
-  } cases[] = {
+  };
+  const std::string fullData = readFile(goldenFixture("full") / "brellnx.dat");
+  const Case cases[] = {
       {"four items",
        "b\r\ns\r\nscores.txt\r\nscores.ans\r\n",
-       "",
-       {"brellnx: brellnx.cfg: an item is missing (five are needed)"},
+       fullData,
+       {"brellnx: brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the "
+        "MONO screen's path, the ANSI screen's path and the \"Scores from\" text"},
        false},
       {"the MONO screen in a missing directory",
        configWith("nowhere/scores.txt", "scores.ans"),
-       "",
-       {"brellnx: cannot create 'nowhere/scores.txt': " +
-        target().reason(SystemFailure::kNoSuchDirectory)},
+       fullData,
+       {kFullNotes[0], kFullNotes[1],
+        "brellnx: cannot create 'nowhere/scores.txt': " +
+            target().reason(SystemFailure::kNoSuchDirectory)},
        true},
       {"the ANSI screen a directory",
        configWith("scores.txt", "."),
-       "",
-       {"brellnx: cannot open '.' for writing: " + target().reason(SystemFailure::kIsADirectory)},
+       fullData,
+       {kFullNotes[0], kFullNotes[1],
+        "brellnx: cannot open '.' for writing: " + target().reason(SystemFailure::kIsADirectory)},
        true},
       {"fifty lines, then a bad path",
        configWith("scores.txt", ""),
-       "line 49\r\n50\r\n",
+       fullData + "line 49\r\n50\r\n",
        {"brellnx: warning: brellnx.dat: the file holds more than twelve games; the lines after "
         "line 48 are not shown",
-        "brellnx: cannot create a screen file: its path is empty"},
+        kFullNotes[0], kFullNotes[1], "brellnx: cannot create a screen file: its path is empty"},
        true},
+      {"a sixth item, then an empty brellnx.dat",
+       configWith("scores.txt", "scores.ans") + "a sixth\r\n",
+       "",
+       {"brellnx: warning: brellnx.cfg: it holds a sixth item, 'a sixth', so an unquoted comma "
+        "has probably moved the items down one place; put an item that holds a comma in double "
+        "quotes",
+        "brellnx: brellnx.dat: the file is empty"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ScopedTempDir dir;
     writeFile(dir / "brellnx.cfg", c.config);
-    writeFile(dir / "brellnx.dat", readFile(goldenFixture("full") / "brellnx.dat") + c.dataTail);
+    writeFile(dir / "brellnx.dat", c.data);
     const auto before = directoryContents(dir.path());
     const ProgramResult result = check(dir);
     EXPECT_EQ(result.exitStatus, 1);
@@ -90,12 +115,56 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
   }
 }
 
+// What the screens cut is noted after the warnings, by --check alone; texts that fit are not.
+TEST(Check, NotesTheTextsThatTheScreensCut) {
+  const std::string sixteen = "San Francisco 49";
+  const auto config = [](const std::string& scoresFrom) {
+    return "Board\r\nspare\r\nscores.txt\r\nscores.ans\r\n\"" + scoresFrom + "\"\r\n";
+  };
+  const auto note = [](const std::string& text) {
+    return "brellnx: note: " + text + target().lineEnd();
+  };
+  const std::string from56(56, 'f');
+  struct Case {
+    const char* label;
+    std::string config;
+    std::string data;
+    std::string err;
+  } cases[] = {
+      {"texts that fit", config(from56 + "   "), sixteen + "\r\n21\r\n" + sixteen + "    \r\n3\r\n",
+       ""},
+      {"a team of 18 characters", config("Sunday"), "Buffalo\r\n27\r\nKansas City Chiefs\r\n24\r\n",
+       note("brellnx.dat: line 3, 'Kansas City Chiefs', shows as its first 16 characters, 'Kansas "
+            "City Chie'")},
+      {"a Scores from text of 57, then a team of 17", config(from56 + "g"),
+       "\tSan Francisco 49\r\n7\r\n",
+       warning("brellnx.dat: line 1 holds a TAB, which breaks the columns on every caller's "
+               "screen; use spaces") +
+           note("brellnx.cfg: item 5, the Scores from text, '" + from56.substr(0, 24) +
+                "...', shows as its first 56 characters, '" + from56 + "'") +
+           note("brellnx.dat: line 1, '?San Francisco 49', shows as its first 16 characters, "
+                "'?San Francisco 4'")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    writeFile(dir / "brellnx.cfg", c.config);
+    writeFile(dir / "brellnx.dat", c.data);
+    const ProgramResult result = check(dir);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(runProgram(dir.path()).err.find("note:"), std::string::npos) << "a run notes nothing";
+  }
+}
+
 // On a terminal whose locale is UTF-8 (tmux's here), or Windows' console, code page 437's
-// double line shows as such. --check neither clears nor colours.
+// double line shows as such. --check neither clears nor colours. The sample files, which
+// --check has nothing to note of, keep standard error out of the pane.
 TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
-  copyFixture("full", dir);
+  for (const char* file : {"brellnx.cfg", "brellnx.dat"})
+    fs::copy_file(fs::path(BRELLNX_SOURCE_DIR) / "examples" / file, dir / file);
   TmuxPane pane(80, 30, dir.path(), brellnxInAPane({.arguments = " --check"}));
   ASSERT_TRUE(waitForFile(dir / "status", 20));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -104,7 +173,7 @@ TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
   std::string rule;
   for (int i = 0; i < 74; ++i) rule += "\u2550";
   EXPECT_EQ(shot.text(1), "earlier text") << "--check does not clear the terminal";
-  EXPECT_EQ(shot.text(2), " Gridiron Exchange, BBS  Presents the...");
+  EXPECT_EQ(shot.text(2), " Gridiron Exchange BBS  Presents the...");
   EXPECT_EQ(shot.text(3), rule);
   EXPECT_EQ(shot.text(19), rule);
   EXPECT_EQ(shot.text(22), "@MORE@");

@@ -332,7 +332,8 @@ const std::vector<Row> kRows = {
     {"FourItems",
      [](RowSetup& s) { s.config = "b\r\ns\r\nscores.txt\r\nscores.ans\r\n"; },
      1,
-     {"brellnx.cfg: an item is missing (five are needed)"},
+     {"brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the MONO "
+      "screen's path, the ANSI screen's path and the \"Scores from\" text"},
      0,
      kAbsent,
      kAbsent},

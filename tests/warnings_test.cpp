@@ -52,6 +52,9 @@ const char kCarriageReturn[] =
 const char kUtf8[] =
     " holds text that looks like UTF-8, which callers' code page 437 shows as other characters; "
     "convert the file with iconv -f UTF-8 -t CP437";
+const char kWindows1252[] =
+    " holds text that looks like Windows-1252, which callers' code page 437 shows as other "
+    "characters; convert the file with iconv -f CP1252 -t CP437";
 const char kByteOrderMark[] =
     ": the file starts with a UTF-8 byte-order mark, which callers see as three odd characters; "
     "save it without one, and convert the file with iconv -f UTF-8 -t CP437";
@@ -67,6 +70,13 @@ std::string longScore(int line, const std::string& score) {
                  " holds a score of more than three characters, '" + score +
                  "', which is cut; the lines have probably slipped by one (an empty line, or a "
                  "team where a score belongs)");
+}
+
+std::string slip(int line, const std::string& text) {
+  return warning("brellnx.dat: line " + std::to_string(line) + ", '" + text +
+                 "', is where the lines slip by one, so that teams stand where scores belong and "
+                 "scores where teams belong; delete it if it is one too many, or add the missing "
+                 "line before it");
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -109,10 +119,16 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"CR LF lines, then Unix lines", fullConfig, "Lions\r\n21\r\nTigers\n14\nBears\r\n7\n", 0,
        warning(std::string("brellnx.dat: line 3") + kLineEnds)},
       {"a configuration with Unix line ends", withUnixLineEnds(fullConfig), fullData, 1,
-       std::string("brellnx: brellnx.cfg: an item is missing (five are needed); line 1") +
+       std::string("brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare "
+                   "item, the MONO screen's path, the ANSI screen's path and the \"Scores "
+                   "from\" text; line 1") +
            kLineEnds + target().lineEnd()},
       {"fifty lines", fullConfig, fullData + "line 49 ignored\r\n50\r\n", 0, warning(kThirteenth),
        full},
+      {"twelve games, then an empty line", fullConfig, fullData + "\r\n", 0, "", full},
+      {"twelve games, then lines of spaces", fullConfig, fullData + "   \r\n\r\n  ", 0, "", full},
+      {"twelve games, then blank lines and text", fullConfig, fullData + "\r\n  \r\nDallas\r\n", 0,
+       warning(kThirteenth), full},
       {"a carriage return alone in brellnx.cfg",
        fullConfig.substr(0, fullConfig.size() - 2) + "\r\r\n", fullData, 0,
        warning(std::string("brellnx.cfg: line 5") + kCarriageReturn), full},
@@ -130,6 +146,29 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                  "al BBS")},
       {"a UTF-8 team name", fullConfig, replaced(fullData, "Detroit", "K\xC3\xB6ln"), 0,
        warning(std::string("brellnx.dat: line 25") + kUtf8)},
+      {"UTF-8 in the Scores from text alone",
+       replaced(fullConfig, "December",
+                "D\xC3\xA9"
+                "cembre"),
+       fullData, 0, warning(std::string("brellnx.cfg: item 5 (the Scores from text)") + kUtf8)},
+      {"a UTF-8 degree sign on a score line", fullConfig,
+       replaced(fullData, "\r\n7\r\n", "\r\n7\xC2\xB0\r\n"), 0,
+       warning(std::string("brellnx.dat: line 6") + kUtf8)},
+      {"a Windows-1252 board name",
+       replaced(tinyConfig, "Tiny",
+                "Montr\xE9"
+                "al"),
+       fullData, 0, warning(std::string("brellnx.cfg: item 1 (the board's name)") + kWindows1252),
+       std::nullopt,
+       monoLine1("Montr\xE9"
+                 "al BBS")},
+      {"a Windows-1252 team name", fullConfig, replaced(fullData, "Detroit", "K\xF6ln"), 0,
+       warning(std::string("brellnx.dat: line 25") + kWindows1252)},
+      {"code page 437's sharp s and u umlaut", fullConfig,
+       replaced(fullData, "Detroit",
+                "Preu\xE1"
+                "en M\x81nster"),
+       0, ""},
       {"a byte-order mark in brellnx.cfg", "\xEF\xBB\xBF" + tinyConfig, fullData, 0,
        warning(std::string("brellnx.cfg") + kByteOrderMark), std::nullopt,
        monoLine1("\xEF\xBB\xBFTiny BBS")},
@@ -146,8 +185,26 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                "screen a path of its own")},
       {"a score of 1000", fullConfig, replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), 0,
        longScore(8, "1000"), full},
+      // Slipped lines, and games as they are
       {"an empty line in the middle", fullConfig, replaced(fullData, "27\r\n", "27\r\n\r\n"), 0,
-       longScore(4, "Kansas City") + warning(kThirteenth)},
+       slip(3, "") + warning(kThirteenth)},
+      {"an empty line among short names", fullConfig,
+       "BOS\r\n3\r\n\r\nNYR\r\n2\r\nTOR\r\n4\r\nMTL\r\n1\r\n", 0, slip(3, "")},
+      {"a score twice among short names", fullConfig,
+       "BOS\r\n3\r\n3\r\nNYR\r\n2\r\nTOR\r\n4\r\nMTL\r\n1\r\n", 0, slip(3, "3")},
+      {"a missing score", fullConfig,
+       replaced(fullData, "Kansas City\r\n24\r\n", "Kansas City\r\n"), 0, slip(4, "Green Bay")},
+      {"a score of 1000, then an empty line", fullConfig,
+       replaced(replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), "Denver", "\r\nDenver"), 0,
+       longScore(8, "1000") + slip(29, "") + warning(kThirteenth)},
+      {"a line joined to the next by an LF", fullConfig, replaced(fullData, "27\r\n", "27\n"), 0,
+       warning(std::string("brellnx.dat: line 2") + kLineEnds)},
+      {"a line that a lone CR ends, then CR LF", fullConfig,
+       replaced(fullData, "27\r\n", "27\r\r\n"), 0,
+       warning(std::string("brellnx.dat: line 2") + kCarriageReturn) + warning(kThirteenth)},
+      {"games not yet played, and an empty game", fullConfig,
+       "BOS\r\n\r\nNYR\r\n\r\n\r\n\r\n\r\n\r\nLA Rams\r\n\r\nArizona\r\n\r\n", 0, ""},
+      {"names that start with digits", fullConfig, "49ers\r\n21\r\n76ers\r\n99\r\n", 0, ""},
       {"a TAB in a team name", fullConfig, replaced(fullData, "Green Bay", "Green\tBay"), 0,
        warning("brellnx.dat: line 5 holds a TAB, which breaks the columns on every caller's "
                "screen; use spaces")},

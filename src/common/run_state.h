@@ -60,6 +60,9 @@ struct RunState {
   // What a stage noticed and went on past, in the words the program prints after
   // "brellnx: warning: ". The run reports them after each stage and empties the list.
   std::vector<std::string> warnings;
+  // What is in order but shows otherwise than it stands, such as a team's name that the
+  // screens cut, in the words that --check prints after "brellnx: note: ". A run prints none.
+  std::vector<std::string> notes;
 };
 
 }  // namespace brellnx

@@ -13,18 +13,25 @@ namespace {
 // ANSI screen's line 1 stands two columns further right and is 20 columns plus the name.
 constexpr std::size_t kWidestBoardName = 60;
 
+// The failure of a file that ends after `found` items.
+[[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader) {
+  std::string why = std::string(kConfigurationFile) + " holds " + std::to_string(found) +
+                    (found == 1 ? " item" : " items") +
+                    "; five are needed: the board's name, a spare item, the MONO screen's path, "
+                    "the ANSI screen's path and the \"Scores from\" text";
+  // Unix line ends join the lines into one item, which is the likelier cause.
+  if (const std::size_t line = reader.firstLoneLineFeedLine()) why += "; " + loneLineFeeds(line);
+  throw RunError(why);
+}
+
 std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
   std::array<std::string, 5> items;
-  for (std::string& item : items) {
+  for (std::size_t found = 0; found < items.size(); ++found) {
     breaks.check(Checkpoint::kBeforeRead);
     try {
-      item = reader.readItem();
+      items[found] = reader.readItem();
     } catch (const TextReader::NothingLeft&) {
-      std::string why = std::string(kConfigurationFile) + ": an item is missing (five are needed)";
-      // Unix line ends join the lines into one item, which is the likelier cause.
-      if (const std::size_t line = reader.firstLoneLineFeedLine())
-        why += "; " + loneLineFeeds(line);
-      throw RunError(why);
+      throwItemMissing(found, reader);
     }
   }
   return items;
@@ -52,12 +59,17 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
     warn(loneCarriageReturn(line));
   }
   if (startsWithByteOrderMark(items[0])) warn(byteOrderMark());
-  // The texts that callers see; paths are the system's own business.
-  if (looksLikeUtf8(items[0])) {
-    warn(utf8Text("item 1 (the board's name)"));
-  } else if (looksLikeUtf8(items[4])) {
-    warn(utf8Text("item 5 (the Scores from text)"));
-  }
+  // The texts that callers see, each character set once; paths are the system's own business.
+  const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
+                                    std::string (*words)(std::string_view)) {
+    if (looksLike(items[0])) {
+      warn(words("item 1 (the board's name)"));
+    } else if (looksLike(items[4])) {
+      warn(words("item 5 (the Scores from text)"));
+    }
+  };
+  noteCharacterSet(looksLikeUtf8, utf8Text);
+  noteCharacterSet(looksLikeWindows1252, windows1252Text);
   if (const std::string sixth = sixthItem(reader, breaks); !sixth.empty()) {
     warn("it holds a sixth item, " + excerpt(sixth) +
          ", so an unquoted comma has probably moved the items down one place; put an item "
@@ -77,6 +89,10 @@ void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
   TextReader reader(files, kConfigurationFile);
   std::array<std::string, 5> items = readItems(reader, breaks);
   noteSlips(state, items, reader, breaks);
+  if (longerThan(items[4], ScoresFrom::width())) {
+    state.notes.push_back(std::string(kConfigurationFile) + ": " +
+                          cutText("item 5, the Scores from text", items[4], ScoresFrom::width()));
+  }
   reader.close();
 
   RunConfig& config = state.config;

@@ -67,18 +67,31 @@ TEST(Configuration, ScoresFromIsCutOrPaddedTo56) {
             "0123456789" + std::string(46, ' '));
 }
 
-TEST(Configuration, FailsWhenAnItemIsMissing) {
-  const std::string missing = "brellnx.cfg: an item is missing (five are needed)";
-  EXPECT_EQ(messageFor("b\r\ns\r\nm\r\na\r\n"), missing) << "four items";
-  EXPECT_EQ(messageFor("b\r\ns\r\nm\r\na\r\n   "), missing) << "spaces for the fifth";
-  EXPECT_EQ(messageFor(""), missing) << "empty file";
+TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
+  const auto missing = [](const std::string& found) {
+    return "brellnx.cfg holds " + found +
+           "; five are needed: the board's name, a spare item, the MONO screen's path, the ANSI "
+           "screen's path and the \"Scores from\" text";
+  };
   // Unix line ends join the lines into one item; the failure names the first line with them.
   const std::string lineEnds =
       " holds line feeds without carriage returns, so its lines read as one; save the file with "
       "CR LF line ends";
-  EXPECT_EQ(messageFor("board\nspare\nmono\nansi\nfrom\n"), missing + "; line 1" + lineEnds);
-  EXPECT_EQ(messageFor("board\r\nspare\r\nmono\nansi\nfrom\n"), missing + "; line 3" + lineEnds)
-      << "CR LF lines, then LF lines";
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"four items", "b\r\ns\r\nm\r\na\r\n", missing("4 items")},
+      {"spaces for the fifth", "b\r\ns\r\nm\r\na\r\n   ", missing("4 items")},
+      {"one item", "b", missing("1 item")},
+      {"empty file", "", missing("0 items")},
+      {"LF line ends", "board\nspare\nmono\nansi\nfrom\n",
+       missing("1 item") + "; line 1" + lineEnds},
+      {"CR LF lines, then LF lines", "board\r\nspare\r\nmono\nansi\nfrom\n",
+       missing("3 items") + "; line 3" + lineEnds},
+  };
+  for (const auto& c : cases) EXPECT_EQ(messageFor(c.bytes), c.message) << c.label;
 }
 
 TEST(Configuration, FailsWhenTheFileCannotBeOpened) {

@@ -7,7 +7,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kSaveWithCrLf =
     "save the file with CR LF line ends (sed -i 's/\\r*$/\\r/' FILE does it and is safe to "
     "repeat)";
-constexpr std::string_view kConvertFromUtf8 = "convert the file with iconv -f UTF-8 -t CP437";
 
 std::string numbered(std::string_view what, std::size_t number) {
   std::string text(what);
@@ -16,7 +15,39 @@ std::string numbered(std::string_view what, std::size_t number) {
   return text;
 }
 
+// How to convert a file from `characterSet` to code page 437: the one place that names a
+// converter, so that a platform without iconv can say something else.
+std::string conversion(std::string_view characterSet) {
+  return "convert the file with iconv -f " + std::string(characterSet) + " -t CP437";
+}
+
+std::string otherCharacterSet(std::string_view where, std::string_view name,
+                              std::string_view conversionName) {
+  return std::string(where) + " holds text that looks like " + std::string(name) +
+         ", which callers' code page 437 shows as other characters; " + conversion(conversionName);
+}
+
+// `value` in single quotes with `more` before the closing one, a control character shown as
+// '?' so that the text stays one plain line.
+std::string quoted(std::string_view value, std::string_view more) {
+  std::string text = "'";
+  for (const char c : value) text += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+  text += more;
+  text += '\'';
+  return text;
+}
+
 bool continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+bool asciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Windows-1252's small letters with accents (à to ÿ), where code page 437 has Greek letters
+// and mathematical signs. 0xE1 is left out: it is code page 437's ß as well as its beta, and
+// stands between letters in German names (Preußen).
+bool windows1252SmallLetter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0xE0 && byte != 0xE1;
+}
 
 // The length of the well-formed UTF-8 sequence of two or more bytes at the start of `text`,
 // or 0 when there is none.
@@ -62,30 +93,41 @@ std::string loneCarriageReturn(std::size_t line) {
 std::string byteOrderMark() {
   return "the file starts with a UTF-8 byte-order mark, which callers see as three odd "
          "characters; save it without one, and " +
-         std::string(kConvertFromUtf8);
+         conversion("UTF-8");
 }
 
-std::string utf8Text(std::string_view where) {
-  return std::string(where) +
-         " holds text that looks like UTF-8, which callers' code page 437 shows as other "
-         "characters; " +
-         std::string(kConvertFromUtf8);
+std::string utf8Text(std::string_view where) { return otherCharacterSet(where, "UTF-8", "UTF-8"); }
+
+std::string windows1252Text(std::string_view where) {
+  return otherCharacterSet(where, "Windows-1252", "CP1252");
 }
 
 std::string excerpt(std::string_view value) {
   constexpr std::size_t kShown = 24;
-  std::string text = "'";
-  for (const char c : value.substr(0, kShown)) {
-    text += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-  }
-  text += value.size() > kShown ? "...'" : "'";
-  return text;
+  return value.size() > kShown ? quoted(value.substr(0, kShown), "...") : quoted(value, "");
+}
+
+std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
+  return std::string(where) + ", " + excerpt(value) + ", shows as its first " +
+         std::to_string(width) + " characters, " + quoted(value.substr(0, width), "");
+}
+
+bool longerThan(std::string_view value, std::size_t width) {
+  return value.find_last_not_of(' ') + 1 > width;
 }
 
 bool looksLikeUtf8(std::string_view text) {
   if (startsWithByteOrderMark(text)) text.remove_prefix(kByteOrderMark.size());
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (sequenceAt(text.substr(at)) != 0) return true;
+  }
+  return false;
+}
+
+bool looksLikeWindows1252(std::string_view text) {
+  for (std::size_t at = 1; at + 1 < text.size(); ++at) {
+    if (windows1252SmallLetter(text[at]) && asciiLetter(text[at - 1]) && asciiLetter(text[at + 1]))
+      return true;
   }
   return false;
 }

@@ -19,6 +19,15 @@ std::string loneCarriageReturn(std::size_t line);
 std::string byteOrderMark();
 // The text at `where` holds what looks like UTF-8.
 std::string utf8Text(std::string_view where);
+// The text at `where` holds what looks like Windows-1252.
+std::string windows1252Text(std::string_view where);
+
+// The note for the text at `where`, `value`, which the screens show as its first `width`
+// characters: the value as an excerpt, then those characters in full.
+std::string cutText(std::string_view where, std::string_view value, std::size_t width);
+
+// True when `value` holds more than `width` characters before its trailing spaces.
+bool longerThan(std::string_view value, std::size_t width);
 
 // A value as a warning quotes it: in single quotes, its first 24 characters, and a control
 // character (a line feed, an escape) as '?', so that one warning stays one plain line.
@@ -27,6 +36,11 @@ std::string excerpt(std::string_view value);
 // True when `text` holds a well-formed UTF-8 sequence of two or more bytes, which text in
 // code page 437 hardly ever does. A byte-order mark at its start does not count.
 bool looksLikeUtf8(std::string_view text);
+
+// True when `text` holds, between two ASCII letters, a byte that Windows-1252 makes a small
+// letter with an accent (Montr\xE9al, K\xF6ln) and code page 437 a Greek letter or a sign,
+// which hardly ever stands there.
+bool looksLikeWindows1252(std::string_view text);
 
 // True when `text` starts with a UTF-8 byte-order mark.
 bool startsWithByteOrderMark(std::string_view text);

@@ -32,16 +32,86 @@ TEST(Notices, TellUtf8FromCodePage437) {
        "\xEF\xBB\xBF"
        "K\xC3\xB6ln",
        true},
+      // The two-byte leads: C2 is the first, C0 and C1 only ever make overlong forms
+      {"a copyright sign", "\xC2\xA9 1994", true},
+      {"a degree sign", "72\xC2\xB0", true},
+      {"a no-break space", "New\xC2\xA0York", true},
+      {"C1 BF, overlong", "\xC1\xBF", false},
+      {"DF BF, the last two-byte form", "\xDF\xBF", true},
+      // Three bytes, each of them looked at
+      {"a right single quote", "Joe\xE2\x80\x99s", true},
+      {"a euro sign", "\xE2\x82\xAC 5", true},
+      {"code page 437's gamma, C cedilla and a space", "\xE2\x80 ", false},
+      {"E0 A0 80, the first three-byte form", "\xE0\xA0\x80", true},
+      {"E0 9F 80, overlong", "\xE0\x9F\x80", false},
+      {"ED 9F BF, the last before the surrogates", "\xED\x9F\xBF", true},
+      // Four bytes, up to U+10FFFF
+      {"F0 90 80 80, the first four-byte form", "\xF0\x90\x80\x80", true},
+      {"F0 8F BF BF, overlong", "\xF0\x8F\xBF\xBF", false},
+      {"F4 80 80 80", "\xF4\x80\x80\x80", true},
+      {"F4 90 80 80, past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"F5 80 80 80, never a lead", "\xF5\x80\x80\x80", false},
+      {"a fourth byte that is no continuation", "\xF0\x9F\x8F!", false},
   };
   for (const Case& c : cases) EXPECT_EQ(looksLikeUtf8(c.text), c.utf8) << c.label;
   EXPECT_TRUE(startsWithByteOrderMark("\xEF\xBB\xBF\"Board\""));
   EXPECT_FALSE(startsWithByteOrderMark("\xEF\xBB"));
 }
 
+TEST(Notices, TellWindows1252FromCodePage437) {
+  struct Case {
+    const char* label;
+    std::string text;
+    bool windows1252;
+  } cases[] = {
+      {"e acute",
+       "Montr\xE9"
+       "al",
+       true},
+      {"o umlaut", "K\xF6ln", true},
+      {"a tilde", "S\xE3o Paulo", true},
+      {"a grave, the first", "Ol\xE0x", true},
+      {"y umlaut, the last", "A\xFFz", true},
+      {"a capital's byte, below the small letters", "a\xDFz", false},
+      {"code page 437's sharp s in German",
+       "Preu\xE1"
+       "en M\x81nster",
+       false},
+      {"a sign between digits",
+       "5\xE6s 2\xFD"
+       "3",
+       false},
+      {"at the start and the end", "\xE9t\xE9", false},
+      {"two such bytes", "K\xF6\xF6ln", false},
+      {"next to code page 437's letters", "\x82\xE9\x82", false},
+      {"UTF-8's e acute",
+       "Montr\xC3\xA9"
+       "al",
+       false},
+      {"UTF-8's right single quote", "Joe\xE2\x80\x99s", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(looksLikeWindows1252(c.text), c.windows1252) << c.label;
+}
+
 TEST(Notices, AnExcerptStaysOnePlainShortLine) {
   EXPECT_EQ(excerpt("Kansas City"), "'Kansas City'");
   EXPECT_EQ(excerpt("Tigers\n14\x1b[2J"), "'Tigers?14?[2J'");
+  EXPECT_EQ(excerpt("a\x1f"
+                    "b\x7f"
+                    "c \x80~"),
+            "'a?b?c \x80~'")
+      << "31 and DEL; 32, 126 and 128 stay";
   EXPECT_EQ(excerpt(std::string(30, 'x')), "'" + std::string(24, 'x') + "...'");
+}
+
+TEST(Notices, ACutCountsTheTextBeforeTrailingSpaces) {
+  EXPECT_TRUE(longerThan("Kansas City Chiefs", 16));
+  EXPECT_TRUE(longerThan(" San Francisco 49", 16)) << "leading spaces show";
+  EXPECT_FALSE(longerThan("San Francisco 49    ", 16));
+  EXPECT_FALSE(longerThan("     ", 0));
+  EXPECT_FALSE(longerThan("", 0));
+  EXPECT_EQ(cutText("line 3", "Kansas\tCity Chiefs", 16),
+            "line 3, 'Kansas?City Chiefs', shows as its first 16 characters, 'Kansas?City Chie'");
 }
 
 }  // namespace

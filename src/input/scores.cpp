@@ -1,6 +1,11 @@
 #include "input/scores.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "input/notices.h"
 #include "input/text_reader.h"
@@ -23,60 +28,198 @@ void readLines(ScoreLines& lines, TextReader& reader, BreakCheck& breaks) {
   }
 }
 
-// The first line, from `first` on in steps of `step`, for which `slipped` holds; 0 when none.
+// The first line, from `first` on in steps of `step` up to `last`, for which `slipped` holds;
+// 0 when none.
 template <typename Slipped>
-std::size_t firstLine(const ScoreLines& lines, std::size_t first, std::size_t step,
-                      Slipped slipped) {
-  for (std::size_t number = first; number <= kScoreLineCount; number += step) {
+std::size_t firstLine(const ScoreLines& lines, std::size_t first, std::size_t step, Slipped slipped,
+                      std::size_t last = kScoreLineCount) {
+  for (std::size_t number = first; number <= last; number += step) {
     if (slipped(lines.line(number))) return number;
+  }
+  return 0;
+}
+
+// What a line's text says of the place it belongs in.
+enum class LineKind {
+  kEmpty,   // spaces or nothing: an empty team of an empty game, or a score not yet in
+  kDigits,  // digits alone: a score, whatever its length
+  kName,    // more than three characters with a letter among them: a team
+  kOther,   // the rest, such as BOS, OT or 21-14: either, though more like a team
+};
+
+bool letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+}
+
+LineKind kindOf(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return LineKind::kEmpty;
+  line = line.substr(start, line.find_last_not_of(' ') + 1 - start);
+  if (line.find_first_not_of("0123456789") == std::string_view::npos) return LineKind::kDigits;
+  if (line.size() > Score::width() && std::any_of(line.begin(), line.end(), letter))
+    return LineKind::kName;
+  return LineKind::kOther;
+}
+
+bool teamSlot(std::size_t number) { return number % 2 == 1; }
+
+bool decisive(LineKind kind) { return kind == LineKind::kDigits || kind == LineKind::kName; }
+
+// A line that says where it belongs, in the place of the other kind.
+bool outOfPlace(LineKind kind, std::size_t number) {
+  return kind == (teamSlot(number) ? LineKind::kDigits : LineKind::kName);
+}
+
+// How badly a line that says nothing of its place fits as a team or as a score.
+int misfit(LineKind kind, bool asTeam) {
+  if (kind == LineKind::kEmpty) return asTeam ? 1 : 0;
+  if (kind == LineKind::kOther) return asTeam ? 0 : 1;
+  return 0;
+}
+
+using LineKinds = std::array<LineKind, kScoreLineCount + 1>;  // numbered from 1
+
+// Where between the decisive lines `before` (in its place, or 0) and `outOf` (out of it) the
+// slip starts: the line from which the lines between fit best read one place off, an empty
+// line there being the line added. Of equals, an empty line, and then the latest.
+std::size_t startBetween(const LineKinds& kinds, std::size_t before, std::size_t outOf) {
+  std::size_t best = outOf;
+  int bestScore = 0;
+  for (std::size_t start = outOf; start > before; --start) {
+    const bool added = kinds[start] == LineKind::kEmpty;
+    int total = 0;
+    for (std::size_t number = before + 1; number < outOf; ++number) {
+      if (number != start || !added)
+        total += misfit(kinds[number], teamSlot(number) != (number >= start));
+    }
+    const int score = 2 * total - (added ? 1 : 0);
+    if (start == outOf || score < bestScore) {
+      best = start;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+// The first of `numbers` after its `i`th for which `wanted` holds; 0 when none.
+template <typename Wanted>
+std::size_t nextOf(const std::vector<std::size_t>& numbers, std::size_t i, Wanted wanted) {
+  for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+    if (wanted(numbers[j])) return numbers[j];
   }
   return 0;
 }
 
 bool holds(const std::string& line, char c) { return line.find(c) != std::string::npos; }
 
-// What leaves screens that look wrong to callers while the run goes on: each kind once, at
-// its first line. Text after line 48 is found with one more look, never a read of the rest.
-void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
-  const ScoreLines& lines = state.scoreLines;
-  const auto warn = [&](const std::string& text) {
-    state.warnings.push_back(reader.path() + ": " + text);
-  };
-  const auto line = [](std::size_t number) { return "line " + std::to_string(number); };
+using Warn = std::function<void(const std::string&)>;
 
+std::string lineNamed(std::size_t number) { return "line " + std::to_string(number); }
+
+// Notes line ends that went wrong, and returns the last line whose place can be trusted: the
+// lines that LFs joined and those after a lone CR have moved, which that warning says.
+std::size_t noteLineEnds(const ScoreLines& lines, const TextReader& reader, const Warn& warn) {
+  std::size_t trusted = kScoreLineCount;
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\n'); })) {
     warn(loneLineFeeds(n));
+    trusted = n - 1;
   }
-  if (const std::size_t n = reader.firstLoneCarriageReturnLine()) warn(loneCarriageReturn(n));
+  if (const std::size_t n = reader.firstLoneCarriageReturnLine()) {
+    warn(loneCarriageReturn(n));
+    trusted = std::min(trusted, n);
+  }
+  return trusted;
+}
+
+void noteCharacterSets(const ScoreLines& lines, const Warn& warn) {
   if (startsWithByteOrderMark(lines.line(1))) warn(byteOrderMark());
   const auto utf8 = [](const std::string& text) { return looksLikeUtf8(text); };
-  if (const auto n = firstLine(lines, 1, 1, utf8)) warn(utf8Text(line(n)));
-  // A score is cut to three characters; a longer one usually means that the lines slipped.
-  const auto longScore = [](const std::string& score) {
-    return score.find_last_not_of(' ') + 1 > Score::width();
-  };
-  if (const auto n = firstLine(lines, 2, 2, longScore)) {
-    warn(line(n) + " holds a score of more than three characters, " + excerpt(lines.line(n)) +
+  if (const auto n = firstLine(lines, 1, 1, utf8)) warn(utf8Text(lineNamed(n)));
+  const auto windows1252 = [](const std::string& text) { return looksLikeWindows1252(text); };
+  if (const auto n = firstLine(lines, 1, 1, windows1252)) warn(windows1252Text(lineNamed(n)));
+}
+
+// A slip up to line `trusted`, and a score that is cut where the lines are still in place.
+void notePlaces(const ScoreLines& lines, std::size_t trusted, const Warn& warn) {
+  const std::size_t slip = findSlip(lines, trusted);
+  const auto longScore = [](const std::string& score) { return longerThan(score, Score::width()); };
+  if (const auto n = firstLine(lines, 2, 2, longScore, slip != 0 ? slip - 1 : trusted)) {
+    warn(lineNamed(n) + " holds a score of more than three characters, " + excerpt(lines.line(n)) +
          ", which is cut; the lines have probably slipped by one (an empty line, or a team "
          "where a score belongs)");
   }
+  if (slip != 0) {
+    warn(lineNamed(slip) + ", " + excerpt(lines.line(slip)) +
+         ", is where the lines slip by one, so that teams stand where scores belong and scores "
+         "where teams belong; delete it if it is one too many, or add the missing line before "
+         "it");
+  }
+}
+
+// What leaves screens that look wrong to callers while the run goes on: each kind once, at
+// its first line. Text after line 48 is looked for through blank lines, as far as one line
+// may be long, and never in a read of the rest.
+void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
+  const ScoreLines& lines = state.scoreLines;
+  const Warn warn = [&](const std::string& text) {
+    state.warnings.push_back(reader.path() + ": " + text);
+  };
+  const std::size_t trusted = noteLineEnds(lines, reader, warn);
+  noteCharacterSets(lines, warn);
+  notePlaces(lines, trusted, warn);
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\t'); })) {
-    warn(line(n) + " holds a TAB, which breaks the columns on every caller's screen; use spaces");
+    warn(lineNamed(n) +
+         " holds a TAB, which breaks the columns on every caller's screen; use spaces");
   }
 
   // After a short file the end is known already, and this reads nothing.
   breaks.check(Checkpoint::kBeforeRead);
-  if (!reader.atEnd()) {
+  if (reader.textAhead(TextReader::kMaxLength)) {
     warn("the file holds more than twelve games; the lines after line 48 are not shown");
+  }
+}
+
+// Notes each team's name that the screens cut.
+void noteCuts(RunState& state, const std::string& path) {
+  for (std::size_t number = 1; number <= kScoreLineCount; number += 2) {
+    const std::string& team = state.scoreLines.line(number);
+    if (longerThan(team, TeamName::width()))
+      state.notes.push_back(path + ": " + cutText(lineNamed(number), team, TeamName::width()));
   }
 }
 
 }  // namespace
 
+std::size_t findSlip(const ScoreLines& lines, std::size_t last) {
+  LineKinds kinds{};
+  std::vector<std::size_t> decisiveLines;
+  for (std::size_t number = 1; number <= last; ++number) {
+    kinds[number] = kindOf(lines.line(number));
+    if (decisive(kinds[number])) decisiveLines.push_back(number);
+  }
+  for (std::size_t i = 0; i < decisiveLines.size(); ++i) {
+    const std::size_t number = decisiveLines[i];
+    if (!outOfPlace(kinds[number], number)) continue;
+    // One line out of place is an odd team or score. The next line that says where it
+    // belongs, or the next of the same kind, must be out of place too: scores in the teams'
+    // places twice are a slip even with lines in place between them (a line added after
+    // every line). Digits in a team's place with no such line after them stand alone.
+    const auto misplaced = [&](std::size_t n) { return n != 0 && outOfPlace(kinds[n], n); };
+    const std::size_t next = nextOf(decisiveLines, i, [](std::size_t) { return true; });
+    const std::size_t nextAlike =
+        nextOf(decisiveLines, i, [&](std::size_t n) { return kinds[n] == kinds[number]; });
+    const bool confirmed = misplaced(next) || misplaced(nextAlike) ||
+                           (next == 0 && kinds[number] == LineKind::kDigits);
+    if (confirmed) return startBetween(kinds, i == 0 ? 0 : decisiveLines[i - 1], number);
+  }
+  return 0;
+}
+
 void readScores(RunState& state, FileSystem& files, BreakCheck& breaks) {
   TextReader reader(files, kScoreFile);
   readLines(state.scoreLines, reader, breaks);
   noteSlips(state, reader, breaks);
+  noteCuts(state, reader.path());
   reader.close();
 
   for (std::size_t i = 1; i <= kEntryCount; ++i) {

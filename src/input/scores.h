@@ -15,6 +15,16 @@ inline constexpr char kScoreFile[] = "brellnx.dat";
 // always set; an empty file is a RunError. Looks for a break before each line.
 void readScores(RunState& state, FileSystem& files, BreakCheck& breaks);
 
+// The line at which lines 1 to `last` slip by one, so that teams stand in score lines and
+// scores in team lines from there on: an empty or extra line, or the first line out of place
+// after a missing one; 0 when they do not. Digits alone are taken for a score and more than
+// three characters with a letter for a team. The first such line in the other kind's place
+// starts a slip only when the next such line, or the next of its own kind, is out of place
+// too, or when it is digits and no such line follows. The slip starts there or among the
+// lines just before it that say nothing of their place, where those fit best read one place
+// off.
+std::size_t findSlip(const ScoreLines& lines, std::size_t last);
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_INPUT_SCORES_H_

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/run_error.h"
+#include "input/text_reader.h"
 #include "support/break_checks.h"
 #include "support/fake_file_system.h"
 
@@ -68,6 +71,105 @@ TEST(Scores, LineFeedOnlyFileIsOneLine) {
   const ScoreBoard board = readFrom("Lions\n21\nTigers\n14\n");
   EXPECT_EQ(board.entry(1).teamName.view(), "Lions\n21\nTigers\n");
   EXPECT_EQ(board.entry(1).score.view(), "   ");
+}
+
+TEST(Scores, ASlipIsFoundAtItsStartAndNotInGamesAsTheyAre) {
+  using Lines = std::vector<std::string>;
+  const Lines shortNames = {"BOS", "3", "NYR", "2", "TOR", "4", "MTL", "1"};
+  const Lines longNames = {"Buffalo", "27", "Kansas City", "24", "Green Bay", "7", "Chicago", "10"};
+  const auto with = [](Lines lines, std::size_t at, const std::string& added) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at - 1), added);
+    return lines;
+  };
+  const auto without = [](Lines lines, std::size_t at) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at - 1));
+    return lines;
+  };
+  Lines twelveGames;
+  for (int i = 0; i < 6; ++i)
+    twelveGames.insert(twelveGames.end(), longNames.begin(), longNames.end());
+  const struct {
+    const char* label;
+    Lines lines;
+    std::size_t slip;
+  } cases[] = {
+      // As they are
+      {"short names", shortNames, 0},
+      {"long names", longNames, 0},
+      {"a game not yet played", {"Buffalo", "", "Kansas City", "", "BOS", "", "NYR", ""}, 0},
+      {"an empty game", {"BOS", "3", "NYR", "2", "", "", "", "", "TOR", "4", "MTL", "1"}, 0},
+      {"names that start with digits", {"49ers", "21", "76ers", "99", "BOS", "3"}, 0},
+      {"W and L", {"BOS", "W", "NYR", "L", "TOR", "OT", "MTL", "W"}, 0},
+      {"a score of 1000", {"Chicago", "1000", "Detroit", "7", "BOS", "3"}, 0},
+      {"a score with a note", {"Buffalo", "24 OT", "Kansas City", "21", "BOS", "3"}, 0},
+      {"a team of digits alone", {"BOS", "3", "04", "2", "Bayern", "1"}, 0},
+      {"scores like 21-14", {"BOS", "21-14", "NYR", "14-21", "TOR", "3"}, 0},
+      {"half a game", {"Lions", "21"}, 0},
+      {"a last score missing", {"BOS", "3", "NYR"}, 0},
+      {"every line a team", {"Team 0", "Team 1", "Team 2", "Team 3", "Team 4", "Team 5"}, 0},
+      // Slipped
+      {"an empty line as a team, short names", with(shortNames, 3, ""), 3},
+      {"an empty line as a score, short names", with(shortNames, 2, ""), 2},
+      {"an empty line as the second score", with(shortNames, 4, ""), 4},
+      {"an empty line as a team, long names", with(longNames, 3, ""), 3},
+      {"a missing score, short names", without(shortNames, 4), 4},
+      {"a missing score, long names", without(longNames, 4), 4},
+      {"a missing team", without(longNames, 3), 3},
+      {"a score twice", with(longNames, 3, "27"), 3},
+      {"a short team twice", with(shortNames, 2, "BOS"), 2},
+      {"an empty line after a game not yet played",
+       {"Buffalo", "", "Kansas City", "", "", "Green Bay", "", "Chicago", ""},
+       5},
+      {"an empty line among empty games",
+       {"BOS", "3", "NYR", "2", "", "", "", "", "", "TOR", "4", "MTL", "1"},
+       9},
+      {"the last team missing", without(twelveGames, 47), 47},
+      {"an empty line after every line",
+       {"Buffalo", "", "27", "", "Kansas City", "", "24", "", "Green Bay", "", "7", ""},
+       2},
+      {"a slip after a score with a note",
+       {"Buffalo", "24 OT", "Kansas City", "21", "", "Green Bay", "7", "Chicago", "10"},
+       5},
+      {"an empty line at line 45 of 48", with(twelveGames, 45, ""), 45},
+      {"an empty line at line 48 of 48", with(twelveGames, 48, ""), 0},
+  };
+  for (const auto& c : cases) {
+    ScoreLines lines;
+    for (std::size_t n = 1; n <= std::min(c.lines.size(), kScoreLineCount); ++n)
+      lines.line(n) = c.lines[n - 1];
+    EXPECT_EQ(findSlip(lines, kScoreLineCount), c.slip) << c.label;
+  }
+}
+
+TEST(Scores, TextAfterLine48IsLookedForThroughBlanksAsFarAsOneLineMayBeLong) {
+  const std::string games = numberedLines(48);
+  const std::string farBlanks(TextReader::kMaxLength, ' ');
+  const struct {
+    const char* label;
+    std::string after;
+    bool thirteenth;
+  } cases[] = {
+      {"nothing", "", false},
+      {"an empty line", "\r\n", false},
+      {"lines of spaces and LFs", "   \r\n\n\r\n   ", false},
+      {"text after blank lines", "\r\n   \r\n\r\nLions\r\n", true},
+      {"text after 32765 spaces", farBlanks.substr(1) + "x", true},
+      {"text after 32766 spaces", farBlanks + "x", false},
+      {"text after a megabyte of spaces", std::string(1 << 20, ' ') + "x", false},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem files;
+    files.files["brellnx.dat"].bytes = games + c.after;
+    // Past what the look may read, the file fails.
+    files.readErrorAfter = games.size() + TextReader::kMaxLength;
+    NoBreak breaks;
+    RunState state;
+    readScores(state, files, breaks);
+    const bool warned = std::any_of(state.warnings.begin(), state.warnings.end(), [](auto& w) {
+      return w.find("more than twelve games") != std::string::npos;
+    });
+    EXPECT_EQ(warned, c.thirteenth) << c.label;
+  }
 }
 
 TEST(Scores, AnEmptyFileFails) {

@@ -183,6 +183,18 @@ std::string TextReader::readLine() {
   return line;
 }
 
+bool TextReader::textAhead(std::size_t limit) {
+  for (std::size_t passed = 0; passed < limit; ++passed) {
+    const int c = take();
+    if (c == kEnd) return false;
+    if (c != ' ' && c != kCr && c != kLf && c != kNul) {
+      stepBack(c);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TextReader::atEnd() {
   const int c = take();
   if (c == kEnd) return true;

@@ -42,6 +42,11 @@ class TextReader {
   // True when no text is left. Consumes nothing.
   bool atEnd();
 
+  // True when something other than spaces, CRs and LFs follows within the next `limit`
+  // characters; NUL bytes are passed over as everywhere. Passes over what it looks through,
+  // and the first other character stays unread. The lines it passes are not counted as read.
+  bool textAhead(std::size_t limit);
+
   // Releases the file; no read may follow.
   void close() { file_.reset(); }
 

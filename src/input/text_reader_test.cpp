@@ -12,9 +12,9 @@ namespace {
 
 using std::string;
 
-// Drives a reader with a sequence of operations, I for readItem, L for readLine and E for
-// atEnd, and writes down each result: "I:value", "L:value", "E:1" or "E:0", and "I!" or "L!"
-// for a read that raised.
+// Drives a reader with a sequence of operations, I for readItem, L for readLine, E for atEnd
+// and T for textAhead(5), and writes down each result: "I:value", "L:value", "E:1" or "E:0",
+// "T:1" or "T:0", and "I!" or "L!" for a read that raised.
 std::vector<string> drive(const string& bytes, const string& ops, std::size_t chunk) {
   FakeFileSystem files;
   files.files["in"].bytes = bytes;
@@ -26,6 +26,7 @@ std::vector<string> drive(const string& bytes, const string& ops, std::size_t ch
       if (op == 'I') results.push_back("I:" + reader.readItem());
       if (op == 'L') results.push_back("L:" + reader.readLine());
       if (op == 'E') results.push_back(reader.atEnd() ? "E:1" : "E:0");
+      if (op == 'T') results.push_back(reader.textAhead(5) ? "T:1" : "T:0");
     } catch (const RunError&) {
       results.push_back(string(1, op) + "!");
     }
@@ -121,6 +122,19 @@ const std::vector<ReaderCase> kCases = {
     {"only spaces left for an item", "   ", "I", {"I!"}},
     {"only spaces as a line", "   ", "LE", {"L:   ", "E:1"}},
     {"reads after the end raise", "a", "LILE", {"L:a", "I!", "L!", "E:1"}},
+    // Looking for text ahead, through at most five characters
+    {"text after blank lines", "a\r\n \r\n x", "LTL", {"L:a", "T:1", "L:x"}},
+    {"text as the fifth character", "\r\n\n x", "TL", {"T:1", "L:x"}},
+    {"text as the sixth character", "\r\n\r\n x", "TL", {"T:0", "L:x"}},
+    {"only blanks, then the end", "   \r\n", "TE", {"T:0", "E:1"}},
+    {"NULs are passed", string("\0\0 \0x", 5), "TL", {"T:1", "L:x"}},
+    {"a TAB is text", " \t", "TL", {"T:1", "L:\t"}},
+    {"byte 26 ends the look",
+     " \x1a"
+     "x",
+     "TE",
+     {"T:0", "E:1"}},
+    {"nothing left", "", "T", {"T:0"}},
     // The length limit: raw item text counts the opening quote and trailing spaces
     {"item at the limit", kMax, "I", {"I:" + kMax}},
     {"item past the limit", kPastMax, "I", {"I!"}},

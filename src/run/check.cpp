@@ -25,6 +25,10 @@ void check(RunState& state, CheckServices& services) {
   readScores(state, services.files, services.breaks);
   noteSharedScreenFile(state, services.files);
   warn();
+  for (const std::string& note : state.notes) {
+    services.reportWarning("brellnx: note: " + note + "\n");
+  }
+  services.breaks.check(Checkpoint::kBetweenStages);
 
   std::string screen;
   for (const std::string& line : monoScreenLines(state.config, state.scoreBoard)) {

@@ -19,15 +19,16 @@ struct CheckServices {
   // Takes what the check shows: the MONO screen and the files a run would write.
   std::function<void(std::string_view text)> show;
   std::function<void(std::string_view line)> reportFailure;
+  // Takes each warning, and then each note, as one line that ends in a line feed.
   std::function<void(std::string_view line)> reportWarning;
   // Turns the screen's code page 437 into what the user's terminal shows.
   std::function<std::string(std::string_view text)> forTerminal;
 };
 
 // The configuration test: reads brellnx.cfg and brellnx.dat exactly as a run does, reports
-// every warning, shows the MONO screen as a run would write it, and names the two files a
-// run would write. It writes no file. kComplete when a run would succeed; kFailed, with the
-// run's failure line, when it would not.
+// every warning and then every note (the texts that the screens cut), shows the MONO screen
+// as a run would write it, and names the two files a run would write. It writes no file. kComplete
+// when a run would succeed; kFailed, with the run's failure line, when it would not.
 RunOutcome checkOnce(CheckServices& services);
 
 }  // namespace brellnx

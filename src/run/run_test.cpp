@@ -71,7 +71,8 @@ TEST(Run, AFailureEndsTheRunWithOneLine) {
       {"no configuration", "brellnx.cfg", nullptr,
        "brellnx: cannot open 'brellnx.cfg': No such file\n"},
       {"four items", "brellnx.cfg", "b\r\ns\r\nm\r\na\r\n",
-       "brellnx: brellnx.cfg: an item is missing (five are needed)\n"},
+       "brellnx: brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the "
+       "MONO screen's path, the ANSI screen's path and the \"Scores from\" text\n"},
       {"no data", "brellnx.dat", nullptr, "brellnx: cannot open 'brellnx.dat': No such file\n"},
       {"empty data", "brellnx.dat", "", "brellnx: brellnx.dat: the file is empty\n"},
   };
