@@ -60,6 +60,18 @@ std::map<std::string, std::string> snapshot(const ScopedTempDir& dir) {
   return held;
 }
 
+// Standard error without --check's notes of what the screens cut, which the fixture has.
+std::string withoutNotes(const std::string& err) {
+  std::string kept;
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+    const std::string line = err.substr(at, end - at);
+    if (!line.starts_with("brellnx: note: ")) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
 // The run, and --check before it, which must agree and write nothing.
 void expectRunAndCheck(const ScopedTempDir& dir, const Outcome& outcome,
                        const std::vector<std::string>& made) {
@@ -68,7 +80,8 @@ void expectRunAndCheck(const ScopedTempDir& dir, const Outcome& outcome,
   check.arguments = {"--check"};
   const ProgramResult checked = runProgram(dir.path(), check);
   EXPECT_EQ(checked.exitStatus, outcome.kind == Outcome::kFailed ? 1 : 0) << "--check";
-  EXPECT_EQ(checked.err, outcome.kind == Outcome::kFailed ? outcome.line() : "") << "--check";
+  EXPECT_EQ(withoutNotes(checked.err), outcome.kind == Outcome::kFailed ? outcome.line() : "")
+      << "--check";
   EXPECT_EQ(snapshot(dir), before) << "--check changed the directory";
 
   const ProgramResult result = runProgram(dir.path());
