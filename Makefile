@@ -75,12 +75,14 @@ fuzz:
 
 # Runs every test in a build that counts the lines run (gcc's --coverage), the runs that end by
 # a signal too, and lists the lines of src/ that no test runs (needs gcovr). No figure in it
-# is a goal.
+# is a goal. The rows that run brellnx as nobody or under a file-size limit fail here, since
+# the counters cannot be written there, and their runs go uncounted; the report follows all
+# the same.
 coverage:
 	cmake --preset coverage
 	cmake --build --preset coverage -j $(JOBS)
 	find build/coverage -name '*.gcda' -delete
-	ctest --preset coverage
+	-ctest --preset coverage
 	gcovr --root . --filter 'src/' --exclude '.*_test\.cpp' --txt build/coverage/coverage.txt \
 	  build/coverage
 	@cat build/coverage/coverage.txt
