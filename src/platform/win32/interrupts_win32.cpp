@@ -12,11 +12,18 @@ namespace {
 // The console's control handler runs on a thread of its own, one for each event.
 std::atomic<Stop> firstStop{Stop::kNone};
 std::atomic<bool> acknowledged{false};
+std::atomic<Stop> afterAcknowledged{Stop::kNone};
 HANDLE runThread = nullptr;  // the thread the run waits in
+HANDLE laterStops = nullptr;
 
 void note(Stop stop) {
   Stop none = Stop::kNone;
   firstStop.compare_exchange_strong(none, stop);
+  if (acknowledged.load()) {
+    none = Stop::kNone;
+    afterAcknowledged.compare_exchange_strong(none, stop);
+    if (laterStops != nullptr) SetEvent(laterStops);
+  }
 }
 
 // How long a closing console waits for the run to end itself; Windows ends the process after
@@ -44,9 +51,11 @@ BOOL WINAPI noteStop(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // The process ends as soon as this returns: the run closes its files meanwhile, at its
-      // next check or when its wait is cancelled, and ends the process itself.
+      // next check, when its wait is cancelled or, waiting for a key, when the event ends the
+      // wait, and ends the process itself as soon as it has given the console back.
       note(Stop::kTerminate);
       cancelWaits(kClosingGrace);
+      Sleep(kClosingGrace);
       return TRUE;
     case CTRL_LOGOFF_EVENT:
       // Sent for any user's logoff, even to a run started by a service for another.
@@ -63,8 +72,13 @@ BOOL WINAPI noteStop(DWORD event) {
 void installInterruptHandlers() {
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runThread, 0,
                   FALSE, DUPLICATE_SAME_ACCESS);
+  laterStops = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(noteStop, TRUE);
 }
+
+HANDLE laterStopEvent() { return laterStops; }
+
+Stop laterStop() { return afterAcknowledged.load(); }
 
 Stop pendingStop() { return firstStop.load(); }
 

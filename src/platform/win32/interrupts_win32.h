@@ -1,6 +1,8 @@
 #ifndef BRELLNX_PLATFORM_WIN32_INTERRUPTS_WIN32_H_
 #define BRELLNX_PLATFORM_WIN32_INTERRUPTS_WIN32_H_
 
+#include <windows.h>
+
 #include "platform/interrupts.h"
 
 namespace brellnx {
@@ -14,6 +16,14 @@ Stop unacknowledgedStop();
 // calls this first: a call that a stop cancelled, or that failed while a stop was pending
 // (a pipe whose reader Ctrl-C ended), gives up for the stop.
 void giveUpForAStop();
+
+// A manual-reset event that is set when a stop comes after the run acknowledged its break
+// (the console window closed while the run waits for a key), so that a wait for the console's
+// input can end for it.
+HANDLE laterStopEvent();
+
+// The stop that ended a wait after the break was acknowledged, or Stop::kNone.
+Stop laterStop();
 
 }  // namespace brellnx
 

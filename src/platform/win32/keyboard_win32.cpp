@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include "common/break_check.h"
 #include "platform/keyboard.h"
+#include "platform/win32/interrupts_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
@@ -26,6 +28,20 @@ bool isKeyPress(const INPUT_RECORD& record) {
   }
 }
 
+// Reads the console's input until a key is pressed, or until a stop comes after the break
+// (the window closed), whichever is first.
+void waitForAKeyPress(HANDLE input) {
+  const HANDLE waits[] = {input, laterStopEvent()};
+  const DWORD count = waits[1] != nullptr ? 2 : 1;
+  for (;;) {
+    if (WaitForMultipleObjects(count, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!ReadConsoleInputA(input, &record, 1, &read)) return;
+    if (read == 1 && isKeyPress(record)) return;
+  }
+}
+
 class Win32Keyboard : public Keyboard {
  public:
   bool attended() override {
@@ -44,12 +60,11 @@ class Win32Keyboard : public Keyboard {
     // Key events are read as they come and never echoed; Ctrl-C is a key like any other here.
     if (SetConsoleMode(input,
                        saved & ~(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT))) {
-      INPUT_RECORD record;
-      DWORD read = 0;
-      while (ReadConsoleInputA(input, &record, 1, &read) && !(read == 1 && isKeyPress(record))) {
-      }
+      waitForAKeyPress(input);
     }
     SetConsoleMode(input, saved);
+    // A console window closed meanwhile ends the run now that the console is as it was.
+    if (const Stop stop = laterStop(); stop != Stop::kNone) throw BreakRequested{stop};
   }
 };
 
