@@ -96,7 +96,10 @@ TEST_P(Stops, EndTheRunByTheStopThatCounts) {
     EXPECT_EQ(result.out.find(kBreakText) != std::string::npos, *row.breakShown) << result.out;
   }
   EXPECT_EQ(result.out.find(kHitAnyKeyText), std::string::npos) << "nobody is there to press it";
-  EXPECT_EQ(result.err, "");
+  // An emulator says on standard error that the program dumped core.
+  if (row.endsBy != SIGQUIT) {
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 const StopRow kStops[] = {

@@ -3,6 +3,10 @@
  * delay with a file "delaying" in the current directory. A stop sent meanwhile is then one that
  * arrived just before a call that waits, which only the run's tick can end. */
 #define _GNU_SOURCE
+/* open and open64 are defined apart here, each as the C library has it, whatever the build's
+ * choice of file offsets. */
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
