@@ -120,7 +120,8 @@ class WindowsTarget : public Target {
       case Feature::kRefusingModes:
         return geteuid() == 0 ? "Wine lets root write a read-only file" : "";
       case Feature::kStopSignals:
-        return "Windows has no SIGTERM, SIGHUP or SIGTSTP; Ctrl-C is its one stop";
+        return "Windows has no signals for kill to send, block or ignore (SIGTERM, SIGHUP, "
+               "SIGQUIT, SIGTSTP, SIGINT); Ctrl-C in the console is its one stop";
       case Feature::kBreakEndsABlockedWrite:
         return "Wine cannot cancel a write that waits in a Unix pipe or FIFO, where Windows' "
                "CancelSynchronousIo ends one in its own pipes";
