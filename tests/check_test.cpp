@@ -115,6 +115,50 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
   }
 }
 
+// Both screen paths naming one file are warned of by --check before either file exists, as
+// by the run once the MONO screen is there. Paths of a device name no such file.
+TEST(Check, WarnsOfBothScreensInOneFileAsARunDoes) {
+  struct Case {
+    std::string mono, ansi;
+    bool warned;
+    bool monoThere = false;  // from an earlier run
+  };
+  std::vector<Case> cases = {
+      {"scores.txt", "./scores.txt", true},
+      {"scores.txt", "sub/../scores.txt", true},
+      {"sub//scores.txt", "sub/./scores.txt", true},
+      {"scores.txt", "SCORES.TXT", target().lacks(Feature::kCaseInsensitiveNames).empty()},
+      {"scores.txt", "scores.ans", false},
+      {"scores.txt", "sub/../scores.txt", true, true},
+      {"scores.txt", "sub/scores.txt", false, true},
+  };
+  for (const std::string& mono : target().nullDevicePaths()) {
+    for (const std::string& ansi : target().nullDevicePaths()) cases.push_back({mono, ansi, false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mono + " and " + c.ansi + (c.monoThere ? ", the MONO screen there" : ""));
+    ScopedTempDir dir;
+    fs::create_directory(dir / "sub");
+    if (c.monoThere) writeFile(dir / c.mono, "an older screen\r\n");
+    writeFile(dir / "brellnx.cfg",
+              "Board\r\nspare\r\n\"" + c.mono + "\"\r\n\"" + c.ansi + "\"\r\nWeek 14\r\n");
+    writeFile(dir / "brellnx.dat", "Lions\r\n21\r\nBears\r\n14\r\n");
+    const std::string expected =
+        c.warned ? warning("brellnx.cfg: items 3 and 4 name the same file, '" + c.ansi +
+                           "', which then holds only the ANSI screen, so callers of the plain "
+                           "screen get escape codes; give each screen a path of its own")
+                 : "";
+    const auto before = listDirectory(dir.path());
+    const ProgramResult checked = check(dir);
+    EXPECT_EQ(checked.exitStatus, 0);
+    EXPECT_EQ(checked.err, expected) << "--check";
+    EXPECT_EQ(listDirectory(dir.path()), before) << "--check changed the directory";
+    const ProgramResult run = runProgram(dir.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, expected) << "the run";
+  }
+}
+
 // What the screens cut is noted after the warnings, by --check alone; texts that fit are not.
 TEST(Check, NotesTheTextsThatTheScreensCut) {
   const std::string sixteen = "San Francisco 49";

@@ -41,6 +41,22 @@ std::string whereCreated(std::string path) {
   return path;
 }
 
+// Where a file made at `path` is: the directory that would hold it as the system resolves it
+// (links and ".." followed), with the file's own name; empty where that directory is missing
+// or the name is no file's ("sub/", "sub/..").
+std::string whereMade(const std::string& path) {
+  const std::string created = whereCreated(path);
+  const std::size_t slash = created.find_last_of('/');
+  const std::string name = slash == std::string::npos ? created : created.substr(slash + 1);
+  char real[PATH_MAX];
+  if (name.empty() || name == "." || name == ".." ||
+      ::realpath(directoryOf(created).c_str(), real) == nullptr) {
+    return {};
+  }
+  const std::string directory = real;
+  return directory + (directory == "/" ? "" : "/") + name;
+}
+
 // Opening a FIFO waits for its other end, and a stalled network mount for the server.
 int openWaiting(const std::string& path, int flags, mode_t mode = 0) {
   return waitingCall([&] { return ::open(path.c_str(), flags, mode); });
@@ -180,11 +196,23 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
+  // A device, a FIFO or a directory is never one file with anything: /dev/null twice keeps
+  // nothing of either screen, and a terminal or a pipe shows both. Two missing files are one
+  // where they would be made in one place; a path that cannot be looked at (past a file, too
+  // long) names no file to be made.
   bool sameFile(const std::string& first, const std::string& second) override {
-    if (first == second) return true;
     struct stat a, b;
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const bool firstExists = ::stat(first.c_str(), &a) == 0;
+    const bool firstMissing = !firstExists && errno == ENOENT;
+    const bool secondExists = ::stat(second.c_str(), &b) == 0;
+    const bool secondMissing = !secondExists && errno == ENOENT;
+    if (firstExists && secondExists) {
+      return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev &&
+             a.st_ino == b.st_ino;
+    }
+    if (!firstMissing || !secondMissing) return false;
+    const std::string place = whereMade(first);
+    return !place.empty() && place == whereMade(second);
   }
 
  private:

@@ -106,6 +106,48 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
   }
 }
 
+// Two screen paths are one file when they lead to one place, before the file is made as well
+// as after; a device is never one file, even with itself.
+TEST_F(PosixFileSystem, TwoPathsAreOneFileWhereTheyLeadToOnePlace) {
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("sub", dir_ / "into-sub");
+  fs::create_symlink("real.txt", dir_ / "link.txt");
+  const std::string dir = dir_.path().string();
+  const struct {
+    std::string first, second;
+    bool same;
+  } cases[] = {
+      {dir + "/x.txt", dir + "/./x.txt", true},
+      {dir + "/x.txt", dir + "/sub/../x.txt", true},
+      {dir + "/sub/x.txt", dir + "//sub///x.txt", true},
+      {dir + "/sub/x.txt", dir + "/into-sub/x.txt", true},
+      {dir + "/into-sub/../x.txt", dir + "/sub/../x.txt", true},  // the link's own directory
+      {dir + "/link.txt", dir + "/real.txt", true},               // made through the link
+      {dir + "/x.txt", dir + "/X.txt", false},
+      {dir + "/x.txt", dir + "/sub/x.txt", false},
+      {"brellnx-never-made.txt", "./brellnx-never-made.txt", true},
+      {"/dev/null", "/dev/null", false},
+      {dir + "/sub", dir + "/sub/.", false},                      // a directory
+      {dir + "/nowhere/x.txt", dir + "/nowhere/./x.txt", false},  // never made
+      {dir + "/plain/x.txt", dir + "/plain/./x.txt", false},      // past a file
+      {dir + "/" + std::string(256, 'n'), dir + "/./" + std::string(256, 'n'), false},
+  };
+  test::writeFile(dir_ / "plain", "");
+  for (const bool made : {false, true}) {
+    for (const auto& c : cases) {
+      if (made && !c.first.starts_with(dir)) continue;
+      std::error_code unmakeable;  // a name too long
+      if (made && !fs::exists(c.first, unmakeable) && !unmakeable &&
+          fs::is_directory(fs::path(c.first).parent_path())) {
+        test::writeFile(c.first, "screen");
+      }
+      EXPECT_EQ(files_->sameFile(c.first, c.second), c.same)
+          << c.first << " and " << c.second << (made ? ", made" : ", neither made");
+    }
+  }
+  EXPECT_FALSE(fs::exists("brellnx-never-made.txt"));
+}
+
 // The names that Windows takes for devices are only names here, with no colon after them.
 TEST_F(PosixFileSystem, DosDeviceNamesWithoutAColonAreOrdinaryFiles) {
   for (const std::string name : {"NUL", "con", "AUX", "PRN", "COM3", "com3.txt", "LPT1"}) {

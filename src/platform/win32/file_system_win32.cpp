@@ -38,11 +38,14 @@ bool identify(HANDLE handle, FileIdentity& identity) {
   return true;
 }
 
+// False for anything but a file on a disk (a device, a pipe, a directory, a missing file):
+// a directory opens only with FILE_FLAG_BACKUP_SEMANTICS, which is not asked for.
 bool identify(const std::string& path, FileIdentity& identity) {
   const OwnedHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return file.valid() && identify(file.get(), identity);
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+  return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK &&
+         identify(file.get(), identity);
 }
 
 // Wine knows no volume (0) for a handle it made from a Linux descriptor, such as standard
@@ -64,6 +67,13 @@ std::wstring fullPath(const std::string& path) {
     if (size < full.size()) return full.substr(0, size);
     full.resize(size);
   }
+}
+
+// True when there is no file at `path` but its directory is there, so that a file can be
+// made there.
+bool isMissingFile(const std::string& path) {
+  return GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 // A board may hold a screen open while it shows it to a caller, and an editor may hold an
@@ -231,16 +241,17 @@ class Win32FileSystem : public FileSystem {
   }
 
   // Windows names files without regard to letter case, so two texts that differ only there
-  // name one file even before it exists.
+  // name one file even before it exists; so do "x", ".\x" and "sub\..\x", which it makes one
+  // full path. A device (NUL and nul.txt, say) is no file at all, and a path that cannot be
+  // looked at (past a file) names no file to be made.
   bool sameFile(const std::string& first, const std::string& second) override {
-    if (first == second) return true;
-    const std::wstring a = fullPath(first), b = fullPath(second);
-    if (!a.empty() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                           static_cast<int>(b.size()), TRUE) == CSTR_EQUAL) {
-      return true;
-    }
+    if (namesDevice(first) || namesDevice(second)) return false;
     FileIdentity one, other;
-    return identify(first, one) && identify(second, other) && sameIdentity(one, other);
+    if (identify(first, one)) return identify(second, other) && sameIdentity(one, other);
+    if (!isMissingFile(first) || !isMissingFile(second)) return false;
+    const std::wstring a = fullPath(first), b = fullPath(second);
+    return !a.empty() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
   }
 };
 
