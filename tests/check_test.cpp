@@ -74,7 +74,8 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
        fullData,
        {kFullNotes[0], kFullNotes[1],
         "brellnx: cannot create 'nowhere/scores.txt': " +
-            target().reason(SystemFailure::kNoSuchDirectory)},
+            target().reason(SystemFailure::kNoSuchDirectory) +
+            " (there is no directory 'nowhere')"},
        true},
       {"the ANSI screen a directory",
        configWith("scores.txt", "."),

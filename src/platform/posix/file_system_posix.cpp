@@ -36,7 +36,8 @@ std::string whereCreated(std::string path) {
     const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
     if (size < 0 || static_cast<std::size_t>(size) == sizeof target) break;
     const std::string next(target, static_cast<std::size_t>(size));
-    path = next.starts_with('/') ? next : directoryOf(path) + "/" + next;
+    const std::string from = directoryOf(path);
+    path = next.starts_with('/') || from == "." ? next : from + "/" + next;
   }
   return path;
 }
@@ -55,6 +56,27 @@ std::string whereMade(const std::string& path) {
   }
   const std::string directory = real;
   return directory + (directory == "/" ? "" : "/") + name;
+}
+
+// True when opening a path failed with `error` because there is no file there: it is missing,
+// lies past a file ("file.txt/x"), or has a name too long for any file to have. A screen is
+// then made there, or the failure to make it is what is reported.
+bool isNoFile(int error) { return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG; }
+
+// Creating `path` failed with `error`. For a missing directory on the way, or a file where a
+// directory should be, the message names it.
+[[noreturn]] void throwCreateError(const std::string& path, int error) {
+  std::string note;
+  if (error == ENOENT || error == ENOTDIR) {
+    note = inTheWay(whereCreated(path), "/", [](const std::string& directory) {
+      struct stat info;
+      if (::stat(directory.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? OnTheWay::kDirectory : OnTheWay::kNoDirectory;
+      }
+      return errno == ENOENT || errno == ENOTDIR ? OnTheWay::kMissing : OnTheWay::kUnknown;
+    });
+  }
+  throw systemError("create", path, strerror(error), "", note);
 }
 
 // Opening a FIFO waits for its other end, and a stalled network mount for the server.
@@ -169,10 +191,10 @@ class PosixFileSystem : public FileSystem {
     if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
     constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
     int fd = openWaiting(path, kFlags);
-    if (fd < 0 && errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
+    if (fd < 0 && !isNoFile(errno)) throwSystemError("open", path, errno, kForWriting);
     // Made as a shell's > makes it: through a symbolic link to a missing file, that file.
     if (fd < 0) fd = openWaiting(path, kFlags | O_CREAT, 0666);
-    if (fd < 0) throwSystemError("create", path, errno);
+    if (fd < 0) throwCreateError(path, errno);
     struct stat info;
     if (::fstat(fd, &info) != 0) {
       const int error = errno;
@@ -189,10 +211,14 @@ class PosixFileSystem : public FileSystem {
       if (::access(path.c_str(), W_OK) != 0) throwSystemError("open", path, errno, kForWriting);
       return;
     }
-    // What stops the look (a file where a directory should be) stops the run's first open.
-    if (errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
+    // What stops the look stops the run's first open (access refused to a directory on the
+    // way), or the creation that follows it.
+    if (const int error = errno; error != ENOENT) {
+      if (isNoFile(error)) throwCreateError(path, error);
+      throwSystemError("open", path, error, kForWriting);
+    }
     if (::access(directoryOf(whereCreated(path)).c_str(), W_OK | X_OK) != 0) {
-      throwSystemError("create", path, errno);
+      throwCreateError(path, errno);
     }
   }
 

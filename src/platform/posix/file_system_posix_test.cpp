@@ -71,11 +71,12 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
       {"to a missing directory",
        {{"scores.txt", "nowhere/real.txt"}},
        "",
-       "cannot create '%': " + systemReason(SystemFailure::kNoSuchDirectory)},
+       "cannot create '%': " + systemReason(SystemFailure::kNoSuchDirectory) +
+           " (there is no directory '$/nowhere')"},
       {"to a name under a file",
        {{"scores.txt", "plain/real.txt"}},
        "",
-       "cannot open '%' for writing: " + std::string(strerror(ENOTDIR))},
+       "cannot create '%': " + std::string(strerror(ENOTDIR)) + " ('$/plain' is a file)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -88,6 +89,9 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
     std::string message = c.message;
     if (const auto mark = message.find('%'); mark != std::string::npos) {
       message.replace(mark, 1, path);
+    }
+    if (const auto mark = message.find('$'); mark != std::string::npos) {
+      message.replace(mark, 1, dir.path().string());
     }
 
     EXPECT_EQ(failureOf([&] { files_->checkWritable(path); }), message) << "checked";

@@ -138,8 +138,9 @@ TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
       {"NUL", "nul.txt", false},
       {"NUL", "NUL", false},
       {"CON", "con", false},
-      {dir_.path().string(), dir_.path().string() + "\\.", false},  // a directory
-      {at("nowhere\\x.txt"), at("nowhere\\.\\x.txt"), false},       // never made
+      {dir_.path().string(), dir_.path().string() + "\\.", false},            // a directory
+      {at("nowhere\\x.txt"), at("nowhere\\.\\x.txt"), false},                 // never made
+      {at(std::string(256, 'n')), at(".\\" + std::string(256, 'n')), false},  // too long
   };
   for (const auto& c : cases) {
     EXPECT_EQ(files_->sameFile(c.first, c.second), c.same) << c.first << " and " << c.second;
@@ -158,8 +159,9 @@ TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
       {at("new"), ""},
       {at("read-only"), "cannot open '" + at("read-only") + "' for writing: " + denied},
       {at("dir"), "cannot open '" + at("dir") + "' for writing: " + denied},
-      {at("missing\\new"),
-       "cannot create '" + at("missing\\new") + "': " + windowsReason(ERROR_PATH_NOT_FOUND)},
+      {at("missing\\new"), "cannot create '" + at("missing\\new") +
+                               "': " + windowsReason(ERROR_PATH_NOT_FOUND) +
+                               " (there is no directory '" + at("missing") + "')"},
   };
   for (const auto& c : cases) {
     try {
