@@ -2,9 +2,12 @@
 // shows what a run would write, and writes nothing.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,38 +56,92 @@ TEST(Check, ShowsTheMonoScreenAndTheFilesARunWouldWriteAndWritesNothing) {
   EXPECT_EQ(directoryContents(dir.path()), before) << "the directory changed";
 }
 
+// A configuration on which --check fails as the run would, with every warning before the
+// failure.
+struct FailingCheck {
+  const char* label;
+  std::string config;
+  std::optional<std::string> data;  // none: there is no brellnx.dat
+  std::vector<std::string> err;     // its lines
+  bool screenShown;
+  std::function<void(const ScopedTempDir&)> arrange = {};  // the rest of the directory
+};
+
+const std::string kFullData = readFile(goldenFixture("full") / "brellnx.dat");
+
+// Runs --check in `dir`, set up for `c`, then the run, each with `options`: both fail with
+// c.err, the run without --check's notes, and --check changes nothing.
+void expectCheckAndRunFail(const FailingCheck& c, const ScopedTempDir& dir,
+                           const ProgramOptions& options = {}) {
+  SCOPED_TRACE(c.label);
+  writeFile(dir / "brellnx.cfg", c.config);
+  if (c.data) writeFile(dir / "brellnx.dat", *c.data);
+  if (c.arrange) c.arrange(dir);
+  const auto before = directoryContents(dir.path());
+  ProgramOptions checking = options;
+  checking.arguments = {"--check"};
+  checking.environment = {"LC_ALL=C"};
+  const ProgramResult result = runProgram(dir.path(), checking);
+  EXPECT_EQ(result.exitStatus, 1);
+  std::string err, runErr;
+  for (const std::string& line : c.err) {
+    err += line + target().lineEnd();
+    if (!line.starts_with("brellnx: note: ")) runErr += line + target().lineEnd();
+  }
+  EXPECT_EQ(result.err, err);
+  EXPECT_EQ(result.out.find("@MORE@") != std::string::npos, c.screenShown) << result.out;
+  EXPECT_EQ(result.out.find("A run would write"), std::string::npos);
+  EXPECT_EQ(directoryContents(dir.path()), before) << "the directory changed";
+
+  const ProgramResult run = runProgram(dir.path(), options);
+  EXPECT_EQ(run.exitStatus, 1) << "the run";
+  EXPECT_EQ(run.err, runErr) << "the run";
+}
+
 TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
-  struct Case {
-    const char* label;
-    std::string config;
-    std::string data;
-    std::vector<std::string> err;  // its lines
-    bool screenShown;
-  };
-  const std::string fullData = readFile(goldenFixture("full") / "brellnx.dat");
-  const Case cases[] = {
+  const std::string sixthItem =
+      "brellnx: warning: brellnx.cfg: it holds a sixth item, 'a sixth', so an unquoted comma has "
+      "probably moved the items down one place; put an item that holds a comma in double quotes";
+  const std::string longName(256, 'n');
+  const FailingCheck cases[] = {
       {"four items",
        "b\r\ns\r\nscores.txt\r\nscores.ans\r\n",
-       fullData,
+       kFullData,
        {"brellnx: brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the "
         "MONO screen's path, the ANSI screen's path and the \"Scores from\" text"},
        false},
       {"the MONO screen in a missing directory",
        configWith("nowhere/scores.txt", "scores.ans"),
-       fullData,
+       kFullData,
        {kFullNotes[0], kFullNotes[1],
         "brellnx: cannot create 'nowhere/scores.txt': " +
-            target().reason(SystemFailure::kNoSuchDirectory)},
+            target().reason(SystemFailure::kNoSuchDirectory) +
+            " (there is no directory 'nowhere')"},
        true},
       {"the ANSI screen a directory",
        configWith("scores.txt", "."),
-       fullData,
+       kFullData,
        {kFullNotes[0], kFullNotes[1],
         "brellnx: cannot open '.' for writing: " + target().reason(SystemFailure::kIsADirectory)},
        true},
+      {"the ANSI screen's name 256 bytes long",
+       configWith("scores.txt", longName),
+       kFullData,
+       {kFullNotes[0], kFullNotes[1],
+        "brellnx: cannot create '" + longName +
+            "': " + target().reason(SystemFailure::kNameTooLong)},
+       true},
+      {"the ANSI screen past a file",
+       configWith("scores.txt", "file.txt/scores.ans"),
+       kFullData,
+       {kFullNotes[0], kFullNotes[1],
+        "brellnx: cannot create 'file.txt/scores.ans': " +
+            target().reason(SystemFailure::kNotADirectory) + " ('file.txt' is a file)"},
+       true,
+       [](const ScopedTempDir& dir) { writeFile(dir / "file.txt", ""); }},
       {"fifty lines, then a bad path",
        configWith("scores.txt", ""),
-       fullData + "line 49\r\n50\r\n",
+       kFullData + "line 49\r\n50\r\n",
        {"brellnx: warning: brellnx.dat: the file holds more than twelve games; the lines after "
         "line 48 are not shown",
         kFullNotes[0], kFullNotes[1], "brellnx: cannot create a screen file: its path is empty"},
@@ -92,26 +149,85 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
       {"a sixth item, then an empty brellnx.dat",
        configWith("scores.txt", "scores.ans") + "a sixth\r\n",
        "",
-       {"brellnx: warning: brellnx.cfg: it holds a sixth item, 'a sixth', so an unquoted comma "
-        "has probably moved the items down one place; put an item that holds a comma in double "
-        "quotes",
-        "brellnx: brellnx.dat: the file is empty"},
+       {sixthItem, "brellnx: brellnx.dat: the file is empty"},
+       false},
+      {"a sixth item, then no brellnx.dat",
+       configWith("scores.txt", "scores.ans") + "a sixth\r\n",
+       std::nullopt,
+       {sixthItem,
+        "brellnx: cannot open 'brellnx.dat': " + target().reason(SystemFailure::kNoSuchFile)},
        false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
+  for (const FailingCheck& c : cases) {
     ScopedTempDir dir;
-    writeFile(dir / "brellnx.cfg", c.config);
-    writeFile(dir / "brellnx.dat", c.data);
-    const auto before = directoryContents(dir.path());
-    const ProgramResult result = check(dir);
-    EXPECT_EQ(result.exitStatus, 1);
-    std::string err;
-    for (const std::string& line : c.err) err += line + target().lineEnd();
-    EXPECT_EQ(result.err, err);
-    EXPECT_EQ(result.out.find("@MORE@") != std::string::npos, c.screenShown) << result.out;
-    EXPECT_EQ(result.out.find("A run would write"), std::string::npos);
-    EXPECT_EQ(directoryContents(dir.path()), before) << "the directory changed";
+    expectCheckAndRunFail(c, dir);
+  }
+}
+
+// A MONO screen from an earlier run that the user may not write (mode 444) is refused, by name
+// and with the system's reason, as the run refuses it; root runs brellnx as nobody for this.
+TEST(Check, RefusesAScreenThatTheUserMayNotWrite) {
+  BRELLNX_SKIP_UNLESS(Feature::kRefusingModes);
+  ScopedTempDir dir;
+  chmod(dir.path().c_str(), 0777);
+  ProgramOptions options;
+  options.asOrdinaryUser = target().lacks(Feature::kOrdinaryUser).empty();
+  expectCheckAndRunFail({"the MONO screen read-only",
+                         configWith("scores.txt", "scores.ans"),
+                         kFullData,
+                         {kFullNotes[0], kFullNotes[1],
+                          "brellnx: cannot open 'scores.txt' for writing: " +
+                              target().reason(SystemFailure::kAccessDenied)},
+                         true,
+                         [](const ScopedTempDir& board) {
+                           writeFile(board / "scores.txt", "an older screen\r\n");
+                           chmod((board / "scores.txt").c_str(), 0444);
+                         }},
+                        dir, options);
+  EXPECT_EQ(readFile(dir / "scores.txt"), "an older screen\r\n");
+}
+
+// Both screen paths naming one file are warned of by --check before either file exists, as
+// by the run once the MONO screen is there. Paths of a device name no such file.
+TEST(Check, WarnsOfBothScreensInOneFileAsARunDoes) {
+  struct Case {
+    std::string mono, ansi;
+    bool warned;
+    bool monoThere = false;  // from an earlier run
+  };
+  std::vector<Case> cases = {
+      {"scores.txt", "./scores.txt", true},
+      {"scores.txt", "sub/../scores.txt", true},
+      {"sub//scores.txt", "sub/./scores.txt", true},
+      {"scores.txt", "SCORES.TXT", target().lacks(Feature::kCaseInsensitiveNames).empty()},
+      {"scores.txt", "scores.ans", false},
+      {"scores.txt", "sub/../scores.txt", true, true},
+      {"scores.txt", "sub/scores.txt", false, true},
+  };
+  for (const std::string& mono : target().nullDevicePaths()) {
+    for (const std::string& ansi : target().nullDevicePaths()) cases.push_back({mono, ansi, false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mono + " and " + c.ansi + (c.monoThere ? ", the MONO screen there" : ""));
+    ScopedTempDir dir;
+    fs::create_directory(dir / "sub");
+    if (c.monoThere) writeFile(dir / c.mono, "an older screen\r\n");
+    writeFile(dir / "brellnx.cfg",
+              "Board\r\nspare\r\n\"" + c.mono + "\"\r\n\"" + c.ansi + "\"\r\nWeek 14\r\n");
+    writeFile(dir / "brellnx.dat", "Lions\r\n21\r\nBears\r\n14\r\n");
+    const std::string expected =
+        c.warned ? warning("brellnx.cfg: items 3 and 4 name the same file, '" + c.ansi +
+                           "', which then holds only the ANSI screen, so callers of the plain "
+                           "screen get escape codes; give each screen a path of its own")
+                 : "";
+    const auto before = listDirectory(dir.path());
+    const ProgramResult checked = check(dir);
+    EXPECT_EQ(checked.exitStatus, 0);
+    EXPECT_EQ(checked.err, expected) << "--check";
+    EXPECT_EQ(listDirectory(dir.path()), before) << "--check changed the directory";
+    const ProgramResult run = runProgram(dir.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, expected) << "the run";
   }
 }
 

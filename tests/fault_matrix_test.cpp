@@ -270,13 +270,14 @@ constexpr int kByBreak = -1;
 struct Said {
   std::string text;  // after "brellnx: " and before the system's reason
   std::variant<std::monostate, SystemFailure, OtherFailure> reason = {};
+  std::string after = {};  // after the reason
 
   std::string line() const {
     if (text.empty()) return "";
     std::string why;
     if (const auto* failure = std::get_if<SystemFailure>(&reason)) why = target().reason(*failure);
     if (const auto* failure = std::get_if<OtherFailure>(&reason)) why = target().reason(*failure);
-    return "brellnx: " + text + why + target().lineEnd();
+    return "brellnx: " + text + why + after + target().lineEnd();
   }
 };
 const Said kNothing = {};
@@ -381,7 +382,8 @@ const std::vector<Row> kRows = {
        s.monoFile = "nowhere/scores.txt";
      },
      1,
-     {"cannot create 'nowhere/scores.txt': ", SystemFailure::kNoSuchDirectory},
+     {"cannot create 'nowhere/scores.txt': ", SystemFailure::kNoSuchDirectory,
+      " (there is no directory 'nowhere')"},
      1,
      kAbsent,
      kAbsent},
@@ -439,7 +441,8 @@ const std::vector<Row> kRows = {
        s.ansiFile = "nowhere/scores.ans";
      },
      1,
-     {"cannot create 'nowhere/scores.ans': ", SystemFailure::kNoSuchDirectory},
+     {"cannot create 'nowhere/scores.ans': ", SystemFailure::kNoSuchDirectory,
+      " (there is no directory 'nowhere')"},
      2,
      kComplete,
      kAbsent},

@@ -31,9 +31,11 @@ struct Outcome {
   std::string file = {};   // kWritten: where the screen is, in the directory
   std::string error = {};  // kFailed: after "brellnx: ", before the system's reason
   std::optional<SystemFailure> reason = {};
+  std::string after = {};  // after the reason
 
   std::string line() const {
-    return "brellnx: " + error + (reason ? target().reason(*reason) : "") + target().lineEnd();
+    return "brellnx: " + error + (reason ? target().reason(*reason) : "") + after +
+           target().lineEnd();
   }
 };
 
@@ -164,9 +166,10 @@ TEST(Links, ALinkIntoAMissingDirectoryFailsForTheDirectory) {
   copyFixture("full", dir);
   writeFile(dir / "brellnx.cfg", configWith("scores.txt", "scores.ans"));
   fs::create_symlink("nowhere/real.txt", dir / "scores.txt");
-  expectRunAndCheck(
-      dir, {Outcome::kFailed, "", "cannot create 'scores.txt': ", SystemFailure::kNoSuchDirectory},
-      {"scores.txt"});
+  expectRunAndCheck(dir,
+                    {Outcome::kFailed, "", "cannot create 'scores.txt': ",
+                     SystemFailure::kNoSuchDirectory, " (there is no directory 'nowhere')"},
+                    {"scores.txt"});
 }
 
 // A standard descriptor that brellnx starts with closed is the null device to it, so that no

@@ -61,8 +61,12 @@ class FileSystem {
   // which is closed again with nothing written.
   virtual void checkWritable(const std::string& path) = 0;
 
-  // True when both paths name one file: the same text, or, where both exist, the same file
-  // (one device and inode, whatever the names). Changes nothing and never fails.
+  // True when both paths name one regular file, so that the second screen written there
+  // replaces the first. Where both exist, that is the same file (one device and inode, or one
+  // volume and file index, whatever the names); where neither does, the same place once made:
+  // "x", "./x" and "a/../x" are one, and on Windows letter case does not count. A device (the
+  // null device twice, a terminal), a pipe or a directory is no such file. Changes nothing and
+  // never fails.
   virtual bool sameFile(const std::string& first, const std::string& second) = 0;
 };
 

@@ -3,9 +3,32 @@
 namespace brellnx {
 
 RunError systemError(std::string_view operation, const std::string& path, std::string_view reason,
-                     std::string_view purpose) {
-  return RunError("cannot " + std::string(operation) + " " + quoted(path) + std::string(purpose) +
-                  ": " + std::string(reason));
+                     std::string_view purpose, std::string_view note) {
+  std::string message = "cannot " + std::string(operation) + " " + quoted(path) +
+                        std::string(purpose) + ": " + std::string(reason);
+  if (!note.empty()) message += " " + std::string(note);
+  return RunError(message);
+}
+
+// From the file's own directory up, each directory on the way until one is there: the last
+// that is missing is the first on the way.
+std::string inTheWay(const std::string& path, std::string_view separators,
+                     const std::function<OnTheWay(const std::string& directory)>& look) {
+  std::string missing;
+  for (std::string directory = path;;) {
+    const std::size_t separator = directory.find_last_of(separators);
+    // No directory is named before the file's name, or only the root: both are there.
+    if (separator == std::string::npos || separator == 0) break;
+    directory.resize(separator);
+    while (directory.size() > 1 && separators.find(directory.back()) != std::string::npos) {
+      directory.pop_back();  // "a//x"
+    }
+    const OnTheWay found = look(directory);
+    if (found == OnTheWay::kNoDirectory) return "(" + quoted(directory) + " is a file)";
+    if (found != OnTheWay::kMissing) break;
+    missing = directory;
+  }
+  return missing.empty() ? "" : "(there is no directory " + quoted(missing) + ")";
 }
 
 }  // namespace brellnx

@@ -211,14 +211,33 @@ TEST_F(BulletinWriterOnDisk, ReplacesALongerFileExactly) {
   EXPECT_EQ(test::readFile(at("screen")), "new\r\n");
 }
 
+// A check of the path says what opening it does. What stands in the way is named: the first
+// directory on the way that is missing, or a file where a directory should be.
 TEST_F(BulletinWriterOnDisk, FailuresNameThePathAndCreateNothing) {
   std::filesystem::create_directory(at("dir"));
+  test::writeFile(at("plain"), "");
+  const auto cannotCreate = [&](const std::string& path, SystemFailure failure) {
+    return "cannot create '" + at(path) + "': " + systemReason(failure);
+  };
+  const auto missing = [&](const std::string& path, const std::string& directory) {
+    return cannotCreate(path, SystemFailure::kNoSuchDirectory) + " (there is no directory '" +
+           at(directory) + "')";
+  };
+  const std::string longName(256, 'n');
   const struct {
     std::string path;
     std::string message;
   } cases[] = {
-      {at("missing/screen"), "cannot create '" + at("missing/screen") +
-                                 "': " + systemReason(SystemFailure::kNoSuchDirectory)},
+      {at("missing/screen"), missing("missing/screen", "missing")},
+      {at("missing/deeper/screen"), missing("missing/deeper/screen", "missing")},
+      {at("dir/missing/screen"), missing("dir/missing/screen", "dir/missing")},
+      {at("dir//missing//screen"), missing("dir//missing//screen", "dir//missing")},
+      {at("plain/screen"), cannotCreate("plain/screen", SystemFailure::kNotADirectory) + " ('" +
+                               at("plain") + "' is a file)"},
+      {at("plain/deeper/screen"),
+       cannotCreate("plain/deeper/screen", SystemFailure::kNotADirectory) + " ('" + at("plain") +
+           "' is a file)"},
+      {at(longName), cannotCreate(longName, SystemFailure::kNameTooLong)},
       {at("dir"), "cannot open '" + at("dir") +
                       "' for writing: " + systemReason(SystemFailure::kIsADirectory)},
   };
@@ -229,8 +248,14 @@ TEST_F(BulletinWriterOnDisk, FailuresNameThePathAndCreateNothing) {
     } catch (const RunError& error) {
       EXPECT_EQ(error.what(), c.message);
     }
+    try {
+      checkScreenPath(*files_, c.path);
+      ADD_FAILURE() << c.path << " passed the check";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.what(), c.message) << "checked";
+    }
   }
-  EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{"dir"});
+  EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "plain"}));
 }
 
 TEST_F(BulletinWriterOnDisk, WritesToACharacterDevice) {

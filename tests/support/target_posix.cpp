@@ -76,6 +76,10 @@ class PosixTarget : public Target {
       case SystemFailure::kNoSuchFile:
       case SystemFailure::kNoSuchDirectory:
         return std::strerror(ENOENT);
+      case SystemFailure::kNotADirectory:
+        return std::strerror(ENOTDIR);
+      case SystemFailure::kNameTooLong:
+        return std::strerror(ENAMETOOLONG);
       case SystemFailure::kIsADirectory:
         return std::strerror(EISDIR);
       case SystemFailure::kAccessDenied:

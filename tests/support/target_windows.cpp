@@ -82,6 +82,10 @@ class WindowsTarget : public Target {
         return windowsReason("no-such-file");
       case SystemFailure::kNoSuchDirectory:
         return windowsReason("no-such-directory");
+      case SystemFailure::kNotADirectory:
+        return windowsReason("not-a-directory");
+      case SystemFailure::kNameTooLong:
+        return windowsReason("name-too-long");
       case SystemFailure::kIsADirectory:
         return windowsReason("is-a-directory");
       case SystemFailure::kAccessDenied:

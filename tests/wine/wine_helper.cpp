@@ -25,6 +25,8 @@ int printReasons() {
   } reasons[] = {
       {"no-such-file", systemReason(SystemFailure::kNoSuchFile)},
       {"no-such-directory", systemReason(SystemFailure::kNoSuchDirectory)},
+      {"not-a-directory", systemReason(SystemFailure::kNotADirectory)},
+      {"name-too-long", systemReason(SystemFailure::kNameTooLong)},
       {"is-a-directory", systemReason(SystemFailure::kIsADirectory)},
       {"access-denied", systemReason(SystemFailure::kAccessDenied)},
       {"disk-full", systemReason(SystemFailure::kDiskFull)},

@@ -36,9 +36,47 @@ std::string whereCreated(std::string path) {
     const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
     if (size < 0 || static_cast<std::size_t>(size) == sizeof target) break;
     const std::string next(target, static_cast<std::size_t>(size));
-    path = next.starts_with('/') ? next : directoryOf(path) + "/" + next;
+    const std::string from = directoryOf(path);
+    path = next.starts_with('/') || from == "." ? next : from + "/" + next;
   }
   return path;
+}
+
+// Where a file made at `path` is: the directory that would hold it as the system resolves it
+// (links and ".." followed), with the file's own name; empty where that directory is missing
+// or the name is no file's ("sub/", "sub/..").
+std::string whereMade(const std::string& path) {
+  const std::string created = whereCreated(path);
+  const std::size_t slash = created.find_last_of('/');
+  const std::string name = slash == std::string::npos ? created : created.substr(slash + 1);
+  char real[PATH_MAX];
+  if (name.empty() || name == "." || name == ".." ||
+      ::realpath(directoryOf(created).c_str(), real) == nullptr) {
+    return {};
+  }
+  const std::string directory = real;
+  return directory + (directory == "/" ? "" : "/") + name;
+}
+
+// True when opening a path failed with `error` because there is no file there: it is missing,
+// lies past a file ("file.txt/x"), or has a name too long for any file to have. A screen is
+// then made there, or the failure to make it is what is reported.
+bool isNoFile(int error) { return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG; }
+
+// Creating `path` failed with `error`. For a missing directory on the way, or a file where a
+// directory should be, the message names it.
+[[noreturn]] void throwCreateError(const std::string& path, int error) {
+  std::string note;
+  if (error == ENOENT || error == ENOTDIR) {
+    note = inTheWay(whereCreated(path), "/", [](const std::string& directory) {
+      struct stat info;
+      if (::stat(directory.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? OnTheWay::kDirectory : OnTheWay::kNoDirectory;
+      }
+      return errno == ENOENT || errno == ENOTDIR ? OnTheWay::kMissing : OnTheWay::kUnknown;
+    });
+  }
+  throw systemError("create", path, strerror(error), "", note);
 }
 
 // Opening a FIFO waits for its other end, and a stalled network mount for the server.
@@ -153,10 +191,10 @@ class PosixFileSystem : public FileSystem {
     if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
     constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
     int fd = openWaiting(path, kFlags);
-    if (fd < 0 && errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
+    if (fd < 0 && !isNoFile(errno)) throwSystemError("open", path, errno, kForWriting);
     // Made as a shell's > makes it: through a symbolic link to a missing file, that file.
     if (fd < 0) fd = openWaiting(path, kFlags | O_CREAT, 0666);
-    if (fd < 0) throwSystemError("create", path, errno);
+    if (fd < 0) throwCreateError(path, errno);
     struct stat info;
     if (::fstat(fd, &info) != 0) {
       const int error = errno;
@@ -173,18 +211,34 @@ class PosixFileSystem : public FileSystem {
       if (::access(path.c_str(), W_OK) != 0) throwSystemError("open", path, errno, kForWriting);
       return;
     }
-    // What stops the look (a file where a directory should be) stops the run's first open.
-    if (errno != ENOENT) throwSystemError("open", path, errno, kForWriting);
+    // What stops the look stops the run's first open (access refused to a directory on the
+    // way), or the creation that follows it.
+    if (const int error = errno; error != ENOENT) {
+      if (isNoFile(error)) throwCreateError(path, error);
+      throwSystemError("open", path, error, kForWriting);
+    }
     if (::access(directoryOf(whereCreated(path)).c_str(), W_OK | X_OK) != 0) {
-      throwSystemError("create", path, errno);
+      throwCreateError(path, errno);
     }
   }
 
+  // A device, a FIFO or a directory is never one file with anything: /dev/null twice keeps
+  // nothing of either screen, and a terminal or a pipe shows both. Two missing files are one
+  // where they would be made in one place; a path that cannot be looked at (past a file, too
+  // long) names no file to be made.
   bool sameFile(const std::string& first, const std::string& second) override {
-    if (first == second) return true;
     struct stat a, b;
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const bool firstExists = ::stat(first.c_str(), &a) == 0;
+    const bool firstMissing = !firstExists && errno == ENOENT;
+    const bool secondExists = ::stat(second.c_str(), &b) == 0;
+    const bool secondMissing = !secondExists && errno == ENOENT;
+    if (firstExists && secondExists) {
+      return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev &&
+             a.st_ino == b.st_ino;
+    }
+    if (!firstMissing || !secondMissing) return false;
+    const std::string place = whereMade(first);
+    return !place.empty() && place == whereMade(second);
   }
 
  private:

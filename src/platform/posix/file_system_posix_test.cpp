@@ -71,11 +71,12 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
       {"to a missing directory",
        {{"scores.txt", "nowhere/real.txt"}},
        "",
-       "cannot create '%': " + systemReason(SystemFailure::kNoSuchDirectory)},
+       "cannot create '%': " + systemReason(SystemFailure::kNoSuchDirectory) +
+           " (there is no directory '$/nowhere')"},
       {"to a name under a file",
        {{"scores.txt", "plain/real.txt"}},
        "",
-       "cannot open '%' for writing: " + std::string(strerror(ENOTDIR))},
+       "cannot create '%': " + std::string(strerror(ENOTDIR)) + " ('$/plain' is a file)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -88,6 +89,9 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
     std::string message = c.message;
     if (const auto mark = message.find('%'); mark != std::string::npos) {
       message.replace(mark, 1, path);
+    }
+    if (const auto mark = message.find('$'); mark != std::string::npos) {
+      message.replace(mark, 1, dir.path().string());
     }
 
     EXPECT_EQ(failureOf([&] { files_->checkWritable(path); }), message) << "checked";
@@ -104,6 +108,48 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
       EXPECT_EQ(test::readFile(dir / c.made), "screen");
     }
   }
+}
+
+// Two screen paths are one file when they lead to one place, before the file is made as well
+// as after; a device is never one file, even with itself.
+TEST_F(PosixFileSystem, TwoPathsAreOneFileWhereTheyLeadToOnePlace) {
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("sub", dir_ / "into-sub");
+  fs::create_symlink("real.txt", dir_ / "link.txt");
+  const std::string dir = dir_.path().string();
+  const struct {
+    std::string first, second;
+    bool same;
+  } cases[] = {
+      {dir + "/x.txt", dir + "/./x.txt", true},
+      {dir + "/x.txt", dir + "/sub/../x.txt", true},
+      {dir + "/sub/x.txt", dir + "//sub///x.txt", true},
+      {dir + "/sub/x.txt", dir + "/into-sub/x.txt", true},
+      {dir + "/into-sub/../x.txt", dir + "/sub/../x.txt", true},  // the link's own directory
+      {dir + "/link.txt", dir + "/real.txt", true},               // made through the link
+      {dir + "/x.txt", dir + "/X.txt", false},
+      {dir + "/x.txt", dir + "/sub/x.txt", false},
+      {"brellnx-never-made.txt", "./brellnx-never-made.txt", true},
+      {"/dev/null", "/dev/null", false},
+      {dir + "/sub", dir + "/sub/.", false},                      // a directory
+      {dir + "/nowhere/x.txt", dir + "/nowhere/./x.txt", false},  // never made
+      {dir + "/plain/x.txt", dir + "/plain/./x.txt", false},      // past a file
+      {dir + "/" + std::string(256, 'n'), dir + "/./" + std::string(256, 'n'), false},
+  };
+  test::writeFile(dir_ / "plain", "");
+  for (const bool made : {false, true}) {
+    for (const auto& c : cases) {
+      if (made && !c.first.starts_with(dir)) continue;
+      std::error_code unmakeable;  // a name too long
+      if (made && !fs::exists(c.first, unmakeable) && !unmakeable &&
+          fs::is_directory(fs::path(c.first).parent_path())) {
+        test::writeFile(c.first, "screen");
+      }
+      EXPECT_EQ(files_->sameFile(c.first, c.second), c.same)
+          << c.first << " and " << c.second << (made ? ", made" : ", neither made");
+    }
+  }
+  EXPECT_FALSE(fs::exists("brellnx-never-made.txt"));
 }
 
 // The names that Windows takes for devices are only names here, with no colon after them.

@@ -10,6 +10,10 @@ std::string systemReason(SystemFailure failure) {
     case SystemFailure::kNoSuchFile:
     case SystemFailure::kNoSuchDirectory:
       return strerror(ENOENT);
+    case SystemFailure::kNotADirectory:
+      return strerror(ENOTDIR);
+    case SystemFailure::kNameTooLong:
+      return strerror(ENAMETOOLONG);
     case SystemFailure::kIsADirectory:
       return strerror(EISDIR);
     case SystemFailure::kAccessDenied:

@@ -38,11 +38,14 @@ bool identify(HANDLE handle, FileIdentity& identity) {
   return true;
 }
 
+// False for anything but a file on a disk (a device, a pipe, a directory, a missing file):
+// a directory opens only with FILE_FLAG_BACKUP_SEMANTICS, which is not asked for.
 bool identify(const std::string& path, FileIdentity& identity) {
   const OwnedHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return file.valid() && identify(file.get(), identity);
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+  return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK &&
+         identify(file.get(), identity);
 }
 
 // Wine knows no volume (0) for a handle it made from a Linux descriptor, such as standard
@@ -64,6 +67,45 @@ std::wstring fullPath(const std::string& path) {
     if (size < full.size()) return full.substr(0, size);
     full.resize(size);
   }
+}
+
+// True when there is no file at `path` but its directory is there, so that a file can be
+// made there.
+bool isMissingFile(const std::string& path) {
+  return GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Creating `path` failed with `error`. For a missing directory on the way, or a file where a
+// directory should be (Windows says only that it cannot find the path), the message names it.
+[[noreturn]] void throwCreateError(const std::string& path, DWORD error) {
+  giveUpForAStop();
+  std::string note;
+  if (error == ERROR_PATH_NOT_FOUND) {
+    note = inTheWay(path, "\\/", [](const std::string& directory) {
+      const DWORD attributes = GetFileAttributesW(widePath(directory).c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES) {
+        return attributes & FILE_ATTRIBUTE_DIRECTORY ? OnTheWay::kDirectory
+                                                     : OnTheWay::kNoDirectory;
+      }
+      return isMissing(GetLastError()) ? OnTheWay::kMissing : OnTheWay::kUnknown;
+    });
+  }
+  throw systemError("create", path, windowsReason(error), {}, note);
+}
+
+// True when a name on `path` is longer than Windows' file systems take (255 characters on
+// NTFS, FAT32 and exFAT alike). Told from the text, as Wine tells no such name from a missing
+// file, and a check would pass what creating then refuses.
+bool hasNameTooLong(const std::string& path) {
+  constexpr std::size_t kLongestName = 255;
+  const std::wstring wide = widePath(path);
+  for (std::size_t at = 0; at <= wide.size();) {
+    const std::size_t end = std::min(wide.find_first_of(L"\\/", at), wide.size());
+    if (end - at > kLongestName) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 // A board may hold a screen open while it shows it to a caller, and an editor may hold an
@@ -171,6 +213,7 @@ OwnedHandle openDevice(const std::string& path) {
 
 // A file is opened as it is, or made when it is missing.
 OwnedHandle openOrCreate(const std::string& path) {
+  if (hasNameTooLong(path)) throwCreateError(path, ERROR_FILENAME_EXCED_RANGE);
   const std::wstring wide = widePath(path);
   HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE && !isMissing(GetLastError())) {
@@ -183,7 +226,7 @@ OwnedHandle openOrCreate(const std::string& path) {
       handle = openForWritingOnly(wide, OPEN_EXISTING);
     }
   }
-  if (handle == INVALID_HANDLE_VALUE) throwSystemError("create", path, GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) throwCreateError(path, GetLastError());
   return OwnedHandle(handle);
 }
 
@@ -217,6 +260,7 @@ class Win32FileSystem : public FileSystem {
       openDevice(path);
       return;
     }
+    if (hasNameTooLong(path)) throwCreateError(path, ERROR_FILENAME_EXCED_RANGE);
     const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
@@ -224,23 +268,27 @@ class Win32FileSystem : public FileSystem {
       }
       return;
     }
-    // A missing file is made; a missing directory on its path is what creating it reports.
-    if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
-      throwSystemError("create", path, error);
-    }
+    // A missing file is made; a missing directory on its path is what creating it reports,
+    // and anything else what the first opening does (a name with a character that Windows
+    // refuses in one).
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return;
+    if (isMissing(error)) throwCreateError(path, error);
+    throwSystemError("open", path, error, kForWriting);
   }
 
   // Windows names files without regard to letter case, so two texts that differ only there
-  // name one file even before it exists.
+  // name one file even before it exists; so do "x", ".\x" and "sub\..\x", which it makes one
+  // full path. A device (NUL and nul.txt, say) is no file at all, and a path that cannot be
+  // looked at (too long, past a file) names no file to be made.
   bool sameFile(const std::string& first, const std::string& second) override {
-    if (first == second) return true;
-    const std::wstring a = fullPath(first), b = fullPath(second);
-    if (!a.empty() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                           static_cast<int>(b.size()), TRUE) == CSTR_EQUAL) {
-      return true;
-    }
+    if (namesDevice(first) || namesDevice(second)) return false;
     FileIdentity one, other;
-    return identify(first, one) && identify(second, other) && sameIdentity(one, other);
+    if (identify(first, one)) return identify(second, other) && sameIdentity(one, other);
+    if (hasNameTooLong(first) || !isMissingFile(first) || !isMissingFile(second)) return false;
+    const std::wstring a = fullPath(first), b = fullPath(second);
+    return !a.empty() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
   }
 };
 

@@ -118,8 +118,11 @@ TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
   EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{});
 }
 
+// Two paths are one file where Windows makes one place of them, without regard to letter
+// case, before the file exists too; a device is never one file, even with itself.
 TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
   test::writeFile(at("screen.txt"), "x");
+  fs::create_directory(dir_.path() / "sub");
   const struct {
     std::string first, second;
     bool same;
@@ -127,7 +130,17 @@ TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
       {at("screen.txt"), at("SCREEN.TXT"), true},
       {at("new.txt"), at("New.Txt"), true},  // neither exists yet
       {at("screen.txt"), dir_.path().string() + "\\.\\screen.txt", true},
+      {at("new.txt"), at("sub\\..\\new.txt"), true},
+      {at("new.txt"), at("sub/../NEW.TXT"), true},
+      {"brellnx-never-made.txt", ".\\brellnx-never-made.txt", true},
       {at("screen.txt"), at("other.txt"), false},
+      {at("screen.txt"), at("new.txt"), false},  // one exists
+      {"NUL", "nul.txt", false},
+      {"NUL", "NUL", false},
+      {"CON", "con", false},
+      {dir_.path().string(), dir_.path().string() + "\\.", false},            // a directory
+      {at("nowhere\\x.txt"), at("nowhere\\.\\x.txt"), false},                 // never made
+      {at(std::string(256, 'n')), at(".\\" + std::string(256, 'n')), false},  // too long
   };
   for (const auto& c : cases) {
     EXPECT_EQ(files_->sameFile(c.first, c.second), c.same) << c.first << " and " << c.second;
@@ -146,8 +159,9 @@ TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
       {at("new"), ""},
       {at("read-only"), "cannot open '" + at("read-only") + "' for writing: " + denied},
       {at("dir"), "cannot open '" + at("dir") + "' for writing: " + denied},
-      {at("missing\\new"),
-       "cannot create '" + at("missing\\new") + "': " + windowsReason(ERROR_PATH_NOT_FOUND)},
+      {at("missing\\new"), "cannot create '" + at("missing\\new") +
+                               "': " + windowsReason(ERROR_PATH_NOT_FOUND) +
+                               " (there is no directory '" + at("missing") + "')"},
   };
   for (const auto& c : cases) {
     try {

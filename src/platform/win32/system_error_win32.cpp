@@ -10,7 +10,10 @@ std::string systemReason(SystemFailure failure) {
     case SystemFailure::kNoSuchFile:
       return windowsReason(ERROR_FILE_NOT_FOUND);
     case SystemFailure::kNoSuchDirectory:
+    case SystemFailure::kNotADirectory:  // Windows cannot find such a path
       return windowsReason(ERROR_PATH_NOT_FOUND);
+    case SystemFailure::kNameTooLong:
+      return windowsReason(ERROR_FILENAME_EXCED_RANGE);
     case SystemFailure::kIsADirectory:  // Windows refuses a directory opened as a file so
     case SystemFailure::kAccessDenied:
       return windowsReason(ERROR_ACCESS_DENIED);
