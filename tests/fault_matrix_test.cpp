@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/faulty_mount.h"
 #include "support/program.h"
 #include "support/screen_texts.h"
 #include "support/target.h"
@@ -252,6 +253,53 @@ void monoIntoAFullTerminal(RowSetup& setup) {
     close(slave);
     close(master);
   });
+}
+
+// A FUSE file system with `fault` at "fuse" in the row's directory, showing what "backing"
+// holds, until the row ends; null, and the row skipped, where there is none.
+FaultyMount* mountFaulty(RowSetup& setup, FaultyMount::Fault fault) {
+  auto mount = std::make_shared<FaultyMount>(fault, setup.dir / "backing", setup.dir / "fuse");
+  setup.held = mount;
+  if (!mount->whyNot().empty()) setup.skipped = mount->whyNot();
+  return setup.skipped.empty() ? mount.get() : nullptr;
+}
+
+// The MONO screen on a FUSE mount whose flush fails at the close, as a network file system's
+// does when its server has gone: what was written is there, and the close is the failure.
+void monoWhoseCloseFails(RowSetup& setup) {
+  if (!setup.needs(Feature::kFlushErrorsReported)) return;
+  if (!mountFaulty(setup, FaultyMount::Fault::kFlushFails)) return;
+  setup.config = configWith("fuse/scores.txt", "scores.ans");
+  setup.monoFile = "backing/scores.txt";
+}
+
+// Both screens on a FUSE mount whose every write takes half of what it is asked.
+void screensInShortWrites(RowSetup& setup) {
+  if (!mountFaulty(setup, FaultyMount::Fault::kShortWrites)) return;
+  setup.config = configWith("fuse/scores.txt", "fuse/scores.ans");
+  setup.monoFile = "backing/scores.txt";
+  setup.ansiFile = "backing/scores.ans";
+}
+
+// brellnx.dat, through a symbolic link, is on a FUSE mount whose reads wait until released:
+// the break comes while the first one waits. A deaf file system answers only once released,
+// a moment after the break.
+void dataOnAStalledMount(RowSetup& setup, FaultyMount::Fault fault) {
+  if (!setup.needs(Feature::kBreakInAStalledRead)) return;
+  FaultyMount* mount = mountFaulty(setup, fault);
+  if (!mount) return;
+  setup.data.reset();
+  writeFile(setup.dir / "backing" / "brellnx.dat", kData);
+  fs::create_symlink("fuse/brellnx.dat", setup.dir / "brellnx.dat");
+  const bool deaf = fault == FaultyMount::Fault::kDeafStalledReads;
+  setup.options.deadlineSeconds = 10;
+  setup.options.whileRunning = [mount, deaf](pid_t pid) {
+    ASSERT_TRUE(mount->waitUntilAReadStalls()) << "brellnx never read brellnx.dat";
+    kill(pid, SIGINT);
+    if (!deaf) return;
+    sleep_for(milliseconds(300));
+    mount->release();
+  };
 }
 
 // What a screen file holds afterwards.
@@ -494,6 +542,22 @@ const std::vector<Row> kRows = {
      kAbsent},
     {"BreakWhileStandardOutputIsFull", outputIntoAFullPipe, kByBreak, kNothing, 0, kAbsent, kAbsent,
      false, false},
+    {"MonoOnAFileSystemWhoseCloseFails",
+     monoWhoseCloseFails,
+     1,
+     {"cannot close 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
+     1,
+     kComplete,
+     kAbsent},
+    {"ScreensOnAFileSystemThatTakesHalfOfEachWrite", screensInShortWrites, 0, kNothing, 2,
+     kComplete, kComplete},
+    {"BreakWhileAReadStallsOnAFuseMount",
+     [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kStalledReads); }, kByBreak,
+     kNothing, 0, kAbsent, kAbsent},
+    // The system cannot end the read: the break is seen once the read has ended.
+    {"BreakWhileAReadStallsOnAFuseMountThatIgnoresIt",
+     [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kDeafStalledReads); }, kByBreak,
+     kNothing, 0, kAbsent, kAbsent},
     {"StandardOutputAPipeNobodyReads",
      [](RowSetup& s) {
        int pipeFds[2];
