@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,6 +162,16 @@ class TerminalConsole : public testing::Test {
     }
   }
   void expectQuietEndBy(int signal, const std::string& expectedStatus);
+  // The run still waits a while after asking for a key, and one key ends it as a break, with
+  // the terminal's settings given back.
+  void expectOneKeyToEndTheWait() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
+    pane->sendKeys("x");
+    finished();
+    EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
+    expectTheTerminalsSettingsRestored();
+  }
 };
 
 constexpr int kUnchecked = -2;  // a text whose colours are not checked
@@ -310,12 +324,7 @@ TEST_F(TerminalConsole, AKeyOfSeveralBytesLeavesNothingForTheShell) {
 // is still for one key.
 TEST_F(TerminalConsole, TheWaitIsForOneKeyWhateverTheTerminalWasLeftWith) {
   const int fifo = breakWhileReading({.setup = "stty min 0 time 0"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
-  pane->sendKeys("x");
-  finished();
-  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
-  expectTheTerminalsSettingsRestored();
+  expectOneKeyToEndTheWait();
   close(fifo);
 }
 
@@ -351,6 +360,65 @@ TEST_F(TerminalConsole, CtrlZDuringTheWaitForAKeyGivesTheShellItsTerminalUntilFg
   finished();
   EXPECT_EQ(status(), "130\n");
   EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  close(fifo);
+}
+
+// Locks the echo, the line mode and the least count of characters a read waits for in the
+// modes of the terminal `fd` (TIOCSLCKTRMIOS, root's), or unlocks them all; "" or why not.
+std::string lockModes(int fd, bool locked) {
+  termios lock{};
+  if (locked) {
+    lock.c_lflag = ECHO | ICANON;
+    lock.c_cc[VMIN] = 1;
+  }
+  return ioctl(fd, TIOCSLCKTRMIOS, &lock) == 0
+             ? ""
+             : std::string("cannot lock a terminal's modes here: ") + strerror(errno);
+}
+
+// Why a terminal's modes cannot be locked here, or "".
+std::string whyNoLockedModes() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    return std::string("no pseudo-terminal here: ") + strerror(errno);
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const std::string why = slave < 0
+                              ? std::string("cannot open a pseudo-terminal: ") + strerror(errno)
+                              : lockModes(slave, true);
+  if (slave >= 0) close(slave);
+  close(master);
+  return why;
+}
+
+// A terminal left with `stty -icanon min 0`, where a read returns at once with nothing, and its
+// modes locked by root, as a serial line's may be: brellnx cannot make the wait raw, and the
+// call that tries says that it did. The wait is still for a key, and the key ends it as a
+// break.
+TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  if (const std::string why = whyNoLockedModes(); !why.empty()) GTEST_SKIP() << why;
+  // The pane's shell names its terminal and waits until the modes are locked.
+  int terminal = -1;
+  std::jthread locker([&] {
+    for (int tries = 0; tries < 500; ++tries) {
+      const std::string name = fs::exists(dir / "tty-name") ? readFile(dir / "tty-name") : "";
+      if (name.ends_with("\n")) {
+        terminal = open(name.substr(0, name.size() - 1).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (terminal >= 0) lockModes(terminal, true);
+    writeFile(dir / "locked", "");
+  });
+  const int fifo = breakWhileReading({.setup = "stty -icanon min 0 time 0; tty > tty-name; "
+                                               "while [ ! -e locked ]; do sleep 0.02; done"});
+  locker.join();
+  ASSERT_GE(terminal, 0) << "the pane did not name its terminal";
+  expectOneKeyToEndTheWait();
+  lockModes(terminal, false);
+  close(terminal);
   close(fifo);
 }
 

@@ -143,6 +143,9 @@ class WindowsTarget : public Target {
                "again after EINTR, out of CancelSynchronousIo's reach, and a Ctrl-C's handler "
                "starts only once the read has ended, on a thread of its own that the run may "
                "outpace";
+      case Feature::kTerminalModes:
+        return "brellnx.exe sets the modes of its console, not of the terminal: Wine's console "
+               "sets those, and with them locked takes no key";
       case Feature::kShellAfterTheRun:
         return "the helper keeps the console as brellnx.exe left it until the test ends";
       default:
