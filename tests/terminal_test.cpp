@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +178,16 @@ class TerminalConsole : public testing::Test {
 
 constexpr int kUnchecked = -2;  // a text whose colours are not checked
 
+// A text's cells in its colour on black.
+void expectColours(const Screenshot& shot, const PlacedText& placed) {
+  for (std::size_t i = 0; placed.colour != kUnchecked && i < placed.text.size(); ++i) {
+    const Cell& cell = shot.at(placed.row, placed.column + static_cast<int>(i));
+    EXPECT_EQ(cell.fg, target().shownColour(placed.colour)) << placed.text << ", character " << i;
+    EXPECT_TRUE(target().showsBlack(cell.bg))
+        << placed.text << ", character " << i << ": " << cell.bg;
+  }
+}
+
 // Every text at its place in its colour on black, and nothing else on the screen.
 void expectScreen(const Screenshot& shot, const std::vector<PlacedText>& texts) {
   std::vector<std::string> rows(25);
@@ -183,12 +195,7 @@ void expectScreen(const Screenshot& shot, const std::vector<PlacedText>& texts) 
     std::string& row = rows[placed.row - 1];
     row.resize(std::max<std::size_t>(row.size(), placed.column - 1 + placed.text.size()), ' ');
     row.replace(placed.column - 1, placed.text.size(), placed.text);
-    for (std::size_t i = 0; placed.colour != kUnchecked && i < placed.text.size(); ++i) {
-      const Cell& cell = shot.at(placed.row, placed.column + static_cast<int>(i));
-      EXPECT_EQ(cell.fg, target().shownColour(placed.colour)) << placed.text << ", character " << i;
-      EXPECT_TRUE(target().showsBlack(cell.bg))
-          << placed.text << ", character " << i << ": " << cell.bg;
-    }
+    expectColours(shot, placed);
   }
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(shot.text(row), rows[row - 1]) << "row " << row;
 }
@@ -361,6 +368,62 @@ TEST_F(TerminalConsole, CtrlZDuringTheWaitForAKeyGivesTheShellItsTerminalUntilFg
   EXPECT_EQ(status(), "130\n");
   EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
   close(fifo);
+}
+
+// Whether process `pid` runs, not stopped, with its terminal's foreground given to it, as fg
+// leaves a job.
+bool runsInTheForeground(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  if (line.rfind(')') == std::string::npos) return false;
+  // After the name in parentheses: the state, the parent, the group, the session, the
+  // terminal and the terminal's foreground group.
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  char state = 0;
+  long parent, group = 0, session, terminal, foreground = -1;
+  fields >> state >> parent >> group >> session >> terminal >> foreground;
+  return state != 'T' && group == foreground;
+}
+
+// Ctrl-Z while the run waits, then fg: a break after that shows "*Break*" and its request in
+// the colour the run had set before it stopped. Ctrl-Z again while that waits for the key,
+// then fg: the wait is raw again, and one key without Enter ends it.
+TEST_F(TerminalConsole, AfterCtrlZAndFgABreakKeepsItsColoursAndItsWaitForOneKey) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  prepareWaitingRun();
+  start(80, {.jobControl = true});
+  const pid_t pid = waitingPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  const auto stopAndContinue = [&](long waitingIn) {
+    kill(pid, SIGTSTP);
+    ASSERT_TRUE(waitForFile(dir / "stopped")) << "brellnx did not stop";
+    writeFile(dir / "go", "");
+    for (int tries = 0; tries < 250 && !runsInTheForeground(pid); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(runsInTheForeground(pid)) << "fg did not bring brellnx back";
+    waitUntilBlockedIn(pid, waitingIn);
+  };
+  stopAndContinue(SYS_openat);
+  pane->sendKeys("C-c");
+  const Screenshot waiting = captureWhen(
+      *pane, [](const Screenshot& s) { return s.rows.size() > 21 && s.text(21) != ""; });
+  // In the colour of the banner's last text. The terminal's own echo of the Ctrl-C may stand
+  // where its cursor was, after that text.
+  for (const PlacedText& placed :
+       {PlacedText{20, 1, kLightCyan, kBreakText}, PlacedText{21, 1, kLightCyan, kHitAnyKeyText}}) {
+    EXPECT_EQ(waiting.text(placed.row), placed.text);
+    expectColours(waiting, placed);
+  }
+
+  stopAndContinue(SYS_read);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pane->sendKeys("x");
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "130\n");
+  EXPECT_EQ(shot.text(22), "") << "the key was shown";
+  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
 }
 
 // Locks the echo, the line mode and the least count of characters a read waits for in the
