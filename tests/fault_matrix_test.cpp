@@ -102,24 +102,6 @@ std::string drainUntilEnded(int fd, pid_t pid) {
   return bytes;
 }
 
-// Fills the pipe or terminal behind `fd` until it takes no more, even after a pause in which
-// a terminal moves what it holds on to its other end; returns how many bytes that took. `fd`
-// is left blocking as it was.
-std::size_t fill(int fd) {
-  const int flags = fcntl(fd, F_GETFL);
-  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  std::size_t filler = 0;
-  const std::string chunk(4096, 'F');
-  for (std::size_t before = 1; filler != before;) {
-    before = filler;
-    for (ssize_t took; (took = write(fd, chunk.data(), chunk.size())) > 0;) filler += took;
-    while (write(fd, "F", 1) == 1) ++filler;
-    sleep_for(milliseconds(50));
-  }
-  fcntl(fd, F_SETFL, flags);
-  return filler;
-}
-
 // The break comes while the program sleeps in the system call `number`. A break that does
 // not end it within the deadline fails the row.
 void breakWhileBlockedIn(RowSetup& setup, long number, std::function<void()> first = {}) {
@@ -188,7 +170,7 @@ void ansiIntoAFullPipe(RowSetup& setup) {
   ASSERT_EQ(mkfifo((setup.dir / "ansi.fifo").c_str(), 0600), 0);
   const int fifo = open((setup.dir / "ansi.fifo").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fifo, 0);
-  const std::size_t filler = fill(fifo);
+  const std::size_t filler = fillPipe(fifo);
   breakWhileWritingTo(setup, fifo);
   setup.ansiBytes = [=] {
     fcntl(fifo, F_SETFL, O_NONBLOCK);
@@ -206,7 +188,7 @@ void outputIntoAFullPipe(RowSetup& setup) {
   if (!setup.needs(Feature::kBreakEndsABlockedWrite)) return;
   int pipeFds[2];
   ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-  const std::size_t filler = fill(pipeFds[1]);
+  const std::size_t filler = fillPipe(pipeFds[1]);
   setup.options.output = pipeFds[1];
   auto output = std::make_shared<std::string>();
   breakWhileWritingTo(setup, pipeFds[1]);
@@ -238,7 +220,7 @@ void monoIntoAFullTerminal(RowSetup& setup) {
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
   tcsetattr(slave, TCSANOW, &raw);
-  const std::size_t filler = fill(slave);
+  const std::size_t filler = fillPipe(slave);
   setup.config = configWith(slavePath, "scores.ans");
   auto written = std::make_shared<std::string>();
   breakWhileWritingTo(setup, slave);
@@ -653,6 +635,35 @@ TEST_P(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& row) { return row.param.name; });
+
+// A screen write fails (a full disk), and the run then waits to say why, its standard error a
+// pipe that is full: by then it holds neither input file nor the screen open.
+TEST(FaultMatrix, AFailedWriteLeavesNoFileOpenWhileTheRunSaysWhy) {
+  RowSetup setup;
+  mountFullDisk(setup, "disk");
+  if (!setup.skipped.empty()) GTEST_SKIP() << setup.skipped;
+  writeFile(setup.dir / "brellnx.cfg", configWith("disk/scores.txt", "scores.ans"));
+  writeFile(setup.dir / "brellnx.dat", kData);
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  const std::size_t filler = fillPipe(pipeFds[1]);
+  setup.options.error = pipeFds[1];
+  setup.options.deadlineSeconds = 10;
+  std::vector<std::string> openWhileSaying;
+  std::string said;
+  setup.options.whileRunning = [&](pid_t pid) {
+    waitUntilBlockedOn(pid, pipeFds[1]);
+    openWhileSaying = openRunFiles(pid);
+    close(pipeFds[1]);
+    said = drainUntilEnded(pipeFds[0], pid).substr(filler);
+  };
+  const ProgramResult result = runProgram(setup.dir.path(), setup.options);
+  close(pipeFds[0]);
+  for (const auto& step : setup.cleanUp) step();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(said, Said({"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull}).line());
+  EXPECT_EQ(openWhileSaying, std::vector<std::string>{}) << "held open while the run said why";
+}
 
 }  // namespace
 }  // namespace brellnx::test

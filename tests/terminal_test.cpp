@@ -142,15 +142,6 @@ class TerminalConsole : public testing::Test {
     return pid;
   }
   int breakWhileReading(const PaneRun& run = {});
-  // The files that process `pid` holds open, by the names they were opened by.
-  static std::vector<std::string> openFiles(pid_t pid) {
-    std::vector<std::string> names;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-      std::error_code unreadable;
-      names.push_back(fs::read_symlink(fd.path(), unreadable).filename().string());
-    }
-    return names;
-  }
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -293,10 +284,8 @@ int TerminalConsole::breakWhileReading(const PaneRun& run) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
   if (target().lacks(Feature::kStopSignals).empty()) {
-    for (const std::string& name : openFiles(startedPid())) {
-      EXPECT_FALSE(name.starts_with("brellnx.") || name.starts_with("scores."))
-          << "the wait for a key holds " << name << " open";
-    }
+    EXPECT_EQ(openRunFiles(startedPid()), std::vector<std::string>{})
+        << "the wait for a key holds them open";
   }
   return fifo;
 }
@@ -311,6 +300,33 @@ TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsAsABreakEndsAProgram
   EXPECT_TRUE(shot.cursorVisible);
   EXPECT_EQ(shot.cursorRow, 22) << "on the row below the request for a key";
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+  EXPECT_FALSE(fs::exists(dir / "scores.ans"));
+  close(fifo);
+}
+
+// A break while the MONO screen's write waits, its path a FIFO that is full, then the wait for
+// the key: by then the screen is closed, and no input file is open either.
+TEST_F(TerminalConsole, ABreakWhileAScreenWriteWaitsLeavesNoFileOpenDuringTheWaitForAKey) {
+  BRELLNX_SKIP_UNLESS(Feature::kBreakEndsABlockedWrite);
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);  // the pane's process is brellnx itself
+  copyFixture("full", dir);
+  ASSERT_EQ(mkfifo((dir / "scores.txt").c_str(), 0600), 0);
+  const int fifo = open((dir / "scores.txt").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  fillPipe(fifo);
+  start(80);
+  const pid_t pid = startedPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  waitUntilBlockedOn(pid, fifo);
+  pane->sendKeys("C-c");
+  const Screenshot waiting = captureWhen(
+      *pane, [](const Screenshot& s) { return s.rows.size() > 12 && s.text(12) != ""; });
+  EXPECT_EQ(waiting.text(11), kBreakText) << "below the MONO message";
+  EXPECT_EQ(waiting.text(12), kHitAnyKeyText);
+  EXPECT_EQ(openRunFiles(pid), std::vector<std::string>{}) << "the wait for a key holds them open";
+  pane->sendKeys("x");
+  finished();
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
   EXPECT_FALSE(fs::exists(dir / "scores.ans"));
   close(fifo);
 }
