@@ -28,6 +28,7 @@ function(brellnx_add_end_to_end_tests description)
     ${tests}/stops_test.cpp
     ${tests}/terminal_test.cpp
     ${tests}/warnings_test.cpp
+    ${tests}/support/faulty_mount.cpp
     ${tests}/support/program.cpp
     ${tests}/support/screen_texts.cpp
     ${tests}/support/temp_dir.cpp
@@ -40,6 +41,26 @@ function(brellnx_add_end_to_end_tests description)
   target_compile_options(brellnx_end_to_end PRIVATE ${brellnx_test_options})
   target_compile_definitions(brellnx_end_to_end PRIVATE
     BRELLNX_SOURCE_DIR="${BRELLNX_SOURCE_DIR}" ${ARGN})
+  # The FUSE file system that the rows of real I/O faults mount is a program for this machine,
+  # whose kernel mounts it, whatever the target: in a cross build a project of its own.
+  set(faulty_fuse ${CMAKE_BINARY_DIR}/faulty-fuse)
+  if(CMAKE_CROSSCOMPILING)
+    include(ExternalProject)
+    ExternalProject_Add(faulty_fuse_for_this_machine
+      SOURCE_DIR ${tests}/support/faulty_fuse
+      BINARY_DIR ${faulty_fuse}
+      CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLNX_WERROR=${BRELLNX_WERROR}
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND "")
+    add_dependencies(brellnx_end_to_end faulty_fuse_for_this_machine)
+  else()
+    add_subdirectory(${tests}/support/faulty_fuse ${faulty_fuse})
+    if(TARGET faulty_fuse)
+      add_dependencies(brellnx_end_to_end faulty_fuse)
+    endif()
+  endif()
+  target_compile_definitions(brellnx_end_to_end PRIVATE
+    BRELLNX_FAULTY_FUSE="${faulty_fuse}/faulty_fuse")
   # Listed when CTest starts, not at every link. A test that hangs (a FIFO that is never
   # opened) fails after five minutes, not CTest's 25.
   gtest_discover_tests(brellnx_end_to_end DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST

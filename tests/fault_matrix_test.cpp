@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/faulty_mount.h"
 #include "support/program.h"
 #include "support/screen_texts.h"
 #include "support/target.h"
@@ -101,24 +102,6 @@ std::string drainUntilEnded(int fd, pid_t pid) {
   return bytes;
 }
 
-// Fills the pipe or terminal behind `fd` until it takes no more, even after a pause in which
-// a terminal moves what it holds on to its other end; returns how many bytes that took. `fd`
-// is left blocking as it was.
-std::size_t fill(int fd) {
-  const int flags = fcntl(fd, F_GETFL);
-  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  std::size_t filler = 0;
-  const std::string chunk(4096, 'F');
-  for (std::size_t before = 1; filler != before;) {
-    before = filler;
-    for (ssize_t took; (took = write(fd, chunk.data(), chunk.size())) > 0;) filler += took;
-    while (write(fd, "F", 1) == 1) ++filler;
-    sleep_for(milliseconds(50));
-  }
-  fcntl(fd, F_SETFL, flags);
-  return filler;
-}
-
 // The break comes while the program sleeps in the system call `number`. A break that does
 // not end it within the deadline fails the row.
 void breakWhileBlockedIn(RowSetup& setup, long number, std::function<void()> first = {}) {
@@ -187,7 +170,7 @@ void ansiIntoAFullPipe(RowSetup& setup) {
   ASSERT_EQ(mkfifo((setup.dir / "ansi.fifo").c_str(), 0600), 0);
   const int fifo = open((setup.dir / "ansi.fifo").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fifo, 0);
-  const std::size_t filler = fill(fifo);
+  const std::size_t filler = fillPipe(fifo);
   breakWhileWritingTo(setup, fifo);
   setup.ansiBytes = [=] {
     fcntl(fifo, F_SETFL, O_NONBLOCK);
@@ -205,7 +188,7 @@ void outputIntoAFullPipe(RowSetup& setup) {
   if (!setup.needs(Feature::kBreakEndsABlockedWrite)) return;
   int pipeFds[2];
   ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-  const std::size_t filler = fill(pipeFds[1]);
+  const std::size_t filler = fillPipe(pipeFds[1]);
   setup.options.output = pipeFds[1];
   auto output = std::make_shared<std::string>();
   breakWhileWritingTo(setup, pipeFds[1]);
@@ -237,7 +220,7 @@ void monoIntoAFullTerminal(RowSetup& setup) {
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
   tcsetattr(slave, TCSANOW, &raw);
-  const std::size_t filler = fill(slave);
+  const std::size_t filler = fillPipe(slave);
   setup.config = configWith(slavePath, "scores.ans");
   auto written = std::make_shared<std::string>();
   breakWhileWritingTo(setup, slave);
@@ -252,6 +235,53 @@ void monoIntoAFullTerminal(RowSetup& setup) {
     close(slave);
     close(master);
   });
+}
+
+// A FUSE file system with `fault` at "fuse" in the row's directory, showing what "backing"
+// holds, until the row ends; null, and the row skipped, where there is none.
+FaultyMount* mountFaulty(RowSetup& setup, FaultyMount::Fault fault) {
+  auto mount = std::make_shared<FaultyMount>(fault, setup.dir / "backing", setup.dir / "fuse");
+  setup.held = mount;
+  if (!mount->whyNot().empty()) setup.skipped = mount->whyNot();
+  return setup.skipped.empty() ? mount.get() : nullptr;
+}
+
+// The MONO screen on a FUSE mount whose flush fails at the close, as a network file system's
+// does when its server has gone: what was written is there, and the close is the failure.
+void monoWhoseCloseFails(RowSetup& setup) {
+  if (!setup.needs(Feature::kFlushErrorsReported)) return;
+  if (!mountFaulty(setup, FaultyMount::Fault::kFlushFails)) return;
+  setup.config = configWith("fuse/scores.txt", "scores.ans");
+  setup.monoFile = "backing/scores.txt";
+}
+
+// Both screens on a FUSE mount whose every write takes half of what it is asked.
+void screensInShortWrites(RowSetup& setup) {
+  if (!mountFaulty(setup, FaultyMount::Fault::kShortWrites)) return;
+  setup.config = configWith("fuse/scores.txt", "fuse/scores.ans");
+  setup.monoFile = "backing/scores.txt";
+  setup.ansiFile = "backing/scores.ans";
+}
+
+// brellnx.dat, through a symbolic link, is on a FUSE mount whose reads wait until released:
+// the break comes while the first one waits. A deaf file system answers only once released,
+// a moment after the break.
+void dataOnAStalledMount(RowSetup& setup, FaultyMount::Fault fault) {
+  if (!setup.needs(Feature::kBreakInAStalledRead)) return;
+  FaultyMount* mount = mountFaulty(setup, fault);
+  if (!mount) return;
+  setup.data.reset();
+  writeFile(setup.dir / "backing" / "brellnx.dat", kData);
+  fs::create_symlink("fuse/brellnx.dat", setup.dir / "brellnx.dat");
+  const bool deaf = fault == FaultyMount::Fault::kDeafStalledReads;
+  setup.options.deadlineSeconds = 10;
+  setup.options.whileRunning = [mount, deaf](pid_t pid) {
+    ASSERT_TRUE(mount->waitUntilAReadStalls()) << "brellnx never read brellnx.dat";
+    kill(pid, SIGINT);
+    if (!deaf) return;
+    sleep_for(milliseconds(300));
+    mount->release();
+  };
 }
 
 // What a screen file holds afterwards.
@@ -497,6 +527,22 @@ const std::vector<Row> kRows = {
      kAbsent},
     {"BreakWhileStandardOutputIsFull", outputIntoAFullPipe, kByBreak, kNothing, 0, kAbsent, kAbsent,
      false, false},
+    {"MonoOnAFileSystemWhoseCloseFails",
+     monoWhoseCloseFails,
+     1,
+     {"cannot close 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
+     1,
+     kComplete,
+     kAbsent},
+    {"ScreensOnAFileSystemThatTakesHalfOfEachWrite", screensInShortWrites, 0, kNothing, 2,
+     kComplete, kComplete},
+    {"BreakWhileAReadStallsOnAFuseMount",
+     [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kStalledReads); }, kByBreak,
+     kNothing, 0, kAbsent, kAbsent},
+    // The system cannot end the read: the break is seen once the read has ended.
+    {"BreakWhileAReadStallsOnAFuseMountThatIgnoresIt",
+     [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kDeafStalledReads); }, kByBreak,
+     kNothing, 0, kAbsent, kAbsent},
     {"StandardOutputAPipeNobodyReads",
      [](RowSetup& s) {
        int pipeFds[2];
@@ -592,6 +638,35 @@ TEST_P(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& row) { return row.param.name; });
+
+// A screen write fails (a full disk), and the run then waits to say why, its standard error a
+// pipe that is full: by then it holds neither input file nor the screen open.
+TEST(FaultMatrix, AFailedWriteLeavesNoFileOpenWhileTheRunSaysWhy) {
+  RowSetup setup;
+  mountFullDisk(setup, "disk");
+  if (!setup.skipped.empty()) GTEST_SKIP() << setup.skipped;
+  writeFile(setup.dir / "brellnx.cfg", configWith("disk/scores.txt", "scores.ans"));
+  writeFile(setup.dir / "brellnx.dat", kData);
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  const std::size_t filler = fillPipe(pipeFds[1]);
+  setup.options.error = pipeFds[1];
+  setup.options.deadlineSeconds = 10;
+  std::vector<std::string> openWhileSaying;
+  std::string said;
+  setup.options.whileRunning = [&](pid_t pid) {
+    waitUntilBlockedOn(pid, pipeFds[1]);
+    openWhileSaying = openRunFiles(pid);
+    close(pipeFds[1]);
+    said = drainUntilEnded(pipeFds[0], pid).substr(filler);
+  };
+  const ProgramResult result = runProgram(setup.dir.path(), setup.options);
+  close(pipeFds[0]);
+  for (const auto& step : setup.cleanUp) step();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(said, Said({"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull}).line());
+  EXPECT_EQ(openWhileSaying, std::vector<std::string>{}) << "held open while the run said why";
+}
 
 }  // namespace
 }  // namespace brellnx::test

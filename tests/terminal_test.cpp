@@ -6,14 +6,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,15 +142,6 @@ class TerminalConsole : public testing::Test {
     return pid;
   }
   int breakWhileReading(const PaneRun& run = {});
-  // The files that process `pid` holds open, by the names they were opened by.
-  static std::vector<std::string> openFiles(pid_t pid) {
-    std::vector<std::string> names;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-      std::error_code unreadable;
-      names.push_back(fs::read_symlink(fd.path(), unreadable).filename().string());
-    }
-    return names;
-  }
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -158,9 +155,29 @@ class TerminalConsole : public testing::Test {
     }
   }
   void expectQuietEndBy(int signal, const std::string& expectedStatus);
+  // The run still waits a while after asking for a key, and one key ends it as a break, with
+  // the terminal's settings given back.
+  void expectOneKeyToEndTheWait() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
+    pane->sendKeys("x");
+    finished();
+    EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
+    expectTheTerminalsSettingsRestored();
+  }
 };
 
 constexpr int kUnchecked = -2;  // a text whose colours are not checked
+
+// A text's cells in its colour on black.
+void expectColours(const Screenshot& shot, const PlacedText& placed) {
+  for (std::size_t i = 0; placed.colour != kUnchecked && i < placed.text.size(); ++i) {
+    const Cell& cell = shot.at(placed.row, placed.column + static_cast<int>(i));
+    EXPECT_EQ(cell.fg, target().shownColour(placed.colour)) << placed.text << ", character " << i;
+    EXPECT_TRUE(target().showsBlack(cell.bg))
+        << placed.text << ", character " << i << ": " << cell.bg;
+  }
+}
 
 // Every text at its place in its colour on black, and nothing else on the screen.
 void expectScreen(const Screenshot& shot, const std::vector<PlacedText>& texts) {
@@ -169,12 +186,7 @@ void expectScreen(const Screenshot& shot, const std::vector<PlacedText>& texts) 
     std::string& row = rows[placed.row - 1];
     row.resize(std::max<std::size_t>(row.size(), placed.column - 1 + placed.text.size()), ' ');
     row.replace(placed.column - 1, placed.text.size(), placed.text);
-    for (std::size_t i = 0; placed.colour != kUnchecked && i < placed.text.size(); ++i) {
-      const Cell& cell = shot.at(placed.row, placed.column + static_cast<int>(i));
-      EXPECT_EQ(cell.fg, target().shownColour(placed.colour)) << placed.text << ", character " << i;
-      EXPECT_TRUE(target().showsBlack(cell.bg))
-          << placed.text << ", character " << i << ": " << cell.bg;
-    }
+    expectColours(shot, placed);
   }
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(shot.text(row), rows[row - 1]) << "row " << row;
 }
@@ -272,10 +284,8 @@ int TerminalConsole::breakWhileReading(const PaneRun& run) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
   if (target().lacks(Feature::kStopSignals).empty()) {
-    for (const std::string& name : openFiles(startedPid())) {
-      EXPECT_FALSE(name.starts_with("brellnx.") || name.starts_with("scores."))
-          << "the wait for a key holds " << name << " open";
-    }
+    EXPECT_EQ(openRunFiles(startedPid()), std::vector<std::string>{})
+        << "the wait for a key holds them open";
   }
   return fifo;
 }
@@ -290,6 +300,33 @@ TEST_F(TerminalConsole, ABreakShowsItselfWaitsForAKeyAndEndsAsABreakEndsAProgram
   EXPECT_TRUE(shot.cursorVisible);
   EXPECT_EQ(shot.cursorRow, 22) << "on the row below the request for a key";
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+  EXPECT_FALSE(fs::exists(dir / "scores.ans"));
+  close(fifo);
+}
+
+// A break while the MONO screen's write waits, its path a FIFO that is full, then the wait for
+// the key: by then the screen is closed, and no input file is open either.
+TEST_F(TerminalConsole, ABreakWhileAScreenWriteWaitsLeavesNoFileOpenDuringTheWaitForAKey) {
+  BRELLNX_SKIP_UNLESS(Feature::kBreakEndsABlockedWrite);
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);  // the pane's process is brellnx itself
+  copyFixture("full", dir);
+  ASSERT_EQ(mkfifo((dir / "scores.txt").c_str(), 0600), 0);
+  const int fifo = open((dir / "scores.txt").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  fillPipe(fifo);
+  start(80);
+  const pid_t pid = startedPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  waitUntilBlockedOn(pid, fifo);
+  pane->sendKeys("C-c");
+  const Screenshot waiting = captureWhen(
+      *pane, [](const Screenshot& s) { return s.rows.size() > 12 && s.text(12) != ""; });
+  EXPECT_EQ(waiting.text(11), kBreakText) << "below the MONO message";
+  EXPECT_EQ(waiting.text(12), kHitAnyKeyText);
+  EXPECT_EQ(openRunFiles(pid), std::vector<std::string>{}) << "the wait for a key holds them open";
+  pane->sendKeys("x");
+  finished();
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
   EXPECT_FALSE(fs::exists(dir / "scores.ans"));
   close(fifo);
 }
@@ -310,12 +347,7 @@ TEST_F(TerminalConsole, AKeyOfSeveralBytesLeavesNothingForTheShell) {
 // is still for one key.
 TEST_F(TerminalConsole, TheWaitIsForOneKeyWhateverTheTerminalWasLeftWith) {
   const int fifo = breakWhileReading({.setup = "stty min 0 time 0"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
-  pane->sendKeys("x");
-  finished();
-  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
-  expectTheTerminalsSettingsRestored();
+  expectOneKeyToEndTheWait();
   close(fifo);
 }
 
@@ -351,6 +383,121 @@ TEST_F(TerminalConsole, CtrlZDuringTheWaitForAKeyGivesTheShellItsTerminalUntilFg
   finished();
   EXPECT_EQ(status(), "130\n");
   EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+  close(fifo);
+}
+
+// Whether process `pid` runs, not stopped, with its terminal's foreground given to it, as fg
+// leaves a job.
+bool runsInTheForeground(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  if (line.rfind(')') == std::string::npos) return false;
+  // After the name in parentheses: the state, the parent, the group, the session, the
+  // terminal and the terminal's foreground group.
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  char state = 0;
+  long parent, group = 0, session, terminal, foreground = -1;
+  fields >> state >> parent >> group >> session >> terminal >> foreground;
+  return state != 'T' && group == foreground;
+}
+
+// Ctrl-Z while the run waits, then fg: a break after that shows "*Break*" and its request in
+// the colour the run had set before it stopped. Ctrl-Z again while that waits for the key,
+// then fg: the wait is raw again, and one key without Enter ends it.
+TEST_F(TerminalConsole, AfterCtrlZAndFgABreakKeepsItsColoursAndItsWaitForOneKey) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  prepareWaitingRun();
+  start(80, {.jobControl = true});
+  const pid_t pid = waitingPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  const auto stopAndContinue = [&](long waitingIn) {
+    kill(pid, SIGTSTP);
+    ASSERT_TRUE(waitForFile(dir / "stopped")) << "brellnx did not stop";
+    writeFile(dir / "go", "");
+    for (int tries = 0; tries < 250 && !runsInTheForeground(pid); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(runsInTheForeground(pid)) << "fg did not bring brellnx back";
+    waitUntilBlockedIn(pid, waitingIn);
+  };
+  stopAndContinue(SYS_openat);
+  pane->sendKeys("C-c");
+  const Screenshot waiting = captureWhen(
+      *pane, [](const Screenshot& s) { return s.rows.size() > 21 && s.text(21) != ""; });
+  // In the colour of the banner's last text. The terminal's own echo of the Ctrl-C may stand
+  // where its cursor was, after that text.
+  for (const PlacedText& placed :
+       {PlacedText{20, 1, kLightCyan, kBreakText}, PlacedText{21, 1, kLightCyan, kHitAnyKeyText}}) {
+    EXPECT_EQ(waiting.text(placed.row), placed.text);
+    expectColours(waiting, placed);
+  }
+
+  stopAndContinue(SYS_read);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pane->sendKeys("x");
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "130\n");
+  EXPECT_EQ(shot.text(22), "") << "the key was shown";
+  EXPECT_TRUE(fs::exists(dir / "same-tty")) << "the terminal's settings were not restored";
+}
+
+// Locks the echo, the line mode and the least count of characters a read waits for in the
+// modes of the terminal `fd` (TIOCSLCKTRMIOS, root's), or unlocks them all; "" or why not.
+std::string lockModes(int fd, bool locked) {
+  termios lock{};
+  if (locked) {
+    lock.c_lflag = ECHO | ICANON;
+    lock.c_cc[VMIN] = 1;
+  }
+  return ioctl(fd, TIOCSLCKTRMIOS, &lock) == 0
+             ? ""
+             : std::string("cannot lock a terminal's modes here: ") + strerror(errno);
+}
+
+// Why a terminal's modes cannot be locked here, or "".
+std::string whyNoLockedModes() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    return std::string("no pseudo-terminal here: ") + strerror(errno);
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const std::string why = slave < 0
+                              ? std::string("cannot open a pseudo-terminal: ") + strerror(errno)
+                              : lockModes(slave, true);
+  if (slave >= 0) close(slave);
+  close(master);
+  return why;
+}
+
+// A terminal left with `stty -icanon min 0`, where a read returns at once with nothing, and its
+// modes locked by root, as a serial line's may be: brellnx cannot make the wait raw, and the
+// call that tries says that it did. The wait is still for a key, and the key ends it as a
+// break.
+TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  if (const std::string why = whyNoLockedModes(); !why.empty()) GTEST_SKIP() << why;
+  // The pane's shell names its terminal and waits until the modes are locked.
+  int terminal = -1;
+  std::jthread locker([&] {
+    for (int tries = 0; tries < 500; ++tries) {
+      const std::string name = fs::exists(dir / "tty-name") ? readFile(dir / "tty-name") : "";
+      if (name.ends_with("\n")) {
+        terminal = open(name.substr(0, name.size() - 1).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (terminal >= 0) lockModes(terminal, true);
+    writeFile(dir / "locked", "");
+  });
+  const int fifo = breakWhileReading({.setup = "stty -icanon min 0 time 0; tty > tty-name; "
+                                               "while [ ! -e locked ]; do sleep 0.02; done"});
+  locker.join();
+  ASSERT_GE(terminal, 0) << "the pane did not name its terminal";
+  expectOneKeyToEndTheWait();
+  lockModes(terminal, false);
+  close(terminal);
   close(fifo);
 }
 

@@ -165,7 +165,8 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     const int in = open(options.input.c_str(), O_RDONLY);
     const int out = options.output >= 0 ? options.output
                                         : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = options.error >= 0 ? options.error
+                                       : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (options.asOrdinaryUser && geteuid() == 0 && !becomeNobody()) _exit(125);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
     for (const std::string& setting : options.environment) putenv(strdup(setting.c_str()));
@@ -183,7 +184,7 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (options.output < 0) result.out = readFile(outPath);
-  result.err = readFile(errPath);
+  if (options.error < 0) result.err = readFile(errPath);
   return result;
 }
 
@@ -218,6 +219,31 @@ void waitUntilBlockedOn(pid_t pid, int fd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+std::size_t fillPipe(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  std::size_t filler = 0;
+  const std::string chunk(4096, 'F');
+  for (std::size_t before = 1; filler != before;) {
+    before = filler;
+    for (ssize_t took; (took = write(fd, chunk.data(), chunk.size())) > 0;) filler += took;
+    while (write(fd, "F", 1) == 1) ++filler;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  fcntl(fd, F_SETFL, flags);
+  return filler;
+}
+
+std::vector<std::string> openRunFiles(pid_t pid) {
+  std::vector<std::string> names;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code unreadable;
+    const std::string name = fs::read_symlink(fd.path(), unreadable).filename().string();
+    if (name.starts_with("brellnx.") || name.starts_with("scores.")) names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace brellnx::test

@@ -27,6 +27,7 @@ struct ProgramOptions {
   std::string input = "/dev/null";       // what standard input is
   long fileSizeLimit = -1;               // bytes; SIGXFSZ is ignored, so writes come up short
   int output = -1;                       // standard output's descriptor when not captured
+  int error = -1;                        // standard error's descriptor when not captured
   std::vector<int> closed;               // standard descriptors it starts with closed
   std::vector<int> ignored;              // signals it starts with ignored, as nohup does
   std::vector<int> blocked;              // signals it starts with blocked, as some managers do
@@ -70,6 +71,15 @@ ProgramResult runProgram(const std::filesystem::path& dir, const ProgramOptions&
 // where the system does not tell, waits a while instead. The call is told by the descriptor it
 // was given, never by its number: under an emulator, /proc shows the host's numbers.
 void waitUntilBlockedOn(pid_t pid, int fd);
+
+// Fills the pipe or terminal behind `fd` until it takes no more, even after a pause in which
+// a terminal moves what it holds on to its other end; returns how many bytes that took. `fd`
+// is left blocking as it was.
+std::size_t fillPipe(int fd);
+
+// The input files and screens (brellnx.*, scores.*) that process `pid` holds open, by the last
+// part of the names they were opened by.
+std::vector<std::string> openRunFiles(pid_t pid);
 
 }  // namespace brellnx::test
 

@@ -32,6 +32,10 @@ enum class Feature {
   kPreload,                 // a library can be preloaded into brellnx (LD_PRELOAD)
   kShellAfterTheRun,        // the shell in a tmux pane gets the terminal back once brellnx ends
   kBatchFiles,              // cmd runs a Windows batch file (commandInterpreter())
+  kFlushErrorsReported,     // closing a file reports its file system's failure to flush it
+  kTerminalModes,           // brellnx sets the modes (termios) of the terminal it runs on
+  kBreakInAStalledRead,     // a break ends a read that waits on a stalled file system, or is
+                            // seen as soon as a read that cannot be ended has ended
 };
 
 // Why a run ended, as a status file or a process status shows it.
@@ -42,6 +46,7 @@ enum class OtherFailure {
   kSharingViolation,  // another program holds the file open without sharing it for writing
   kBrokenPipe,        // a write into a pipe that nobody reads any more
   kFileTooLarge,      // a write past the process's file-size limit
+  kInputOutputError,  // the device or file system failed (EIO)
 };
 
 // The platform that the end-to-end tests run brellnx on, where platforms differ: how to start

@@ -98,6 +98,8 @@ class PosixTarget : public Target {
         return std::strerror(EPIPE);
       case OtherFailure::kFileTooLarge:
         return std::strerror(EFBIG);
+      case OtherFailure::kInputOutputError:
+        return std::strerror(EIO);
     }
     return "";
   }

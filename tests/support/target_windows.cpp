@@ -104,6 +104,8 @@ class WindowsTarget : public Target {
         return windowsReason("broken-pipe");
       case OtherFailure::kFileTooLarge:
         return "";  // Windows has no file-size limit
+      case OtherFailure::kInputOutputError:
+        return "";  // not seen under Wine: see kFlushErrorsReported
     }
     return "";
   }
@@ -138,6 +140,17 @@ class WindowsTarget : public Target {
                "through one";
       case Feature::kPreload:
         return "a Windows program takes no LD_PRELOAD";
+      case Feature::kFlushErrorsReported:
+        return "Wine does not report the error of the Unix close that flushes a file (a FUSE "
+               "or network file system's failed flush)";
+      case Feature::kBreakInAStalledRead:
+        return "Wine cannot end a read that waits on a Unix file system: it makes the read "
+               "again after EINTR, out of CancelSynchronousIo's reach, and a Ctrl-C's handler "
+               "starts only once the read has ended, on a thread of its own that the run may "
+               "outpace";
+      case Feature::kTerminalModes:
+        return "brellnx.exe sets the modes of its console, not of the terminal: Wine's console "
+               "sets those, and with them locked takes no key";
       case Feature::kShellAfterTheRun:
         return "the helper keeps the console as brellnx.exe left it until the test ends";
       default:

@@ -119,11 +119,13 @@ std::string brellnxInAPane(const PaneRun& run) {
   // which goes on; brellnx starts with both at their defaults. What the run left in the
   // terminal's input is read without waiting, once the settings are compared.
   const std::string program = target().paneCommand(run.arguments) + " 2>&3" + run.redirect;
+  // Up to two stops, each brought back with fg once "go" comes: nested, since bash leaves a
+  // loop whose job stops.
+  const std::string onStop =
+      "if [ $s -eq 148 ]; then stty -g > stopped-tty; touch stopped; "
+      "while [ ! -e go ]; do sleep 0.02; done; rm -f stopped go; fg >/dev/null; s=$?; ";
   const std::string started =
-      run.jobControl ? program +
-                           "; s=$?; if [ $s -eq 148 ]; then stty -g > stopped-tty; touch stopped; "
-                           "while [ ! -e go ]; do sleep 0.02; done; fg >/dev/null; s=$?; fi"
-                     : program + "; s=$?";
+      program + "; s=$?" + (run.jobControl ? "; " + onStop + onStop + "fi; fi" : "");
   const std::string script =
       "echo earlier text; exec 3>&2 2>/dev/null; trap : INT HUP; " + run.setup +
       (run.setup.empty() ? "" : "; ") + "before=$(stty -g); echo \"$before\" > before-tty; " +

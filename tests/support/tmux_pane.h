@@ -67,8 +67,8 @@ Screenshot captureWhen(TmuxPane& pane, Done done) {
 
 // How a pane runs brellnx: with `arguments` (quoted for a shell, each after a space), standard
 // output redirected by `redirect`, after the shell command `setup`, and, with `jobControl`, as
-// a job of an interactive shell that waits for a file "go" after a stop and then brings it
-// back with fg.
+// a job of an interactive shell that waits for a file "go" after each of up to two stops and
+// then brings it back with fg.
 struct PaneRun {
   std::string arguments = {};
   std::string redirect = {};
@@ -83,7 +83,7 @@ struct PaneRun {
 // terminal back (Feature::kShellAfterTheRun): "same-tty" when the terminal's settings came back
 // as they were before brellnx; "left", what brellnx left unread in the terminal's input; and
 // "before-tty", its settings before brellnx; for a job stopped by SIGTSTP, "stopped" and
-// "stopped-tty", the settings while it was stopped.
+// "stopped-tty", the settings while it was stopped, until "go" brings it back.
 // Then it waits quietly, so that the screen stays as brellnx left it.
 std::string brellnxInAPane(const PaneRun& run = {});
 

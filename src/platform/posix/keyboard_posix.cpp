@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,13 +10,16 @@ namespace brellnx {
 namespace {
 
 // Standard input in `raw` mode while it lives, its `saved` modes back afterwards, however the
-// wait ends; the SIGTSTP handler knows both in the meantime.
+// wait ends; the SIGTSTP handler knows both in the meantime. The terminal may keep some of its
+// own modes: tcsetattr succeeds when it makes any of the changes, and a terminal whose modes
+// are locked (TIOCSLCKTRMIOS) keeps those as they were.
 class RawInput {
  public:
-  RawInput(const termios& saved, const termios& raw) : saved_(saved) {
+  RawInput(const termios& saved, const termios& raw) : saved_(saved), modes_(saved) {
     HoldSuspend held;
-    set_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-    if (set_) noteKeyWait(saved, raw);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+    noteKeyWait(saved, raw);
+    if (tcgetattr(STDIN_FILENO, &modes_) != 0) modes_ = raw;
   }
   // What the key left in the input (the rest of an arrow key's or a UTF-8 character's bytes)
   // is thrown away with the modes, so that it never reaches the shell.
@@ -27,11 +31,12 @@ class RawInput {
   RawInput(const RawInput&) = delete;
   RawInput& operator=(const RawInput&) = delete;
 
-  bool set() const { return set_; }
+  // The modes the terminal reads with now.
+  const termios& modes() const { return modes_; }
 
  private:
   termios saved_;
-  bool set_ = false;
+  termios modes_;
 };
 
 class PosixKeyboard : public Keyboard {
@@ -51,12 +56,18 @@ class PosixKeyboard : public Keyboard {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     const RawInput input(saved, raw);
-    // Where raw mode cannot be set, the wait is for a line, which is still one key's wait. A
-    // stop that comes now (SIGTERM, SIGHUP) ends the wait with BreakRequested. A terminal that
-    // went away gives EIO or, raw, its end, often before its SIGHUP: that is the hang-up.
+    // Where raw mode cannot be set, the wait is for a line, which is still one key's wait, or,
+    // where a read returns at once with nothing (min 0), first for the key to come. A stop that
+    // comes now (SIGTERM, SIGHUP) ends the wait with BreakRequested. A terminal that went away
+    // gives EIO or, read byte by byte, its end, often before its SIGHUP: that is the hang-up.
+    const bool byLine = input.modes().c_lflag & ICANON;
+    if (!byLine && input.modes().c_cc[VMIN] == 0) {
+      pollfd ready = {STDIN_FILENO, POLLIN, 0};
+      waitingCall([&] { return ::poll(&ready, 1, -1); });
+    }
     char key;
     const ssize_t got = waitingCall([&] { return ::read(STDIN_FILENO, &key, 1); });
-    if (got < 0 || (got == 0 && input.set())) {
+    if (got < 0 || (got == 0 && !byLine)) {
       noteHangUp();
       throw BreakRequested{Stop::kHangUp};
     }

@@ -1,0 +1,298 @@
+/* A FUSE file system for the end-to-end tests: it shows a directory of the build machine's
+ * (BACKING) at MOUNTPOINT, file for file, with one fault of a real file system:
+ *
+ *   faulty_fuse FAULT BACKING MOUNTPOINT
+ *
+ *   flush-fails         every close of a file that was written fails with EIO, as a network
+ *                       file system's last flush does when the server is gone; what was
+ *                       written is in BACKING all the same
+ *   short-writes        every write takes half of what it is asked (at least one byte)
+ *   stalled-reads       every read waits until the tests release it, and gives up with EINTR
+ *                       when the reader is interrupted, as a stalled network mount does
+ *   deaf-stalled-reads  the same, but an interrupt changes nothing: only the release ends it
+ *
+ * Every file is opened for direct I/O, so that each read and write reaches this program as the
+ * reader or writer made it, and so does its answer.
+ *
+ * Standard output says "mounted" once the mount is there (or nothing, with libfuse's reason
+ * on standard error, when it cannot be made), then "stalled" when a read begins to wait.
+ * Standard input is the tests' hold on it: a line "release" ends every wait, now and later,
+ * and the end of the input (the tests closed it, or died) releases, unmounts and ends it. */
+#define FUSE_USE_VERSION 31
+#define _GNU_SOURCE
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+enum Fault { kFlushFails, kShortWrites, kStalledReads, kDeafStalledReads };
+
+static enum Fault fault;
+static int backing = -1; /* the backing directory, which every path is relative to */
+static const char* mountpoint;
+static struct fuse* session;
+
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t releasedChanged = PTHREAD_COND_INITIALIZER;
+static int released = 0;
+
+/* One line to the tests, in one write. */
+static void say(const char* line) {
+  char text[64];
+  const int length = snprintf(text, sizeof text, "%s\n", line);
+  if (write(STDOUT_FILENO, text, (size_t)length) != length) {
+    /* the tests have gone; their input's end will follow */
+  }
+}
+
+/* "/a/b" as a path relative to the backing directory: "a/b", and "." for the root. */
+static const char* relative(const char* path) { return path[1] == '\0' ? "." : path + 1; }
+
+static int result(int value) { return value < 0 ? -errno : value; }
+
+static void* init(struct fuse_conn_info* connection, struct fuse_config* config) {
+  (void)connection;
+  config->direct_io = 1;
+  config->kernel_cache = 0;
+  config->entry_timeout = 0;
+  config->negative_timeout = 0;
+  config->attr_timeout = 0;
+  config->use_ino = 1;
+  return NULL;
+}
+
+static int getAttributes(const char* path, struct stat* info, struct fuse_file_info* file) {
+  if (file != NULL) return result(fstat((int)file->fh, info));
+  return result(fstatat(backing, relative(path), info, AT_SYMLINK_NOFOLLOW));
+}
+
+static int checkAccess(const char* path, int mode) {
+  return result(faccessat(backing, relative(path), mode, AT_EACCESS));
+}
+
+static int readDirectory(const char* path, void* into, fuse_fill_dir_t fill, off_t offset,
+                         struct fuse_file_info* file, enum fuse_readdir_flags flags) {
+  (void)offset;
+  (void)file;
+  (void)flags;
+  const int fd = openat(backing, relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  DIR* directory = fdopendir(fd);
+  if (directory == NULL) {
+    const int error = errno;
+    close(fd);
+    return -error;
+  }
+  for (struct dirent* entry; (entry = readdir(directory)) != NULL;) {
+    struct stat info;
+    memset(&info, 0, sizeof info);
+    info.st_ino = entry->d_ino;
+    info.st_mode = (mode_t)(entry->d_type << 12);
+    if (fill(into, entry->d_name, &info, 0, 0) != 0) break;
+  }
+  closedir(directory);
+  return 0;
+}
+
+static int openFile(const char* path, struct fuse_file_info* file) {
+  const int fd = openat(backing, relative(path), (file->flags & ~O_NOFOLLOW) | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  file->fh = (uint64_t)fd;
+  file->direct_io = 1;
+  return 0;
+}
+
+static int createFile(const char* path, mode_t mode, struct fuse_file_info* file) {
+  const int fd = openat(backing, relative(path), file->flags | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) return -errno;
+  file->fh = (uint64_t)fd;
+  file->direct_io = 1;
+  return 0;
+}
+
+/* Waits until the tests release the reads, or, unless deaf, until the reader is interrupted:
+ * then false. */
+static int waitForRelease(void) {
+  say("stalled");
+  pthread_mutex_lock(&lock);
+  while (!released) {
+    if (fault == kStalledReads && fuse_interrupted()) break;
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_nsec += 20 * 1000 * 1000;
+    if (until.tv_nsec >= 1000 * 1000 * 1000) {
+      until.tv_sec += 1;
+      until.tv_nsec -= 1000 * 1000 * 1000;
+    }
+    pthread_cond_timedwait(&releasedChanged, &lock, &until);
+  }
+  const int wasReleased = released;
+  pthread_mutex_unlock(&lock);
+  return wasReleased;
+}
+
+static int readFile(const char* path, char* into, size_t size, off_t offset,
+                    struct fuse_file_info* file) {
+  (void)path;
+  if ((fault == kStalledReads || fault == kDeafStalledReads) && !waitForRelease()) return -EINTR;
+  return result((int)pread((int)file->fh, into, size, offset));
+}
+
+static int writeFile(const char* path, const char* bytes, size_t size, off_t offset,
+                     struct fuse_file_info* file) {
+  (void)path;
+  if (fault == kShortWrites && size > 1) size -= size / 2;
+  return result((int)pwrite((int)file->fh, bytes, size, offset));
+}
+
+/* Called at every close of a descriptor on the file, whose own flags it is not told: the
+ * backing file was opened as the file was. */
+static int flushFile(const char* path, struct fuse_file_info* file) {
+  (void)path;
+  const int written = (fcntl((int)file->fh, F_GETFL) & O_ACCMODE) != O_RDONLY;
+  return fault == kFlushFails && written ? -EIO : 0;
+}
+
+static int releaseFile(const char* path, struct fuse_file_info* file) {
+  (void)path;
+  close((int)file->fh);
+  return 0;
+}
+
+static int truncateFile(const char* path, off_t size, struct fuse_file_info* file) {
+  if (file != NULL) return result(ftruncate((int)file->fh, size));
+  const int fd = openat(backing, relative(path), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  const int done = result(ftruncate(fd, size));
+  close(fd);
+  return done;
+}
+
+static int setTimes(const char* path, const struct timespec times[2], struct fuse_file_info* file) {
+  if (file != NULL) return result(futimens((int)file->fh, times));
+  return result(utimensat(backing, relative(path), times, AT_SYMLINK_NOFOLLOW));
+}
+
+static int setMode(const char* path, mode_t mode, struct fuse_file_info* file) {
+  if (file != NULL) return result(fchmod((int)file->fh, mode));
+  return result(fchmodat(backing, relative(path), mode, 0));
+}
+
+static int removeFile(const char* path) { return result(unlinkat(backing, relative(path), 0)); }
+
+static int rename2(const char* from, const char* to, unsigned int flags) {
+  if (flags != 0) return -EINVAL;
+  return result(renameat(backing, relative(from), backing, relative(to)));
+}
+
+static int fileSystemStatus(const char* path, struct statvfs* status) {
+  (void)path;
+  return result(fstatvfs(backing, status));
+}
+
+/* Unmounts lazily, so that a file still open there is no obstacle: as root with umount2, and
+ * otherwise through fusermount3. */
+static void unmount(void) {
+  if (geteuid() == 0) {
+    umount2(mountpoint, MNT_DETACH);
+    return;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execlp("fusermount3", "fusermount3", "-u", "-z", "-q", mountpoint, (char*)NULL);
+    _exit(127);
+  }
+  if (pid > 0) waitpid(pid, NULL, 0);
+}
+
+static void release(void) {
+  pthread_mutex_lock(&lock);
+  released = 1;
+  pthread_cond_broadcast(&releasedChanged);
+  pthread_mutex_unlock(&lock);
+}
+
+/* Reads the tests' lines until their end. */
+static void* watchTheTests(void* unused) {
+  (void)unused;
+  char line[64];
+  while (fgets(line, sizeof line, stdin) != NULL) {
+    if (strcmp(line, "release\n") == 0) release();
+  }
+  release();
+  fuse_exit(session);
+  unmount();
+  return NULL;
+}
+
+int main(int argc, char** argv) {
+  static const char* const kFaults[] = {"flush-fails", "short-writes", "stalled-reads",
+                                        "deaf-stalled-reads"};
+  int known = -1;
+  for (int i = 0; argc == 4 && i < 4; ++i) {
+    if (strcmp(argv[1], kFaults[i]) == 0) known = i;
+  }
+  if (known < 0) {
+    fprintf(stderr,
+            "usage: %s flush-fails|short-writes|stalled-reads|deaf-stalled-reads "
+            "BACKING MOUNTPOINT\n",
+            argv[0]);
+    return 2;
+  }
+  fault = (enum Fault)known;
+  /* A test that has gone makes a line to it fail, not this program. */
+  signal(SIGPIPE, SIG_IGN);
+  mountpoint = argv[3];
+  backing = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (backing < 0) {
+    fprintf(stderr, "%s: cannot open '%s': %s\n", argv[0], argv[2], strerror(errno));
+    return 1;
+  }
+
+  static const struct fuse_operations operations = {
+      .init = init,
+      .getattr = getAttributes,
+      .access = checkAccess,
+      .readdir = readDirectory,
+      .open = openFile,
+      .create = createFile,
+      .read = readFile,
+      .write = writeFile,
+      .flush = flushFile,
+      .release = releaseFile,
+      .truncate = truncateFile,
+      .utimens = setTimes,
+      .chmod = setMode,
+      .unlink = removeFile,
+      .rename = rename2,
+      .statfs = fileSystemStatus,
+  };
+  char* words[] = {argv[0], "-o", "fsname=brellnx-faulty-fuse", NULL};
+  struct fuse_args args = FUSE_ARGS_INIT(3, words);
+  session = fuse_new(&args, &operations, sizeof operations, NULL);
+  if (session == NULL) return 1;
+  if (fuse_mount(session, mountpoint) != 0) {
+    fuse_destroy(session);
+    return 1;
+  }
+  say("mounted");
+  pthread_t watcher;
+  pthread_create(&watcher, NULL, watchTheTests, NULL);
+  pthread_detach(watcher);
+  const int ended = fuse_loop_mt(session, 0);
+  fuse_unmount(session);
+  fuse_destroy(session);
+  return ended == 0 ? 0 : 1;
+}
