@@ -20,7 +20,9 @@ constexpr std::size_t kWidestBoardName = 60;
                     "; five are needed: the board's name, a spare item, the MONO screen's path, "
                     "the ANSI screen's path and the \"Scores from\" text";
   // Unix line ends join the lines into one item, which is the likelier cause.
-  if (const std::size_t line = reader.firstLoneLineFeedLine()) why += "; " + loneLineFeeds(line);
+  if (const std::size_t line = reader.firstLoneLineFeedLine()) {
+    why += "; " + loneLineFeeds(kConfigurationFile, line);
+  }
   throw RunError(why);
 }
 
@@ -56,20 +58,24 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
     state.warnings.push_back(std::string(kConfigurationFile) + ": " + text);
   };
   if (const std::size_t line = reader.firstLoneCarriageReturnLine()) {
-    warn(loneCarriageReturn(line));
+    warn(loneCarriageReturn(kConfigurationFile, line));
   }
-  if (startsWithByteOrderMark(items[0])) warn(byteOrderMark());
   // The texts that callers see, each character set once; paths are the system's own business.
+  // A byte-order mark says the file is UTF-8, and its remedy converts all of it.
   const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
-                                    std::string (*words)(std::string_view)) {
+                                    std::string (*words)(std::string_view, std::string_view)) {
     if (looksLike(items[0])) {
-      warn(words("item 1 (the board's name)"));
+      warn(words(kConfigurationFile, "item 1 (the board's name)"));
     } else if (looksLike(items[4])) {
-      warn(words("item 5 (the Scores from text)"));
+      warn(words(kConfigurationFile, "item 5 (the Scores from text)"));
     }
   };
-  noteCharacterSet(looksLikeUtf8, utf8Text);
-  noteCharacterSet(looksLikeWindows1252, windows1252Text);
+  if (startsWithByteOrderMark(items[0])) {
+    warn(byteOrderMark(kConfigurationFile));
+  } else {
+    noteCharacterSet(looksLikeUtf8, utf8Text);
+    noteCharacterSet(looksLikeWindows1252, windows1252Text);
+  }
   if (const std::string sixth = sixthItem(reader, breaks); !sixth.empty()) {
     warn("it holds a sixth item, " + excerpt(sixth) +
          ", so an unquoted comma has probably moved the items down one place; put an item "
