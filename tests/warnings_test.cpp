@@ -261,6 +261,73 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
   }
 }
 
+// A screen path written for Windows, on a system where a backslash and a drive letter are
+// ordinary characters of a name, warns and names the file it makes; the run goes on there.
+TEST(Warnings, AWindowsPathWarnsWhereItNamesAnotherFile) {
+  if (target().lacks(Feature::kWindowsPaths).empty()) {
+    GTEST_SKIP() << "a drive letter names a drive here, outside the test's directory";
+  }
+  const std::string data = golden("full", "brellnx.dat");
+  const auto one = [](const char* item, const std::string& path) {
+    return warning("brellnx.cfg: " + std::string(item) + " '" + path +
+                   "', looks like a Windows path, but a backslash and a drive letter are ordinary "
+                   "characters of a name here, so it names './" +
+                   path + "'" + "; write it with / between directories and no drive letter");
+  };
+  struct Case {
+    const char* label;
+    std::string mono;
+    std::string ansi;
+    std::string err;
+    std::string written;  // where the MONO screen is, in the directory
+  } cases[] = {
+      {"a drive letter and backslashes", "C:\\BBS\\scores.txt", "scores.ans",
+       one("item 3, the MONO screen's path", "C:\\BBS\\scores.txt"), "C:\\BBS\\scores.txt"},
+      {"a drive letter and slashes", "C:/BBS/scores.txt", "scores.ans",
+       one("item 3, the MONO screen's path", "C:/BBS/scores.txt"), "C:/BBS/scores.txt"},
+      {"a drive letter alone", "scores.txt", "c:scores.ans",
+       one("item 4, the ANSI screen's path", "c:scores.ans"), "scores.txt"},
+      {"backslashes alone", "scores.txt", "BBS\\scores.ans",
+       one("item 4, the ANSI screen's path", "BBS\\scores.ans"), "scores.txt"},
+      {"both paths, one warning", "C:\\BBS\\scores.txt", "C:\\BBS\\scores.ans",
+       warning("brellnx.cfg: items 3 and 4, the screens' paths 'C:\\BBS\\scores.txt' and "
+               "'C:\\BBS\\scores.ans', look like Windows paths, but a backslash and a drive "
+               "letter are ordinary characters of a name here, so they name "
+               "'./C:\\BBS\\scores.txt' and './C:\\BBS\\scores.ans'; write them with / between "
+               "directories and no drive letter"),
+       "C:\\BBS\\scores.txt"},
+      {"a colon further on", "scores:1.txt", "scores.ans", "", "scores:1.txt"},
+      {"a path from the root", "scores.txt", "/dev/null", "", "scores.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    fs::create_directories(dir / "C:" / "BBS");
+    writeFile(dir / "brellnx.cfg", configWith(c.mono, c.ansi));
+    writeFile(dir / "brellnx.dat", data);
+    const ProgramResult result = runProgram(dir.path());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(readFile(dir / c.written), golden("full", "scores.txt"));
+    ProgramOptions check;
+    check.arguments = {"--check"};
+    EXPECT_EQ(runProgram(dir.path(), check).err.find(c.err), 0u) << "--check warns alike";
+  }
+}
+
+// Where backslashes separate directories, a path with them is the path it looks like.
+TEST(Warnings, NoneForABackslashWhereItSeparatesDirectories) {
+  BRELLNX_SKIP_UNLESS(Feature::kWindowsPaths);
+  ScopedTempDir dir;
+  fs::create_directory(dir / "BBS");
+  writeFile(dir / "brellnx.cfg", configWith("BBS\\scores.txt", "BBS/scores.ans"));
+  writeFile(dir / "brellnx.dat", golden("full", "brellnx.dat"));
+  const ProgramResult result = runProgram(dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(readFile(dir / "BBS" / "scores.txt"), golden("full", "scores.txt"));
+}
+
 // The text of the advice that ends the first line of `err` to hold any: the command.
 std::string advisedCommand(const std::string& err) {
   const std::string lead = "with this command: ";

@@ -5,6 +5,7 @@
 
 #include "input/notices.h"
 #include "input/text_reader.h"
+#include "platform/advice.h"
 
 namespace brellnx {
 namespace {
@@ -52,6 +53,40 @@ std::string sixthItem(TextReader& reader, BreakCheck& breaks) {
   }
 }
 
+// A drive letter (C:\, C:/, C:x) or a backslash, as in a path written for Windows.
+bool looksLikeWindowsPath(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive || path.find('\\') != std::string_view::npos;
+}
+
+// Where a screen path leads on a system that takes a backslash and a drive letter as
+// ordinary characters of a name: under the current directory, unless it starts at the root.
+std::string whereItLeads(const std::string& path) {
+  return quoted(path.starts_with('/') ? path : "./" + path);
+}
+
+// The warning for screen paths written for Windows, on a system where they name other files:
+// one for both paths when both are, since the cause is one.
+std::string windowsPaths(const std::string& mono, const std::string& ansi) {
+  const bool monoWindows = looksLikeWindowsPath(mono);
+  const bool ansiWindows = looksLikeWindowsPath(ansi);
+  if (!monoWindows && !ansiWindows) return {};
+  constexpr std::string_view kWhy =
+      "a backslash and a drive letter are ordinary characters of a name here, so ";
+  if (monoWindows && ansiWindows) {
+    return "items 3 and 4, the screens' paths " + quoted(mono) + " and " + quoted(ansi) +
+           ", look like Windows paths, but " + std::string(kWhy) + "they name " +
+           whereItLeads(mono) + " and " + whereItLeads(ansi) +
+           "; write them with / between directories and no drive letter";
+  }
+  const std::string& path = monoWindows ? mono : ansi;
+  return std::string(monoWindows ? "item 3, the MONO screen's path "
+                                 : "item 4, the ANSI screen's path ") +
+         quoted(path) + ", looks like a Windows path, but " + std::string(kWhy) + "it names " +
+         whereItLeads(path) + "; write it with / between directories and no drive letter";
+}
+
 void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextReader& reader,
                BreakCheck& breaks) {
   const auto warn = [&](const std::string& text) {
@@ -80,6 +115,9 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
     warn("it holds a sixth item, " + excerpt(sixth) +
          ", so an unquoted comma has probably moved the items down one place; put an item "
          "that holds a comma in double quotes");
+  }
+  if (windowsPathsAreNames()) {
+    if (const std::string paths = windowsPaths(items[2], items[3]); !paths.empty()) warn(paths);
   }
   if (items[0].size() > kWidestBoardName) {
     warn("item 1, the board's name, is " + std::to_string(items[0].size()) +
