@@ -77,6 +77,34 @@ TEST(EndToEnd, AccessRefusedIsReported) {
                             target().reason(SystemFailure::kAccessDenied) + target().lineEnd());
 }
 
+// A run and --check alike name the item that is empty; --check finds it before writing, the
+// run when it comes to that screen.
+TEST(EndToEnd, AnEmptyScreenPathNamesItsItem) {
+  const struct {
+    std::string mono, ansi, item;
+  } cases[] = {
+      {"", "scores.ans", "item 3, the MONO screen's path"},
+      {"scores.txt", "", "item 4, the ANSI screen's path"},
+      {"", "", "item 3, the MONO screen's path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string line = "brellnx: brellnx.cfg: " + c.item +
+                             ", is empty; give the path of the file to write it to" +
+                             target().lineEnd();
+    for (const bool checking : {false, true}) {
+      ScopedTempDir dir;
+      copyFixture("full", dir);
+      writeFile(dir / "brellnx.cfg", configWith(c.mono, c.ansi));
+      ProgramOptions options;
+      if (checking) options.arguments = {"--check"};
+      const ProgramResult result = runProgram(dir.path(), options);
+      EXPECT_EQ(result.exitStatus, 1);
+      EXPECT_TRUE(result.err.ends_with(line)) << (checking ? "--check: " : "run: ") << result.err;
+    }
+  }
+}
+
 TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
   ScopedTempDir dir;
   copyFixture("full", dir);

@@ -399,7 +399,8 @@ const std::vector<Row> kRows = {
     {"MonoPathEmpty",
      [](RowSetup& s) { s.config = configWith("", "scores.ans"); },
      1,
-     {"cannot create a screen file: its path is empty"},
+     {"brellnx.cfg: item 3, the MONO screen's path, is empty; give the path of the file to "
+      "write it to"},
      1,
      kAbsent,
      kAbsent},
@@ -457,7 +458,8 @@ const std::vector<Row> kRows = {
     {"AnsiPathEmpty",
      [](RowSetup& s) { s.config = configWith("scores.txt", ""); },
      1,
-     {"cannot create a screen file: its path is empty"},
+     {"brellnx.cfg: item 4, the ANSI screen's path, is empty; give the path of the file to "
+      "write it to"},
      2,
      kComplete,
      kAbsent},

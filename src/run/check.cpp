@@ -3,7 +3,6 @@
 #include "common/run_error.h"
 #include "input/configuration.h"
 #include "input/scores.h"
-#include "screens/bulletin_writer.h"
 #include "screens/screens.h"
 
 namespace brellnx {
@@ -38,8 +37,7 @@ void check(RunState& state, CheckServices& services) {
   show(services.forTerminal(screen));
 
   const RunConfig& config = state.config;
-  checkScreenPath(services.files, config.monoScreenPath);
-  checkScreenPath(services.files, config.ansiScreenPath);
+  checkScreenPaths(config, services.files);
   show("A run would write the MONO screen to " + quoted(config.monoScreenPath) +
        " and the ANSI screen to " + quoted(config.ansiScreenPath) + ".\n");
 }
