@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -266,17 +267,26 @@ Holds firstBytes(std::size_t n) { return {Holds::kBytes, n}; }
 
 constexpr int kByBreak = -1;
 
+// Where a Said's text names the directory the run was started in.
+constexpr std::string_view kRunDirectory = "{dir}";
+
 // What standard error says: one line, or nothing.
 struct Said {
   std::string text;  // after "brellnx: " and before the system's reason
   std::variant<std::monostate, SystemFailure, OtherFailure> reason = {};
 
-  std::string line() const {
+  // The line of a run in `dir`.
+  std::string line(const fs::path& dir) const {
     if (text.empty()) return "";
+    std::string said = text;
+    if (const std::size_t at = said.find(kRunDirectory); at != std::string::npos) {
+      said.replace(at, kRunDirectory.size(),
+                   "'" + target().nativePath(fs::canonical(dir).string()) + "'");
+    }
     std::string why;
     if (const auto* failure = std::get_if<SystemFailure>(&reason)) why = target().reason(*failure);
     if (const auto* failure = std::get_if<OtherFailure>(&reason)) why = target().reason(*failure);
-    return "brellnx: " + text + why + target().lineEnd();
+    return "brellnx: " + said + why + target().lineEnd();
   }
 };
 const Said kNothing = {};
@@ -325,7 +335,7 @@ const std::vector<Row> kRows = {
     {"NoConfiguration",
      [](RowSetup& s) { s.config.reset(); },
      1,
-     {"cannot open 'brellnx.cfg': ", SystemFailure::kNoSuchFile},
+     {"cannot open 'brellnx.cfg' in {dir}: ", SystemFailure::kNoSuchFile},
      0,
      kAbsent,
      kAbsent},
@@ -350,7 +360,7 @@ const std::vector<Row> kRows = {
     {"NoData",
      [](RowSetup& s) { s.data.reset(); },
      1,
-     {"cannot open 'brellnx.dat': ", SystemFailure::kNoSuchFile},
+     {"cannot open 'brellnx.dat' in {dir}: ", SystemFailure::kNoSuchFile},
      0,
      kAbsent,
      kAbsent},
@@ -575,7 +585,7 @@ TEST_P(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
   } else {
     EXPECT_EQ(result.exitStatus, row.status);
   }
-  EXPECT_EQ(result.err, row.error.line());
+  EXPECT_EQ(result.err, row.error.line(setup.dir.path()));
   EXPECT_EQ(count(out, kBannerTexts.back().text + "\r\n"), row.banner ? 1 : 0) << "the banner";
   EXPECT_EQ(count(out, kMonoMessage.text + "\r\n"), row.messages >= 1 ? 1 : 0);
   EXPECT_EQ(count(out, kAnsiMessage.text + "\r\n"), row.messages >= 2 ? 1 : 0);

@@ -211,13 +211,18 @@ TEST_F(TerminalConsole, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
   const Screenshot shot = finished();
   EXPECT_EQ(status(), target().paneStatus(Ending::kFailed));
   std::vector<PlacedText> texts = kBannerTexts;
-  texts.push_back(
-      {20, 1, kUnchecked,
-       "brellnx: cannot open 'brellnx.cfg': " + target().reason(SystemFailure::kNoSuchFile)});
+  // From row 20 on, as the terminal wraps it at the 80th column.
+  const std::string error = "brellnx: cannot open 'brellnx.cfg' in '" +
+                            target().nativePath(fs::canonical(dir.path()).string()) +
+                            "': " + target().reason(SystemFailure::kNoSuchFile);
+  int row = 20;
+  for (std::size_t at = 0; at < error.size(); at += 80) {
+    texts.push_back({row++, 1, kUnchecked, error.substr(at, 80)});
+  }
   expectScreen(shot, texts);
   EXPECT_EQ(shot.at(20, 1).fg, -1) << "the error line is in the terminal's own colours";
   EXPECT_TRUE(shot.cursorVisible);
-  EXPECT_EQ(shot.cursorRow, 21) << "after the error line on row 20";
+  EXPECT_EQ(shot.cursorRow, row) << "after the error line from row 20 on";
   EXPECT_EQ(shot.cursorColumn, 1);
 }
 

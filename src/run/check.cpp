@@ -2,6 +2,7 @@
 
 #include "common/run_error.h"
 #include "input/configuration.h"
+#include "input/missing_input.h"
 #include "input/scores.h"
 #include "screens/screens.h"
 
@@ -19,9 +20,11 @@ void check(RunState& state, CheckServices& services) {
     reportWarnings(state, services.reportWarning);
     services.breaks.check(Checkpoint::kBetweenStages);
   };
-  readConfiguration(state, services.files, services.breaks);
+  readInputFile(kConfigurationFile, services.directory,
+                [&] { readConfiguration(state, services.files, services.breaks); });
   warn();
-  readScores(state, services.files, services.breaks);
+  readInputFile(kScoreFile, services.directory,
+                [&] { readScores(state, services.files, services.breaks); });
   noteSharedScreenFile(state, services.files);
   warn();
   for (const std::string& note : state.notes) {
