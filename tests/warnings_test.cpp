@@ -126,6 +126,8 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
     std::string err;
     std::optional<Screens> screens = {};  // what scores.txt and scores.ans hold, when it matters
     std::string firstLine = {};           // or what the MONO screen's first line is
+    // --check, which creates no file, tells two names of one file apart only once it exists.
+    bool checkWarnsToo = true;
   } cases[] = {
       {"CR LF line ends", fullConfig, fullData, 0, "", full},
       {"a data file with Unix line ends", tinyConfig, lfData, 0,
@@ -205,7 +207,8 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"both screens in one file", configWith("same.txt", "./same.txt"), fullData, 0,
        warning("brellnx.cfg: items 3 and 4 name the same file, './same.txt', which then holds "
                "only the ANSI screen, so callers of the plain screen get escape codes; give each "
-               "screen a path of its own")},
+               "screen a path of its own"),
+       std::nullopt, "", false},
       {"a score of 1000", fullConfig, replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), 0,
        longScore(8, "1000"), full},
       // Slipped lines, and games as they are
@@ -242,6 +245,13 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
     ScopedTempDir dir;
     writeFile(dir / "brellnx.cfg", c.config);
     writeFile(dir / "brellnx.dat", c.data);
+    ProgramOptions checking;
+    checking.arguments = {"--check"};
+    const ProgramResult check = runProgram(dir.path(), checking);
+    EXPECT_EQ(check.exitStatus, c.status);
+    if (c.checkWarnsToo) {
+      EXPECT_TRUE(check.err.starts_with(c.err)) << "--check warns alike, then notes: " << check.err;
+    }
     const ProgramResult result = runProgram(dir.path());
     EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.err, c.err);
