@@ -225,7 +225,7 @@ TEST_F(TerminalConsole, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
                             "': " + target().reason(SystemFailure::kNoSuchFile);
   int row = 20;
   for (std::size_t at = 0; at < error.size(); at += 80) {
-    texts.push_back({row++, 1, kUnchecked, error.substr(at, 80)});
+    texts.push_back({row++, 1, kUnchecked, trimmed(error.substr(at, 80))});
   }
   expectScreen(shot, texts);
   EXPECT_EQ(shot.at(20, 1).fg, -1) << "the error line is in the terminal's own colours";
