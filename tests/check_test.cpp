@@ -62,7 +62,7 @@ struct FailingCheck {
   const char* label;
   std::string config;
   std::optional<std::string> data;  // none: there is no brellnx.dat
-  std::vector<std::string> err;     // its lines
+  std::vector<std::string> err;     // its lines; {dir}: the directory it runs in
   bool screenShown;
   std::function<void(const ScopedTempDir&)> arrange = {};  // the rest of the directory
 };
@@ -85,8 +85,10 @@ void expectCheckAndRunFail(const FailingCheck& c, const ScopedTempDir& dir,
   EXPECT_EQ(result.exitStatus, 1);
   std::string err, runErr;
   for (const std::string& line : c.err) {
-    err += line + target().lineEnd();
-    if (!line.starts_with("brellnx: note: ")) runErr += line + target().lineEnd();
+    err += withRunDirectory(line, dir.path()) + target().lineEnd();
+    if (!line.starts_with("brellnx: note: ")) {
+      runErr += withRunDirectory(line, dir.path()) + target().lineEnd();
+    }
   }
   EXPECT_EQ(result.err, err);
   EXPECT_EQ(result.out.find("@MORE@") != std::string::npos, c.screenShown) << result.out;
@@ -144,7 +146,9 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
        kFullData + "line 49\r\n50\r\n",
        {"brellnx: warning: brellnx.dat: the file holds more than twelve games; the lines after "
         "line 48 are not shown",
-        kFullNotes[0], kFullNotes[1], "brellnx: cannot create a screen file: its path is empty"},
+        kFullNotes[0], kFullNotes[1],
+        "brellnx: brellnx.cfg: item 4, the ANSI screen's path, is empty; give the path of the "
+        "file to write it to"},
        true},
       {"a sixth item, then an empty brellnx.dat",
        configWith("scores.txt", "scores.ans") + "a sixth\r\n",
@@ -154,8 +158,8 @@ TEST(Check, SaysWhyARunWouldFailAndPrintsEveryWarning) {
       {"a sixth item, then no brellnx.dat",
        configWith("scores.txt", "scores.ans") + "a sixth\r\n",
        std::nullopt,
-       {sixthItem,
-        "brellnx: cannot open 'brellnx.dat': " + target().reason(SystemFailure::kNoSuchFile)},
+       {sixthItem, "brellnx: cannot open 'brellnx.dat' in {dir}: " +
+                       target().reason(SystemFailure::kNoSuchFile)},
        false},
   };
   for (const FailingCheck& c : cases) {

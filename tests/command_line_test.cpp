@@ -15,9 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string refused(const std::string& word) {
-  return "brellnx: unexpected argument '" + word + "'; it takes none (see brellnx --help)" +
+// The line that refuses `word` as `what`, for `why`.
+std::string refused(const std::string& what, const std::string& word, const std::string& why) {
+  return "brellnx: " + what + " '" + word + "'; " + why + " (see brellnx --help)" +
          target().lineEnd();
+}
+std::string operand(const std::string& word) {
+  return refused("unexpected argument", word,
+                 "brellnx takes no operand: it reads brellnx.cfg and brellnx.dat in the current "
+                 "directory");
+}
+std::string unknownOption(const std::string& word) {
+  return refused("unknown option", word, "the options are --check, --help and --version");
 }
 
 TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
@@ -29,12 +38,25 @@ TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
   } cases[] = {
       {{"--help"}, 0, "Usage: brellnx" + target().lineEnd(), ""},
       {{"--version"}, 0, "brellnx 1.0" + target().lineEnd(), ""},
-      {{"--verbose"}, 2, "", refused("--verbose")},
-      {{"foo"}, 2, "", refused("foo")},
-      {{"-h"}, 2, "", refused("-h")},
-      {{""}, 2, "", refused("")},
-      {{"foo", "bar"}, 2, "", refused("foo")},
-      {{"--help", "--version"}, 2, "", refused("--version")},
+      {{"--verbose"}, 2, "", unknownOption("--verbose")},
+      {{"-h"}, 2, "", unknownOption("-h")},
+      {{"foo"}, 2, "", operand("foo")},
+      {{""}, 2, "", operand("")},
+      {{"-"}, 2, "", operand("-")},
+      {{"foo", "bar"}, 2, "", operand("foo")},
+      {{"--check", "extra"},
+       2,
+       "",
+       refused("unexpected argument", "extra", "--check takes no operand")},
+      {{"--version", "-"},
+       2,
+       "",
+       refused("unexpected argument", "-", "--version takes no operand")},
+      {{"--help", "--version"},
+       2,
+       "",
+       refused("unexpected argument", "--version", "brellnx takes one option at a time")},
+      {{"--check", "--verbose"}, 2, "", unknownOption("--verbose")},
   };
   for (const Case& c : cases) {
     std::string label = "brellnx";

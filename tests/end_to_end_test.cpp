@@ -77,6 +77,84 @@ TEST(EndToEnd, AccessRefusedIsReported) {
                             target().reason(SystemFailure::kAccessDenied) + target().lineEnd());
 }
 
+// A missing input file's failure names the directory it was looked for in, and a file there
+// whose name differs in letter case alone, which the system tells apart; where it does not,
+// that file is the input file. A run and --check say the same.
+TEST(EndToEnd, AMissingInputFileNamesTheDirectoryAndANameThatDiffersInCase) {
+  const bool caseCounts = !target().lacks(Feature::kCaseInsensitiveNames).empty();
+  const std::string hint =
+      "; 'BRELLNX.CFG' is there, but letter case counts in names here: "
+      "rename it to 'brellnx.cfg'";
+  const struct {
+    const char* label;
+    const char* missing;
+    const char* present;  // or nullptr
+    std::string more;     // what the line says after the system's reason
+  } cases[] = {
+      {"no brellnx.cfg", "brellnx.cfg", nullptr, ""},
+      {"no brellnx.dat", "brellnx.dat", nullptr, ""},
+      {"BRELLNX.CFG", "brellnx.cfg", "BRELLNX.CFG", hint},
+      {"Brellnx.dat", "brellnx.dat", "Brellnx.dat",
+       "; 'Brellnx.dat' is there, but letter case counts in names here: rename it to "
+       "'brellnx.dat'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const bool checking : {false, true}) {
+      ScopedTempDir dir;
+      copyFixture("full", dir);
+      if (c.present) {
+        fs::rename(dir / c.missing, dir / c.present);
+      } else {
+        fs::remove(dir / c.missing);
+      }
+      ProgramOptions options;
+      if (checking) options.arguments = {"--check"};
+      const ProgramResult result = runProgram(dir.path(), options);
+      if (c.present && !caseCounts) {
+        EXPECT_EQ(result.exitStatus, 0) << "the file in capitals is the input file";
+        continue;
+      }
+      EXPECT_EQ(result.exitStatus, 1);
+      const std::string line = "brellnx: cannot open '" + std::string(c.missing) + "' in '" +
+                               target().nativePath(fs::canonical(dir.path()).string()) +
+                               "': " + target().reason(SystemFailure::kNoSuchFile) + c.more +
+                               target().lineEnd();
+      EXPECT_TRUE(result.err.ends_with(line)) << (checking ? "--check: " : "run: ") << result.err;
+      EXPECT_EQ(result.err.find("brellnx: cannot"), result.err.size() - line.size())
+          << "one failure line";
+    }
+  }
+}
+
+// A run and --check alike name the item that is empty; --check finds it before writing, the
+// run when it comes to that screen.
+TEST(EndToEnd, AnEmptyScreenPathNamesItsItem) {
+  const struct {
+    std::string mono, ansi, item;
+  } cases[] = {
+      {"", "scores.ans", "item 3, the MONO screen's path"},
+      {"scores.txt", "", "item 4, the ANSI screen's path"},
+      {"", "", "item 3, the MONO screen's path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string line = "brellnx: brellnx.cfg: " + c.item +
+                             ", is empty; give the path of the file to write it to" +
+                             target().lineEnd();
+    for (const bool checking : {false, true}) {
+      ScopedTempDir dir;
+      copyFixture("full", dir);
+      writeFile(dir / "brellnx.cfg", configWith(c.mono, c.ansi));
+      ProgramOptions options;
+      if (checking) options.arguments = {"--check"};
+      const ProgramResult result = runProgram(dir.path(), options);
+      EXPECT_EQ(result.exitStatus, 1);
+      EXPECT_TRUE(result.err.ends_with(line)) << (checking ? "--check: " : "run: ") << result.err;
+    }
+  }
+}
+
 TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
   ScopedTempDir dir;
   copyFixture("full", dir);

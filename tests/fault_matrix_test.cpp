@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -298,16 +299,17 @@ constexpr int kByBreak = -1;
 
 // What standard error says: one line, or nothing.
 struct Said {
-  std::string text;  // after "brellnx: " and before the system's reason
+  std::string text;  // after "brellnx: " and before the system's reason; {dir}: the run's
   std::variant<std::monostate, SystemFailure, OtherFailure> reason = {};
   std::string after = {};  // after the reason
 
-  std::string line() const {
+  // The line of a run in `dir`.
+  std::string line(const fs::path& dir) const {
     if (text.empty()) return "";
     std::string why;
     if (const auto* failure = std::get_if<SystemFailure>(&reason)) why = target().reason(*failure);
     if (const auto* failure = std::get_if<OtherFailure>(&reason)) why = target().reason(*failure);
-    return "brellnx: " + text + why + after + target().lineEnd();
+    return "brellnx: " + withRunDirectory(text, dir) + why + after + target().lineEnd();
   }
 };
 const Said kNothing = {};
@@ -356,7 +358,7 @@ const std::vector<Row> kRows = {
     {"NoConfiguration",
      [](RowSetup& s) { s.config.reset(); },
      1,
-     {"cannot open 'brellnx.cfg': ", SystemFailure::kNoSuchFile},
+     {"cannot open 'brellnx.cfg' in {dir}: ", SystemFailure::kNoSuchFile},
      0,
      kAbsent,
      kAbsent},
@@ -381,7 +383,7 @@ const std::vector<Row> kRows = {
     {"NoData",
      [](RowSetup& s) { s.data.reset(); },
      1,
-     {"cannot open 'brellnx.dat': ", SystemFailure::kNoSuchFile},
+     {"cannot open 'brellnx.dat' in {dir}: ", SystemFailure::kNoSuchFile},
      0,
      kAbsent,
      kAbsent},
@@ -431,7 +433,8 @@ const std::vector<Row> kRows = {
     {"MonoPathEmpty",
      [](RowSetup& s) { s.config = configWith("", "scores.ans"); },
      1,
-     {"cannot create a screen file: its path is empty"},
+     {"brellnx.cfg: item 3, the MONO screen's path, is empty; give the path of the file to "
+      "write it to"},
      1,
      kAbsent,
      kAbsent},
@@ -490,7 +493,8 @@ const std::vector<Row> kRows = {
     {"AnsiPathEmpty",
      [](RowSetup& s) { s.config = configWith("scores.txt", ""); },
      1,
-     {"cannot create a screen file: its path is empty"},
+     {"brellnx.cfg: item 4, the ANSI screen's path, is empty; give the path of the file to "
+      "write it to"},
      2,
      kComplete,
      kAbsent},
@@ -622,7 +626,7 @@ TEST_P(FaultMatrix, EveryEndLeavesTheFilesAsItShould) {
   } else {
     EXPECT_EQ(result.exitStatus, row.status);
   }
-  EXPECT_EQ(result.err, row.error.line());
+  EXPECT_EQ(result.err, row.error.line(setup.dir.path()));
   EXPECT_EQ(count(out, kBannerTexts.back().text + "\r\n"), row.banner ? 1 : 0) << "the banner";
   EXPECT_EQ(count(out, kMonoMessage.text + "\r\n"), row.messages >= 1 ? 1 : 0);
   EXPECT_EQ(count(out, kAnsiMessage.text + "\r\n"), row.messages >= 2 ? 1 : 0);
@@ -664,7 +668,9 @@ TEST(FaultMatrix, AFailedWriteLeavesNoFileOpenWhileTheRunSaysWhy) {
   close(pipeFds[0]);
   for (const auto& step : setup.cleanUp) step();
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(said, Said({"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull}).line());
+  EXPECT_EQ(
+      said,
+      Said({"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull}).line(setup.dir.path()));
   EXPECT_EQ(openWhileSaying, std::vector<std::string>{}) << "held open while the run said why";
 }
 

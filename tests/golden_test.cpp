@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "run/run.h"
 #include "support/break_checks.h"
@@ -36,12 +37,13 @@ class InDirectory {
 RunOutcome runIn(const ScopedTempDir& dir, std::string& errors) {
   InDirectory here(dir.path());
   const auto files = makeFileSystem();
+  const auto directory = makeCurrentDirectory();
   NoBreak breaks;
   FakeTerminal terminal;
   FakeKeyboard keyboard;
   TextScreen screen(terminal);
   const auto note = [&](std::string_view line) { errors += line; };
-  RunServices services{*files, breaks, screen, keyboard, note, note};
+  RunServices services{*files, *directory, breaks, screen, keyboard, note, note};
   return runOnce(services);
 }
 

@@ -59,6 +59,14 @@ std::string shellOutput(const std::string& command) {
   return text;
 }
 
+// What a run on a terminal of `columns` by `rows` that is too small for the banner says.
+std::string tooSmall(int columns, int rows) {
+  return "brellnx: the terminal has " + std::to_string(columns) + " columns and " +
+         std::to_string(rows) +
+         " rows; the banner needs at least 58 columns and 19 rows (64 by 20 to be drawn as "
+         "designed); run it in a larger window, or with no terminal, as cron and systemd do";
+}
+
 std::string trimmed(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
@@ -223,13 +231,18 @@ TEST_F(TerminalConsole, AFailedRunShowsTheBannerAndItsReasonBelowIt) {
   const Screenshot shot = finished();
   EXPECT_EQ(status(), target().paneStatus(Ending::kFailed));
   std::vector<PlacedText> texts = kBannerTexts;
-  texts.push_back(
-      {20, 1, kUnchecked,
-       "brellnx: cannot open 'brellnx.cfg': " + target().reason(SystemFailure::kNoSuchFile)});
+  // From row 20 on, as the terminal wraps it at the 80th column.
+  const std::string error = "brellnx: cannot open 'brellnx.cfg' in '" +
+                            target().nativePath(fs::canonical(dir.path()).string()) +
+                            "': " + target().reason(SystemFailure::kNoSuchFile);
+  int row = 20;
+  for (std::size_t at = 0; at < error.size(); at += 80) {
+    texts.push_back({row++, 1, kUnchecked, trimmed(error.substr(at, 80))});
+  }
   expectScreen(shot, texts);
   EXPECT_EQ(shot.at(20, 1).fg, -1) << "the error line is in the terminal's own colours";
   EXPECT_TRUE(shot.cursorVisible);
-  EXPECT_EQ(shot.cursorRow, 21) << "after the error line on row 20";
+  EXPECT_EQ(shot.cursorRow, row) << "after the error line from row 20 on";
   EXPECT_EQ(shot.cursorColumn, 1);
 }
 
@@ -242,14 +255,39 @@ TEST_F(TerminalConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
   EXPECT_EQ(shot.text(5), kBannerTexts[1].text);
   EXPECT_EQ(shot.text(16), std::string(12, ' ') + kBannerTexts[2].text);
   EXPECT_EQ(shot.at(16, 13).fg, target().shownColour(kBannerTexts[2].colour));
-  const std::string error =
-      "brellnx: cannot place the cursor at row 16, column 41: the screen has 25 rows of 40 "
-      "columns";
-  for (int row = 17; row <= 19; ++row) {
-    EXPECT_EQ(shot.text(row), trimmed(error.substr((row - 17) * 40, 40))) << "row " << row;
+  // From row 17 on, as the terminal wraps it at the 40th column.
+  const std::string error = tooSmall(40, 25);
+  int row = 17;
+  for (std::size_t at = 0; at < error.size(); at += 40, ++row) {
+    EXPECT_EQ(shot.text(row), trimmed(error.substr(at, 40))) << "row " << row;
   }
-  for (const int row : {1, 2, 4, 6, 10, 11, 15, 20}) EXPECT_EQ(shot.text(row), "") << row;
+  for (const int empty : {1, 2, 4, 6, 10, 11, 15, row}) EXPECT_EQ(shot.text(empty), "") << empty;
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+}
+
+// Just below the least size that the message gives, the run fails with it; at that size it
+// completes.
+TEST_F(TerminalConsole, TheBannerNeedsTheSizeItsMessageGives) {
+  copyFixture("full", dir);
+  const struct {
+    int columns, rows;
+    Ending ending;
+  } cases[] = {{57, 19, Ending::kFailed}, {58, 18, Ending::kFailed}, {58, 19, Ending::kComplete}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " by " + std::to_string(c.rows));
+    fs::remove(dir / "status");
+    pane = std::make_unique<TmuxPane>(c.columns, c.rows, dir.path(), brellnxInAPane());
+    const Screenshot shot = finished();
+    EXPECT_EQ(status(), target().paneStatus(c.ending));
+    // What the pane shows, wrapped or scrolled as it may be, with the spaces taken out.
+    std::string shown;
+    for (int r = 1; r <= c.rows; ++r) shown += shot.text(r);
+    std::erase(shown, ' ');
+    std::string error = tooSmall(c.columns, c.rows);
+    std::erase(error, ' ');
+    EXPECT_EQ(shown.find(error) != std::string::npos, c.ending == Ending::kFailed) << shown;
+    pane.reset();
+  }
 }
 
 // The first item comes, then nothing: the read of the second waits when the operator's

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,22 +43,36 @@ Screens emptyButFirstTeam(const std::string& team) {
   return screens;
 }
 
-const char kLineEnds[] =
-    " holds line feeds without carriage returns, so its lines read as one; save the file with "
-    "CR LF line ends";
-const char kCarriageReturn[] =
-    " ends with a carriage return that no line feed follows (a file converted twice, or old Mac "
-    "line ends), so an empty line or item follows it; save the file with CR LF line ends (sed -i "
-    "'s/\\r*$/\\r/' FILE does it and is safe to repeat)";
-const char kUtf8[] =
-    " holds text that looks like UTF-8, which callers' code page 437 shows as other characters; "
-    "convert the file with iconv -f UTF-8 -t CP437";
-const char kWindows1252[] =
-    " holds text that looks like Windows-1252, which callers' code page 437 shows as other "
-    "characters; convert the file with iconv -f CP1252 -t CP437";
-const char kByteOrderMark[] =
-    ": the file starts with a UTF-8 byte-order mark, which callers see as three odd characters; "
-    "save it without one, and convert the file with iconv -f UTF-8 -t CP437";
+// The words of each warning after its place in the file ("line 3"), with the target's advice
+// for `file`.
+std::string lineEnds(const std::string& file) {
+  return " holds line feeds without carriage returns, so its lines read as one; give the file CR "
+         "LF line ends (safe to repeat) " +
+         target().remedy(Remedy::kCrLfLineEnds, file);
+}
+std::string carriageReturn(const std::string& file) {
+  return " ends with a carriage return that no line feed follows (a file converted twice, or old "
+         "Mac line ends), so an empty line or item follows it; give the file CR LF line ends "
+         "(safe to repeat) " +
+         target().remedy(Remedy::kCrLfLineEnds, file);
+}
+std::string utf8(const std::string& file) {
+  return " holds text that looks like UTF-8, which callers' code page 437 shows as other "
+         "characters; convert the file from UTF-8 to code page 437, once, " +
+         target().remedy(Remedy::kFromUtf8, file);
+}
+std::string windows1252(const std::string& file) {
+  return " holds text that looks like Windows-1252, which callers' code page 437 shows as other "
+         "characters; convert the file from Windows-1252 to code page 437, once, " +
+         target().remedy(Remedy::kFromWindows1252, file);
+}
+std::string byteOrderMark(const std::string& file) {
+  return file +
+         ": the file starts with a UTF-8 byte-order mark, which callers see as three odd "
+         "characters: it was saved as UTF-8; remove the mark and convert the file from UTF-8 to "
+         "code page 437, once, " +
+         target().remedy(Remedy::kFromUtf8AndMark, file);
+}
 const char kThirteenth[] =
     "brellnx.dat: the file holds more than twelve games; the lines after line 48 are not shown";
 
@@ -114,15 +129,15 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
   } cases[] = {
       {"CR LF line ends", fullConfig, fullData, 0, "", full},
       {"a data file with Unix line ends", tinyConfig, lfData, 0,
-       warning(std::string("brellnx.dat: line 1") + kLineEnds),
+       warning("brellnx.dat: line 1" + lineEnds("brellnx.dat")),
        emptyButFirstTeam(lfData.substr(0, 16))},
       {"CR LF lines, then Unix lines", fullConfig, "Lions\r\n21\r\nTigers\n14\nBears\r\n7\n", 0,
-       warning(std::string("brellnx.dat: line 3") + kLineEnds)},
+       warning("brellnx.dat: line 3" + lineEnds("brellnx.dat"))},
       {"a configuration with Unix line ends", withUnixLineEnds(fullConfig), fullData, 1,
        std::string("brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare "
                    "item, the MONO screen's path, the ANSI screen's path and the \"Scores "
                    "from\" text; line 1") +
-           kLineEnds + target().lineEnd()},
+           lineEnds("brellnx.cfg") + target().lineEnd()},
       {"fifty lines", fullConfig, fullData + "line 49 ignored\r\n50\r\n", 0, warning(kThirteenth),
        full},
       {"twelve games, then an empty line", fullConfig, fullData + "\r\n", 0, "", full},
@@ -131,49 +146,57 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
        warning(kThirteenth), full},
       {"a carriage return alone in brellnx.cfg",
        fullConfig.substr(0, fullConfig.size() - 2) + "\r\r\n", fullData, 0,
-       warning(std::string("brellnx.cfg: line 5") + kCarriageReturn), full},
+       warning("brellnx.cfg: line 5" + carriageReturn("brellnx.cfg")), full},
       {"a carriage return alone in brellnx.dat", fullConfig, replaced(fullData, "27\r\n", "27\r"),
-       0, warning(std::string("brellnx.dat: line 2") + kCarriageReturn), full},
+       0, warning("brellnx.dat: line 2" + carriageReturn("brellnx.dat")), full},
       {"brellnx.dat converted twice", fullConfig, convertedTwice(fullData), 0,
-       warning(std::string("brellnx.dat: line 1") + kCarriageReturn) + warning(kThirteenth)},
+       warning("brellnx.dat: line 1" + carriageReturn("brellnx.dat")) + warning(kThirteenth)},
       {"a UTF-8 board name",
        replaced(tinyConfig, "Tiny",
                 "Montr\xC3\xA9"
                 "al"),
-       fullData, 0, warning(std::string("brellnx.cfg: item 1 (the board's name)") + kUtf8),
+       fullData, 0, warning("brellnx.cfg: item 1 (the board's name)" + utf8("brellnx.cfg")),
        std::nullopt,
        monoLine1("Montr\xC3\xA9"
                  "al BBS")},
       {"a UTF-8 team name", fullConfig, replaced(fullData, "Detroit", "K\xC3\xB6ln"), 0,
-       warning(std::string("brellnx.dat: line 25") + kUtf8)},
+       warning("brellnx.dat: line 25" + utf8("brellnx.dat"))},
       {"UTF-8 in the Scores from text alone",
        replaced(fullConfig, "December",
                 "D\xC3\xA9"
                 "cembre"),
-       fullData, 0, warning(std::string("brellnx.cfg: item 5 (the Scores from text)") + kUtf8)},
+       fullData, 0, warning("brellnx.cfg: item 5 (the Scores from text)" + utf8("brellnx.cfg"))},
       {"a UTF-8 degree sign on a score line", fullConfig,
        replaced(fullData, "\r\n7\r\n", "\r\n7\xC2\xB0\r\n"), 0,
-       warning(std::string("brellnx.dat: line 6") + kUtf8)},
+       warning("brellnx.dat: line 6" + utf8("brellnx.dat"))},
       {"a Windows-1252 board name",
        replaced(tinyConfig, "Tiny",
                 "Montr\xE9"
                 "al"),
-       fullData, 0, warning(std::string("brellnx.cfg: item 1 (the board's name)") + kWindows1252),
+       fullData, 0, warning("brellnx.cfg: item 1 (the board's name)" + windows1252("brellnx.cfg")),
        std::nullopt,
        monoLine1("Montr\xE9"
                  "al BBS")},
       {"a Windows-1252 team name", fullConfig, replaced(fullData, "Detroit", "K\xF6ln"), 0,
-       warning(std::string("brellnx.dat: line 25") + kWindows1252)},
+       warning("brellnx.dat: line 25" + windows1252("brellnx.dat"))},
       {"code page 437's sharp s and u umlaut", fullConfig,
        replaced(fullData, "Detroit",
                 "Preu\xE1"
                 "en M\x81nster"),
        0, ""},
       {"a byte-order mark in brellnx.cfg", "\xEF\xBB\xBF" + tinyConfig, fullData, 0,
-       warning(std::string("brellnx.cfg") + kByteOrderMark), std::nullopt,
-       monoLine1("\xEF\xBB\xBFTiny BBS")},
+       warning(byteOrderMark("brellnx.cfg")), std::nullopt, monoLine1("\xEF\xBB\xBFTiny BBS")},
       {"a byte-order mark in brellnx.dat", fullConfig, "\xEF\xBB\xBF" + fullData, 0,
-       warning(std::string("brellnx.dat") + kByteOrderMark)},
+       warning(byteOrderMark("brellnx.dat"))},
+      // The mark's remedy converts the whole file, so the UTF-8 text needs no warning of its own.
+      {"a byte-order mark, then a UTF-8 board name",
+       "\xEF\xBB\xBF" + replaced(tinyConfig, "Tiny",
+                                 "Montr\xC3\xA9"
+                                 "al"),
+       fullData, 0, warning(byteOrderMark("brellnx.cfg"))},
+      {"a byte-order mark, then a UTF-8 team name", fullConfig,
+       "\xEF\xBB\xBF" + replaced(fullData, "Detroit", "K\xC3\xB6ln"), 0,
+       warning(byteOrderMark("brellnx.dat"))},
       {"an unquoted comma in the board's name",
        "Joe's BBS, since 1989\r\nspare\r\nscores.txt\r\nscores.ans\r\nWeek 14\r\n", fullData, 0,
        warning("brellnx.cfg: it holds a sixth item, 'Week 14', so an unquoted comma has probably "
@@ -198,10 +221,10 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
        replaced(replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), "Denver", "\r\nDenver"), 0,
        longScore(8, "1000") + slip(29, "") + warning(kThirteenth)},
       {"a line joined to the next by an LF", fullConfig, replaced(fullData, "27\r\n", "27\n"), 0,
-       warning(std::string("brellnx.dat: line 2") + kLineEnds)},
+       warning("brellnx.dat: line 2" + lineEnds("brellnx.dat"))},
       {"a line that a lone CR ends, then CR LF", fullConfig,
        replaced(fullData, "27\r\n", "27\r\r\n"), 0,
-       warning(std::string("brellnx.dat: line 2") + kCarriageReturn) + warning(kThirteenth)},
+       warning("brellnx.dat: line 2" + carriageReturn("brellnx.dat")) + warning(kThirteenth)},
       {"games not yet played, and an empty game", fullConfig,
        "BOS\r\n\r\nNYR\r\n\r\n\r\n\r\n\r\n\r\nLA Rams\r\n\r\nArizona\r\n\r\n", 0, ""},
       {"names that start with digits", fullConfig, "49ers\r\n21\r\n76ers\r\n99\r\n", 0, ""},
@@ -219,6 +242,11 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
     ScopedTempDir dir;
     writeFile(dir / "brellnx.cfg", c.config);
     writeFile(dir / "brellnx.dat", c.data);
+    ProgramOptions checking;
+    checking.arguments = {"--check"};
+    const ProgramResult check = runProgram(dir.path(), checking);
+    EXPECT_EQ(check.exitStatus, c.status);
+    EXPECT_TRUE(check.err.starts_with(c.err)) << "--check warns alike, then notes: " << check.err;
     const ProgramResult result = runProgram(dir.path());
     EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.err, c.err);
@@ -235,6 +263,142 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
     }
     EXPECT_EQ(readFile(dir / "brellnx.cfg"), c.config);
     EXPECT_EQ(readFile(dir / "brellnx.dat"), c.data);
+  }
+}
+
+// A screen path written for Windows, on a system where a backslash and a drive letter are
+// ordinary characters of a name, warns and names the file it makes; the run goes on there.
+TEST(Warnings, AWindowsPathWarnsWhereItNamesAnotherFile) {
+  if (target().lacks(Feature::kWindowsPaths).empty()) {
+    GTEST_SKIP() << "a drive letter names a drive here, outside the test's directory";
+  }
+  const std::string data = golden("full", "brellnx.dat");
+  const auto one = [](const char* item, const std::string& path) {
+    return warning("brellnx.cfg: " + std::string(item) + " '" + path +
+                   "', looks like a Windows path, but a backslash and a drive letter are ordinary "
+                   "characters of a name here, so it names './" +
+                   path + "'" + "; write it with / between directories and no drive letter");
+  };
+  struct Case {
+    const char* label;
+    std::string mono;
+    std::string ansi;
+    std::string err;
+    std::string written;  // where the MONO screen is, in the directory
+  } cases[] = {
+      {"a drive letter and backslashes", "C:\\BBS\\scores.txt", "scores.ans",
+       one("item 3, the MONO screen's path", "C:\\BBS\\scores.txt"), "C:\\BBS\\scores.txt"},
+      {"a drive letter and slashes", "C:/BBS/scores.txt", "scores.ans",
+       one("item 3, the MONO screen's path", "C:/BBS/scores.txt"), "C:/BBS/scores.txt"},
+      {"a drive letter alone", "scores.txt", "c:scores.ans",
+       one("item 4, the ANSI screen's path", "c:scores.ans"), "scores.txt"},
+      {"backslashes alone", "scores.txt", "BBS\\scores.ans",
+       one("item 4, the ANSI screen's path", "BBS\\scores.ans"), "scores.txt"},
+      {"both paths, one warning", "C:\\BBS\\scores.txt", "C:\\BBS\\scores.ans",
+       warning("brellnx.cfg: items 3 and 4, the screens' paths 'C:\\BBS\\scores.txt' and "
+               "'C:\\BBS\\scores.ans', look like Windows paths, but a backslash and a drive "
+               "letter are ordinary characters of a name here, so they name "
+               "'./C:\\BBS\\scores.txt' and './C:\\BBS\\scores.ans'; write them with / between "
+               "directories and no drive letter"),
+       "C:\\BBS\\scores.txt"},
+      {"a colon further on", "scores:1.txt", "scores.ans", "", "scores:1.txt"},
+      {"a path from the root", "scores.txt", "/dev/null", "", "scores.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    fs::create_directories(dir / "C:" / "BBS");
+    writeFile(dir / "brellnx.cfg", configWith(c.mono, c.ansi));
+    writeFile(dir / "brellnx.dat", data);
+    const ProgramResult result = runProgram(dir.path());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(readFile(dir / c.written), golden("full", "scores.txt"));
+    ProgramOptions check;
+    check.arguments = {"--check"};
+    EXPECT_EQ(runProgram(dir.path(), check).err.find(c.err), 0u) << "--check warns alike";
+  }
+}
+
+// Where backslashes separate directories, a path with them is the path it looks like.
+TEST(Warnings, NoneForABackslashWhereItSeparatesDirectories) {
+  BRELLNX_SKIP_UNLESS(Feature::kWindowsPaths);
+  ScopedTempDir dir;
+  fs::create_directory(dir / "BBS");
+  writeFile(dir / "brellnx.cfg", configWith("BBS\\scores.txt", "BBS/scores.ans"));
+  writeFile(dir / "brellnx.dat", golden("full", "brellnx.dat"));
+  const ProgramResult result = runProgram(dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(readFile(dir / "BBS" / "scores.txt"), golden("full", "scores.txt"));
+}
+
+// The text of the advice that ends the first line of `err` to hold any: the command.
+std::string advisedCommand(const std::string& err) {
+  const std::string lead = "with this command: ";
+  const std::size_t at = err.find(lead);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + lead.size();
+  return err.substr(start, err.find(target().lineEnd(), start) - start);
+}
+
+// Each warning's command, run in the files' directory as the sysop would run it, mends the file:
+// the next run warns of nothing, and the file holds what it should have held.
+TEST(Warnings, TheAdvisedCommandsMendTheFiles) {
+  BRELLNX_SKIP_UNLESS(Feature::kShellRemedies);
+  const std::string config = golden("full", "brellnx.cfg");
+  const std::string data = golden("full", "brellnx.dat");
+  const std::string tinyConfig = golden("empty", "brellnx.cfg");
+  const std::string koeln = replaced(data, "Detroit", "K\x94ln");  // code page 437's o umlaut
+  std::string oldMac = withUnixLineEnds(data);
+  std::replace(oldMac.begin(), oldMac.end(), '\n', '\r');
+  struct Case {
+    const char* label;
+    std::string file;  // the one that needs mending
+    std::string bytes;
+    std::string mended;
+  } cases[] = {
+      {"Unix line ends in brellnx.dat", "brellnx.dat", withUnixLineEnds(data), data},
+      {"Unix line ends in brellnx.cfg, which fails", "brellnx.cfg", withUnixLineEnds(config),
+       config},
+      {"line ends converted twice", "brellnx.dat", convertedTwice(data), data},
+      {"old Mac line ends", "brellnx.dat", oldMac, data},
+      {"no line end after the last line", "brellnx.dat",
+       withUnixLineEnds(data.substr(0, data.size() - 2)), data.substr(0, data.size() - 2)},
+      {"a UTF-8 team name among code page 437 bytes", "brellnx.dat",
+       replaced(data, "Detroit", "K\xC3\xB6ln"), koeln},
+      {"a byte-order mark and a UTF-8 team name", "brellnx.dat",
+       "\xEF\xBB\xBF" + replaced(data, "Detroit", "K\xC3\xB6ln"), koeln},
+      {"a byte-order mark and a UTF-8 board name", "brellnx.cfg",
+       "\xEF\xBB\xBF" + replaced(tinyConfig, "Tiny",
+                                 "Montr\xC3\xA9"
+                                 "al"),
+       replaced(tinyConfig, "Tiny",
+                "Montr\x82"
+                "al")},
+      {"a curly apostrophe, which code page 437 lacks", "brellnx.cfg",
+       replaced(tinyConfig, "Tiny", "Joe\xE2\x80\x99s"), replaced(tinyConfig, "Tiny", "Joe's")},
+      {"a Windows-1252 team name", "brellnx.dat", replaced(data, "Detroit", "K\xF6ln"), koeln},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    writeFile(dir / "brellnx.cfg", config);
+    writeFile(dir / "brellnx.dat", data);
+    writeFile(dir / c.file, c.bytes);
+    const std::string command = advisedCommand(runProgram(dir.path()).err);
+    ASSERT_NE(command, "") << "no advice";
+    ProgramOptions shell;
+    shell.program = {"/bin/sh", "-c", command};
+    const ProgramResult followed = runProgram(dir.path(), shell);
+    EXPECT_EQ(followed.exitStatus, 0) << command << ": " << followed.err;
+    EXPECT_EQ(readFile(dir / c.file), c.mended) << command;
+    const ProgramResult again = runProgram(dir.path());
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(listDirectory(dir.path()),
+              (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "scores.ans", "scores.txt"}))
+        << "the command left a file behind";
   }
 }
 

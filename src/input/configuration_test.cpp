@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/run_error.h"
+#include "platform/advice.h"
 #include "support/break_checks.h"
 #include "support/fake_file_system.h"
 
@@ -75,8 +76,9 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
   };
   // Unix line ends join the lines into one item; the failure names the first line with them.
   const std::string lineEnds =
-      " holds line feeds without carriage returns, so its lines read as one; save the file with "
-      "CR LF line ends";
+      " holds line feeds without carriage returns, so its lines read as one; give the file CR LF "
+      "line ends (safe to repeat) " +
+      mendingAdvice(Mending::kCrLfLineEnds, "brellnx.cfg");
   const struct {
     const char* label;
     std::string bytes;

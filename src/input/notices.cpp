@@ -1,12 +1,16 @@
 #include "input/notices.h"
 
+#include "platform/advice.h"
+
 namespace brellnx {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kSaveWithCrLf =
-    "save the file with CR LF line ends (sed -i 's/\\r*$/\\r/' FILE does it and is safe to "
-    "repeat)";
+
+std::string crLfLineEnds(std::string_view file) {
+  return "give the file CR LF line ends (safe to repeat) " +
+         mendingAdvice(Mending::kCrLfLineEnds, file);
+}
 
 std::string numbered(std::string_view what, std::size_t number) {
   std::string text(what);
@@ -15,16 +19,11 @@ std::string numbered(std::string_view what, std::size_t number) {
   return text;
 }
 
-// How to convert a file from `characterSet` to code page 437: the one place that names a
-// converter, so that a platform without iconv can say something else.
-std::string conversion(std::string_view characterSet) {
-  return "convert the file with iconv -f " + std::string(characterSet) + " -t CP437";
-}
-
-std::string otherCharacterSet(std::string_view where, std::string_view name,
-                              std::string_view conversionName) {
+std::string otherCharacterSet(std::string_view where, std::string_view name, Mending mending,
+                              std::string_view file) {
   return std::string(where) + " holds text that looks like " + std::string(name) +
-         ", which callers' code page 437 shows as other characters; " + conversion(conversionName);
+         ", which callers' code page 437 shows as other characters; convert the file from " +
+         std::string(name) + " to code page 437, once, " + mendingAdvice(mending, file);
 }
 
 // `value` in single quotes with `more` before the closing one, a control character shown as
@@ -77,29 +76,32 @@ std::size_t sequenceAt(std::string_view text) {
 
 }  // namespace
 
-std::string loneLineFeeds(std::size_t line) {
+std::string loneLineFeeds(std::string_view file, std::size_t line) {
   return numbered("line", line) +
-         " holds line feeds without carriage returns, so its lines read as one; save the file "
-         "with CR LF line ends";
+         " holds line feeds without carriage returns, so its lines read as one; " +
+         crLfLineEnds(file);
 }
 
-std::string loneCarriageReturn(std::size_t line) {
+std::string loneCarriageReturn(std::string_view file, std::size_t line) {
   return numbered("line", line) +
          " ends with a carriage return that no line feed follows (a file converted twice, or "
          "old Mac line ends), so an empty line or item follows it; " +
-         std::string(kSaveWithCrLf);
+         crLfLineEnds(file);
 }
 
-std::string byteOrderMark() {
+std::string byteOrderMark(std::string_view file) {
   return "the file starts with a UTF-8 byte-order mark, which callers see as three odd "
-         "characters; save it without one, and " +
-         conversion("UTF-8");
+         "characters: it was saved as UTF-8; remove the mark and convert the file from UTF-8 to "
+         "code page 437, once, " +
+         mendingAdvice(Mending::kFromUtf8AndMark, file);
 }
 
-std::string utf8Text(std::string_view where) { return otherCharacterSet(where, "UTF-8", "UTF-8"); }
+std::string utf8Text(std::string_view file, std::string_view where) {
+  return otherCharacterSet(where, "UTF-8", Mending::kFromUtf8, file);
+}
 
-std::string windows1252Text(std::string_view where) {
-  return otherCharacterSet(where, "Windows-1252", "CP1252");
+std::string windows1252Text(std::string_view file, std::string_view where) {
+  return otherCharacterSet(where, "Windows-1252", Mending::kFromWindows1252, file);
 }
 
 std::string excerpt(std::string_view value) {

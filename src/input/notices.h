@@ -9,18 +9,20 @@ namespace brellnx {
 
 // The words that tell a sysop what is wrong with an input file and how to mend it, shared by
 // the warnings and the failures that the input files give. Each names a place in the file
-// ("line 3", "item 1") and ends with the remedy.
+// ("line 3", "item 1") and ends with the remedy, a command for `file` (brellnx.cfg or
+// brellnx.dat) with this system's own tools.
 
 // Line `line` held line feeds that no carriage return came before.
-std::string loneLineFeeds(std::size_t line);
+std::string loneLineFeeds(std::string_view file, std::size_t line);
 // Line `line` ended with a carriage return that no line feed followed.
-std::string loneCarriageReturn(std::size_t line);
-// The file starts with the bytes a UTF-8 byte-order mark is made of.
-std::string byteOrderMark();
+std::string loneCarriageReturn(std::string_view file, std::size_t line);
+// The file starts with the bytes a UTF-8 byte-order mark is made of: it was saved as UTF-8,
+// and the remedy converts the whole file, so that no warning of UTF-8 text need follow.
+std::string byteOrderMark(std::string_view file);
 // The text at `where` holds what looks like UTF-8.
-std::string utf8Text(std::string_view where);
+std::string utf8Text(std::string_view file, std::string_view where);
 // The text at `where` holds what looks like Windows-1252.
-std::string windows1252Text(std::string_view where);
+std::string windows1252Text(std::string_view file, std::string_view where);
 
 // The note for the text at `where`, `value`, which the screens show as its first `width`
 // characters: the value as an excerpt, then those characters in full.

@@ -121,22 +121,26 @@ std::string lineNamed(std::size_t number) { return "line " + std::to_string(numb
 std::size_t noteLineEnds(const ScoreLines& lines, const TextReader& reader, const Warn& warn) {
   std::size_t trusted = kScoreLineCount;
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\n'); })) {
-    warn(loneLineFeeds(n));
+    warn(loneLineFeeds(reader.path(), n));
     trusted = n - 1;
   }
   if (const std::size_t n = reader.firstLoneCarriageReturnLine()) {
-    warn(loneCarriageReturn(n));
+    warn(loneCarriageReturn(reader.path(), n));
     trusted = std::min(trusted, n);
   }
   return trusted;
 }
 
-void noteCharacterSets(const ScoreLines& lines, const Warn& warn) {
-  if (startsWithByteOrderMark(lines.line(1))) warn(byteOrderMark());
+// A byte-order mark says the file is UTF-8, and its remedy converts all of it.
+void noteCharacterSets(const ScoreLines& lines, const std::string& file, const Warn& warn) {
+  if (startsWithByteOrderMark(lines.line(1))) {
+    warn(byteOrderMark(file));
+    return;
+  }
   const auto utf8 = [](const std::string& text) { return looksLikeUtf8(text); };
-  if (const auto n = firstLine(lines, 1, 1, utf8)) warn(utf8Text(lineNamed(n)));
+  if (const auto n = firstLine(lines, 1, 1, utf8)) warn(utf8Text(file, lineNamed(n)));
   const auto windows1252 = [](const std::string& text) { return looksLikeWindows1252(text); };
-  if (const auto n = firstLine(lines, 1, 1, windows1252)) warn(windows1252Text(lineNamed(n)));
+  if (const auto n = firstLine(lines, 1, 1, windows1252)) warn(windows1252Text(file, lineNamed(n)));
 }
 
 // A slip up to line `trusted`, and a score that is cut where the lines are still in place.
@@ -165,7 +169,7 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
     state.warnings.push_back(reader.path() + ": " + text);
   };
   const std::size_t trusted = noteLineEnds(lines, reader, warn);
-  noteCharacterSets(lines, warn);
+  noteCharacterSets(lines, reader.path(), warn);
   notePlaces(lines, trusted, warn);
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\t'); })) {
     warn(lineNamed(n) +

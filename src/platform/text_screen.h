@@ -35,6 +35,8 @@ class TextScreen {
   // back its colours. For the end of the run; nothing may be drawn after it.
   void finish();
 
+  // The rows and columns that the terminal had when the screen was made.
+  ScreenSize size() const { return size_; }
   int row() const { return row_; }
   int column() const { return column_; }
   ColourPair colours() const { return colours_; }

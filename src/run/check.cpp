@@ -2,8 +2,8 @@
 
 #include "common/run_error.h"
 #include "input/configuration.h"
+#include "input/missing_input.h"
 #include "input/scores.h"
-#include "screens/bulletin_writer.h"
 #include "screens/screens.h"
 
 namespace brellnx {
@@ -20,9 +20,11 @@ void check(RunState& state, CheckServices& services) {
     reportWarnings(state, services.reportWarning);
     services.breaks.check(Checkpoint::kBetweenStages);
   };
-  readConfiguration(state, services.files, services.breaks);
+  readInputFile(kConfigurationFile, services.directory,
+                [&] { readConfiguration(state, services.files, services.breaks); });
   warn();
-  readScores(state, services.files, services.breaks);
+  readInputFile(kScoreFile, services.directory,
+                [&] { readScores(state, services.files, services.breaks); });
   noteSharedScreenFile(state, services.files);
   warn();
   for (const std::string& note : state.notes) {
@@ -38,8 +40,7 @@ void check(RunState& state, CheckServices& services) {
   show(services.forTerminal(screen));
 
   const RunConfig& config = state.config;
-  checkScreenPath(services.files, config.monoScreenPath);
-  checkScreenPath(services.files, config.ansiScreenPath);
+  checkScreenPaths(config, services.files);
   show("A run would write the MONO screen to " + quoted(config.monoScreenPath) +
        " and the ANSI screen to " + quoted(config.ansiScreenPath) + ".\n");
 }

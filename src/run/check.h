@@ -15,6 +15,7 @@ namespace brellnx {
 // terminal: a check does not clear or draw on it.
 struct CheckServices {
   FileSystem& files;
+  CurrentDirectory& directory;
   BreakCheck& breaks;
   // Takes what the check shows: the MONO screen and the files a run would write.
   std::function<void(std::string_view text)> show;

@@ -1,5 +1,8 @@
 #include "run/command_line.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/run_error.h"
 
 namespace brellnx {
@@ -34,21 +37,46 @@ Exit status:
 The manual page tells more: man brellnx
 )";
 
+constexpr std::string_view kOptions[] = {"--check", "--help", "--version"};
+
+bool knownOption(std::string_view word) {
+  return std::find(std::begin(kOptions), std::end(kOptions), word) != std::end(kOptions);
+}
+
+// A word that starts with a hyphen, as an option does; "-" alone is an operand, as for most
+// tools.
+bool optionLike(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
+
+CommandLine refused(std::string_view what, std::string_view word, std::string_view why) {
+  return {Request::kUsageError, "brellnx: " + std::string(what) + " " + quoted(std::string(word)) +
+                                    "; " + std::string(why) + " (see brellnx --help)\n"};
+}
+
+// What is wrong with `word`, which follows `option` (empty when it comes first).
+CommandLine refusedWord(std::string_view option, std::string_view word) {
+  if (optionLike(word) && !knownOption(word)) {
+    return refused("unknown option", word, "the options are --check, --help and --version");
+  }
+  if (option.empty()) {
+    return refused("unexpected argument", word,
+                   "brellnx takes no operand: it reads brellnx.cfg and brellnx.dat in the "
+                   "current directory");
+  }
+  if (knownOption(word))
+    return refused("unexpected argument", word, "brellnx takes one option at a time");
+  return refused("unexpected argument", word, std::string(option) + " takes no operand");
+}
+
 }  // namespace
 
 CommandLine readCommandLine(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return {};
-  if (arguments.size() == 1 && arguments[0] == "--check") return {Request::kCheck, {}};
-  if (arguments.size() == 1 && arguments[0] == "--help") return {Request::kHelp, kUsage.data()};
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    return {Request::kVersion, "brellnx " + std::string(kVersion) + "\n"};
-  }
-  // The first word that does not belong: the only one, or the one after a known option.
   const std::string_view first = arguments[0];
-  const bool firstKnown = first == "--check" || first == "--help" || first == "--version";
-  const std::string_view unexpected = arguments[firstKnown ? 1 : 0];
-  return {Request::kUsageError, "brellnx: unexpected argument " + quoted(std::string(unexpected)) +
-                                    "; it takes none (see brellnx --help)\n"};
+  if (!knownOption(first)) return refusedWord({}, first);
+  if (arguments.size() > 1) return refusedWord(first, arguments[1]);
+  if (first == "--check") return {Request::kCheck, {}};
+  if (first == "--help") return {Request::kHelp, kUsage.data()};
+  return {Request::kVersion, "brellnx " + std::string(kVersion) + "\n"};
 }
 
 }  // namespace brellnx

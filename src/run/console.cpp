@@ -1,9 +1,12 @@
 #include "run/console.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/maker.h"
+#include "common/run_error.h"
 
 namespace brellnx {
 namespace {
@@ -14,6 +17,32 @@ struct PlacedText {
   PcColour colour;
   std::string_view text;
 };
+
+bool placeable(const PlacedText& placed, ScreenSize size) {
+  return placed.row <= size.rows && placed.column <= size.columns;
+}
+
+// What a terminal too small for the banner is told, with the sizes worked out from the texts
+// themselves: the least in which every text can be placed (a text too long for its row moves
+// down a row, and one on the last row scrolls the screen), and the least in which each stands
+// where it belongs, ending within its row, with the line end after the last text inside the
+// screen.
+std::string tooSmall(std::span<const PlacedText> banner, ScreenSize size) {
+  ScreenSize least{0, 0}, designed{0, 0};
+  for (const PlacedText& placed : banner) {
+    least.rows = std::max(least.rows, placed.row);
+    least.columns = std::max(least.columns, placed.column);
+    designed.rows = std::max(designed.rows, placed.row + 1);
+    designed.columns =
+        std::max(designed.columns, placed.column - 1 + static_cast<int>(placed.text.size()));
+  }
+  return "the terminal has " + std::to_string(size.columns) + " columns and " +
+         std::to_string(size.rows) + " rows; the banner needs at least " +
+         std::to_string(least.columns) + " columns and " + std::to_string(least.rows) + " rows (" +
+         std::to_string(designed.columns) + " by " + std::to_string(designed.rows) +
+         " to be drawn as designed); run it in a larger window, or with no terminal, as cron "
+         "and systemd do";
+}
 
 void draw(TextScreen& screen, const PlacedText& placed) {
   screen.setColours({placed.colour, kBlack});
@@ -36,7 +65,10 @@ void showBanner(TextScreen& screen) {
       {19, 58, kLightCyan, "Thanks!"},
   };
   screen.clear();
-  for (const PlacedText& text : banner) draw(screen, text);
+  for (const PlacedText& text : banner) {
+    if (!placeable(text, screen.size())) throw RunError(tooSmall(banner, screen.size()));
+    draw(screen, text);
+  }
 }
 
 void showProgress(TextScreen& screen, ScreenKind screenKind) {

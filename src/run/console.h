@@ -10,7 +10,8 @@ namespace brellnx {
 enum class ScreenKind { kMono, kAnsi };
 
 // Clears the console and draws the banner. On a screen too small for it, raises RunError at
-// the first text placed outside it, with the texts before it drawn.
+// the first text placed outside it, with the texts before it drawn, saying how large a
+// terminal the banner needs.
 void showBanner(TextScreen& screen);
 
 // The message drawn before a screen file is created; the two stand one above the other.

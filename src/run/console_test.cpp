@@ -58,6 +58,43 @@ TEST(Console, OnFortyColumnsTheBannerStopsAtTheFourthText) {
   EXPECT_EQ(screen.row(), 17);
 }
 
+// The sizes that the too-small message gives are the real limits: just below the least, the
+// banner fails with that message; at the least it is drawn, moved about; at the designed size,
+// and only there, every text stands in its place and nothing scrolls.
+TEST(Console, TheBannerNeedsTheSizeItsMessageGives) {
+  FakeTerminal wide;
+  TextScreen wideScreen(wide);
+  showBanner(wideScreen);
+  const Rows asDesigned = wide.drawnRows();
+  const struct {
+    int columns, rows;
+    bool drawn, designed;
+  } cases[] = {
+      {57, 19, false, false}, {58, 18, false, false}, {58, 19, true, false},
+      {63, 20, true, false},  {64, 19, true, false},  {64, 20, true, true},
+  };
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.columns) + " by " + std::to_string(c.rows);
+    FakeTerminal terminal({c.rows, c.columns});
+    TextScreen screen(terminal);
+    try {
+      showBanner(screen);
+      EXPECT_TRUE(c.drawn) << size;
+    } catch (const RunError& error) {
+      EXPECT_FALSE(c.drawn) << size;
+      EXPECT_EQ(std::string(error.what()),
+                "the terminal has " + std::to_string(c.columns) + " columns and " +
+                    std::to_string(c.rows) +
+                    " rows; the banner needs at least 58 columns and 19 rows (64 by 20 to be "
+                    "drawn as designed); run it in a larger window, or with no terminal, as cron "
+                    "and systemd do")
+          << size;
+    }
+    EXPECT_EQ(c.drawn && terminal.drawnRows() == asDesigned && terminal.scrolls == 0, c.designed)
+        << size;
+  }
+}
+
 // Notes what was on the screen and whether a key was waited for when the break was
 // acknowledged.
 class AcknowledgeWatch : public BreakCheck {

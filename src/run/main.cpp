@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/character_set.h"
+#include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -36,9 +37,11 @@ int main(int argc, char* argv[]) {
 
   installInterruptHandlers();
   const auto files = makeFileSystem();
+  const auto directory = makeCurrentDirectory();
   if (command.request == Request::kCheck) {
     SignalBreakCheck breaks;
     CheckServices services{*files,
+                           *directory,
                            breaks,
                            writeStandardOutput,
                            writeStandardError,
@@ -52,7 +55,8 @@ int main(int argc, char* argv[]) {
   const auto keyboard = openKeyboard();
   SignalBreakCheck breaks;
   TextScreen screen(*terminal);
-  RunServices services{*files, breaks, screen, *keyboard, writeStandardError, writeStandardError};
+  RunServices services{
+      *files, *directory, breaks, screen, *keyboard, writeStandardError, writeStandardError};
   const RunOutcome outcome = runOnce(services);
   if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
   return exitStatus(outcome);

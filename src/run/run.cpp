@@ -6,6 +6,7 @@
 
 #include "common/run_error.h"
 #include "input/configuration.h"
+#include "input/missing_input.h"
 #include "input/scores.h"
 #include "platform/interrupts.h"
 #include "run/console.h"
@@ -20,8 +21,13 @@ void runStages(RunState& state, RunServices& services) {
   TextScreen& screen = services.screen;
   const std::function<void()> stages[] = {
       [&] { showBanner(screen); },
-      [&] { readConfiguration(state, files, breaks); },
-      [&] { readScores(state, files, breaks); },
+      [&] {
+        readInputFile(kConfigurationFile, services.directory,
+                      [&] { readConfiguration(state, files, breaks); });
+      },
+      [&] {
+        readInputFile(kScoreFile, services.directory, [&] { readScores(state, files, breaks); });
+      },
       [&] { showProgress(screen, ScreenKind::kMono); },
       [&] {
         writeMonoScreen(state, files, breaks);

@@ -6,6 +6,7 @@
 
 #include "common/break_check.h"
 #include "common/run_state.h"
+#include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -15,6 +16,8 @@ namespace brellnx {
 // What the run works with, handed in so that tests can replace any of it.
 struct RunServices {
   FileSystem& files;
+  // Where the input files are looked for, as a failure describes it when one is missing.
+  CurrentDirectory& directory;
   BreakCheck& breaks;
   TextScreen& screen;
   Keyboard& keyboard;

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/system_error.h"
 #include "support/break_checks.h"
+#include "support/fake_current_directory.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/screen_texts.h"
@@ -18,6 +20,7 @@ const char kConfig[] = "Board\r\nspare\r\nmono.txt\r\nansi.ans\r\nSaturday\r\n";
 
 struct FakeRun {
   FakeFileSystem files;
+  FakeCurrentDirectory directory;
   BreakAt breaks;
   FakeTerminal terminal;
   FakeKeyboard keyboard;
@@ -31,7 +34,9 @@ struct FakeRun {
   }
   RunOutcome go() {
     const auto report = [this](std::string_view line) { errors += line; };
-    RunServices services{files, breaks, screen, keyboard, report, report};
+    directory.names.emplace();
+    for (const auto& [name, file] : files.files) directory.names->push_back(name);
+    RunServices services{files, directory, breaks, screen, keyboard, report, report};
     return outcome = runOnce(services);
   }
   bool showed(const std::string& text) const {
@@ -62,18 +67,20 @@ TEST(Run, UsesOneFileAtATimeInOrder) {
 }
 
 TEST(Run, AFailureEndsTheRunWithOneLine) {
+  const std::string noSuchFile = systemReason(SystemFailure::kNoSuchFile);
   struct Case {
     const char* label;
     const char* file;
     const char* bytes;  // nullptr: the file is missing
-    const char* error;
+    std::string error;
   } cases[] = {
       {"no configuration", "brellnx.cfg", nullptr,
-       "brellnx: cannot open 'brellnx.cfg': No such file\n"},
+       "brellnx: cannot open 'brellnx.cfg' in '/home/bbs': " + noSuchFile + "\n"},
       {"four items", "brellnx.cfg", "b\r\ns\r\nm\r\na\r\n",
        "brellnx: brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the "
        "MONO screen's path, the ANSI screen's path and the \"Scores from\" text\n"},
-      {"no data", "brellnx.dat", nullptr, "brellnx: cannot open 'brellnx.dat': No such file\n"},
+      {"no data", "brellnx.dat", nullptr,
+       "brellnx: cannot open 'brellnx.dat' in '/home/bbs': " + noSuchFile + "\n"},
       {"empty data", "brellnx.dat", "", "brellnx: brellnx.dat: the file is empty\n"},
   };
   for (const auto& c : cases) {

@@ -77,9 +77,32 @@ std::string ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const Score
 // The cursor to column 1 of `row`, then the one space that puts every line one column in.
 std::string rowStart(int row) { return joined({"\x1B[", std::to_string(row), "H "}); }
 
-void writeScreen(const std::string& path, const std::vector<std::string>& lines, FileSystem& files,
+// A screen's path as brellnx.cfg holds it: the item and what it is, for a failure to name.
+struct ScreenPath {
+  const std::string& path;
+  const char* item;  // "item 3, the MONO screen's path"
+};
+
+ScreenPath monoPath(const RunConfig& config) {
+  return {config.monoScreenPath, "item 3, the MONO screen's path"};
+}
+
+ScreenPath ansiPath(const RunConfig& config) {
+  return {config.ansiScreenPath, "item 4, the ANSI screen's path"};
+}
+
+// The writer refuses an empty path too; here the failure names the item that is empty.
+void refuseEmpty(const ScreenPath& screen) {
+  if (screen.path.empty()) {
+    throw RunError("brellnx.cfg: " + std::string(screen.item) +
+                   ", is empty; give the path of the file to write it to");
+  }
+}
+
+void writeScreen(const ScreenPath& screen, const std::vector<std::string>& lines, FileSystem& files,
                  BreakCheck& breaks) {
-  BulletinWriter writer(files, path);
+  refuseEmpty(screen);
+  BulletinWriter writer(files, screen.path);
   for (const std::string& line : lines) {
     breaks.check(Checkpoint::kBeforeLine);
     writer.writeLine(line);
@@ -127,13 +150,20 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
 }
 
 void writeMonoScreen(const RunState& state, FileSystem& files, BreakCheck& breaks) {
-  writeScreen(state.config.monoScreenPath, monoScreenLines(state.config, state.scoreBoard), files,
+  writeScreen(monoPath(state.config), monoScreenLines(state.config, state.scoreBoard), files,
               breaks);
 }
 
 void writeAnsiScreen(const RunState& state, FileSystem& files, BreakCheck& breaks) {
-  writeScreen(state.config.ansiScreenPath, ansiScreenLines(state.config, state.scoreBoard), files,
+  writeScreen(ansiPath(state.config), ansiScreenLines(state.config, state.scoreBoard), files,
               breaks);
+}
+
+void checkScreenPaths(const RunConfig& config, FileSystem& files) {
+  for (const ScreenPath& screen : {monoPath(config), ansiPath(config)}) {
+    refuseEmpty(screen);
+    checkScreenPath(files, screen.path);
+  }
 }
 
 void noteSharedScreenFile(RunState& state, FileSystem& files) {

@@ -123,6 +123,15 @@ std::string shellQuote(const std::string& word) {
   return quoted + "'";
 }
 
+std::string withRunDirectory(std::string text, const fs::path& dir) {
+  static constexpr std::string_view kRunDirectory = "{dir}";
+  if (const std::size_t at = text.find(kRunDirectory); at != std::string::npos) {
+    text.replace(at, kRunDirectory.size(),
+                 "'" + target().nativePath(fs::canonical(dir).string()) + "'");
+  }
+  return text;
+}
+
 ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
   ScopedTempDir capture;
   const std::string outPath = (capture / "out").string();

@@ -62,6 +62,10 @@ std::string programCommandLine();
 // Shell-quotes a word.
 std::string shellQuote(const std::string& word);
 
+// `text` with its "{dir}" replaced by `dir` in quotes, as brellnx names the directory that a
+// run started in (its full path, in the target's own form).
+std::string withRunDirectory(std::string text, const std::filesystem::path& dir);
+
 // Runs the real brellnx binary (or options.program) in `dir`, in a session of its own with no
 // controlling terminal, with standard output and error captured.
 ProgramResult runProgram(const std::filesystem::path& dir, const ProgramOptions& options = {});

@@ -36,6 +36,15 @@ enum class Feature {
   kTerminalModes,           // brellnx sets the modes (termios) of the terminal it runs on
   kBreakInAStalledRead,     // a break ends a read that waits on a stalled file system, or is
                             // seen as soon as a read that cannot be ended has ended
+  kShellRemedies,           // the commands that warnings advise run in sh here (sed, iconv)
+};
+
+// What a warning tells the sysop to do to an input file.
+enum class Remedy {
+  kCrLfLineEnds,     // every line end made CR LF; safe to repeat
+  kFromUtf8,         // converted from UTF-8 to code page 437
+  kFromUtf8AndMark,  // the same, with a byte-order mark at the start removed first
+  kFromWindows1252,  // converted from Windows-1252 to code page 437
 };
 
 // Why a run ended, as a status file or a process status shows it.
@@ -74,6 +83,9 @@ class Target {
   virtual std::string reason(OtherFailure failure) const = 0;
   // How the lines of standard error, --help, --version and --check end.
   virtual std::string lineEnd() const = 0;
+  // The words that end a warning's advice to do `remedy` to `file`: how the command is run
+  // with the system's own tools, and the command.
+  virtual std::string remedy(Remedy remedy, const std::string& file) const = 0;
 
   // The environment settings that preload tests/support/delay_open.c into brellnx (and not
   // into an emulator): the opening of brellnx.dat is delayed by a second, marked by a file

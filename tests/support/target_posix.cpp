@@ -106,6 +106,24 @@ class PosixTarget : public Target {
 
   std::string lineEnd() const override { return "\n"; }
 
+  // Commands for a shell, with GNU sed and iconv.
+  std::string remedy(Remedy remedy, const std::string& file) const override {
+    const std::string conversion =
+        " -t CP437//TRANSLIT " + file + " > " + file + ".437 && mv " + file + ".437 " + file;
+    switch (remedy) {
+      case Remedy::kCrLfLineEnds:
+        return "with this command: sed -i -z 's/\\r*\\n\\|\\r/\\r\\n/g' " + file;
+      case Remedy::kFromUtf8:
+        return "with this command: iconv -f UTF-8" + conversion;
+      case Remedy::kFromUtf8AndMark:
+        return "with this command: sed -i '1s/^\\xEF\\xBB\\xBF//' " + file + " && iconv -f UTF-8" +
+               conversion;
+      case Remedy::kFromWindows1252:
+        return "with this command: iconv -f CP1252" + conversion;
+    }
+    return "";
+  }
+
   std::string lacks(Feature feature) const override {
     switch (feature) {
       case Feature::kOrdinaryUser:
@@ -126,6 +144,10 @@ class PosixTarget : public Target {
         return "a backslash or a colon is an ordinary character of a POSIX name";
       case Feature::kBatchFiles:
         return "a POSIX system has no cmd to run a Windows batch file";
+      case Feature::kShellRemedies:
+        return std::system("command -v sed iconv > /dev/null") == 0
+                   ? ""
+                   : "sed or iconv is not installed here";
       default:
         return "";
     }

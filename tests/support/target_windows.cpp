@@ -112,6 +112,31 @@ class WindowsTarget : public Target {
 
   std::string lineEnd() const override { return "\r\n"; }
 
+  // Commands for PowerShell, Windows' own, never sed, iconv or unix2dos.
+  std::string remedy(Remedy remedy, const std::string& file) const override {
+    const std::string path = "\"$PWD\\" + file + "\"";
+    const auto conversion = [&](const std::string& from) {
+      return "$text = [IO.File]::ReadAllText(" + path + ", " + from +
+             "); [IO.File]::WriteAllText(" + path + ", $text, [Text.Encoding]::GetEncoding(437))";
+    };
+    std::string command;
+    switch (remedy) {
+      case Remedy::kCrLfLineEnds:
+        command = "$text = [Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes(" +
+                  path + ")) -replace \"`r*`n|`r\", \"`r`n\"; [IO.File]::WriteAllText(" + path +
+                  ", $text, [Text.Encoding]::GetEncoding(28591))";
+        break;
+      case Remedy::kFromUtf8:
+      case Remedy::kFromUtf8AndMark:
+        command = conversion("[Text.Encoding]::UTF8");
+        break;
+      case Remedy::kFromWindows1252:
+        command = conversion("[Text.Encoding]::GetEncoding(1252)");
+        break;
+    }
+    return "with this command in PowerShell, in the file's folder: " + command;
+  }
+
   std::string lacks(Feature feature) const override {
     switch (feature) {
       case Feature::kBlockingFifos:
@@ -153,6 +178,9 @@ class WindowsTarget : public Target {
                "sets those, and with them locked takes no key";
       case Feature::kShellAfterTheRun:
         return "the helper keeps the console as brellnx.exe left it until the test ends";
+      case Feature::kShellRemedies:
+        return "the commands that warnings advise on Windows are PowerShell's, which does not "
+               "run here";
       default:
         return "";
     }

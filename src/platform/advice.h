@@ -1,0 +1,32 @@
+#ifndef BRELLNX_PLATFORM_ADVICE_H_
+#define BRELLNX_PLATFORM_ADVICE_H_
+
+#include <string>
+#include <string_view>
+
+namespace brellnx {
+
+// What this system's own tools and rules are, for the advice that ends a warning: the advice
+// must work when it is followed, in the terms of the system it is given on.
+
+// What an input file needs done to it.
+enum class Mending {
+  kCrLfLineEnds,     // every line end made CR LF, from LF alone or CR alone or CRs before LF
+  kFromUtf8,         // converted from UTF-8 to code page 437
+  kFromUtf8AndMark,  // the same, with the byte-order mark at its start removed first
+  kFromWindows1252,  // converted from Windows-1252 to code page 437
+};
+
+// How the sysop does `mending` to `file`, a plain name in the current directory that needs no
+// quoting, with this system's own tools, as the end of a sentence: "with this command: ..."
+// and the whole command, which can be copied as it stands. kCrLfLineEnds's command is safe to
+// repeat; the conversions are for a file that has not been converted yet.
+std::string mendingAdvice(Mending mending, std::string_view file);
+
+// True when a backslash and a drive letter ("C:") are ordinary characters of a file's name
+// here, as on POSIX; false where they belong to a path's syntax, as on Windows.
+bool windowsPathsAreNames();
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_PLATFORM_ADVICE_H_
