@@ -320,7 +320,7 @@ int TerminalConsole::breakWhileReading(const PaneRun& run) {
   EXPECT_EQ(waiting.text(20), kBreakText) << "at the cursor, below the banner";
   EXPECT_EQ(waiting.text(21), kHitAnyKeyText);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
+  EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key: " << status();
   if (target().lacks(Feature::kStopSignals).empty()) {
     EXPECT_EQ(openRunFiles(startedPid()), std::vector<std::string>{})
         << "the wait for a key holds them open";
@@ -384,6 +384,7 @@ TEST_F(TerminalConsole, AKeyOfSeveralBytesLeavesNothingForTheShell) {
 // A terminal left by another program with `stty min 0`, where a read returns at once: the wait
 // is still for one key.
 TEST_F(TerminalConsole, TheWaitIsForOneKeyWhateverTheTerminalWasLeftWith) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
   const int fifo = breakWhileReading({.setup = "stty min 0 time 0"});
   expectOneKeyToEndTheWait();
   close(fifo);
