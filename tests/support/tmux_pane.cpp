@@ -86,7 +86,10 @@ bool TmuxPane::available() { return system("tmux -V >/dev/null 2>&1") == 0; }
 
 TmuxPane::TmuxPane(int columns, int rows, const std::filesystem::path& dir,
                    const std::string& command) {
-  socket_ = (dir / "tmux.socket").string();
+  // A server of its own for each pane: the last pane's server, which kill-server only asks to
+  // end, may still be ending, and would take the new session down with it.
+  static int panes = 0;
+  socket_ = (dir / ("tmux-" + std::to_string(++panes) + ".socket")).string();
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
        shellQuote(dir.string()) + " " + shellQuote(command));
 }
