@@ -4,9 +4,11 @@ namespace brellnx {
 
 RunError systemError(std::string_view operation, const std::string& path, std::string_view reason,
                      std::string_view purpose, std::string_view note) {
-  std::string message = "cannot " + std::string(operation) + " " + quoted(path) +
-                        std::string(purpose) + ": " + std::string(reason);
-  if (!note.empty()) message += " " + std::string(note);
+  // Appended piece by piece: g++ 12 takes "text" + a temporary for an overlapping copy.
+  std::string message = "cannot ";
+  message.append(operation).append(" ").append(quoted(path)).append(purpose).append(": ");
+  message.append(reason);
+  if (!note.empty()) message.append(" ").append(note);
   return RunError(message);
 }
 
@@ -24,11 +26,14 @@ std::string inTheWay(const std::string& path, std::string_view separators,
       directory.pop_back();  // "a//x"
     }
     const OnTheWay found = look(directory);
-    if (found == OnTheWay::kNoDirectory) return "(" + quoted(directory) + " is a file)";
+    if (found == OnTheWay::kNoDirectory) {
+      return std::string("(").append(quoted(directory)).append(" is a file)");
+    }
     if (found != OnTheWay::kMissing) break;
     missing = directory;
   }
-  return missing.empty() ? "" : "(there is no directory " + quoted(missing) + ")";
+  return missing.empty() ? ""
+                         : std::string("(there is no directory ").append(quoted(missing)) + ")";
 }
 
 }  // namespace brellnx
