@@ -2,6 +2,12 @@
 //   wine_helper reasons                   the system's words for the failures they name
 //   wine_helper hold PATH READY           holds PATH open, shared for reading only, and makes
 //                                         READY; lets go once READY is removed
+//   wine_helper pipe NAME READY WAITING RECEIVED
+//                                         serves the named pipe \\.\pipe\NAME with room for
+//                                         one byte, and never reads it; makes READY once it
+//                                         is there and WAITING once a write waits in it;
+//                                         once READY is removed, writes what it was sent
+//                                         into RECEIVED and ends
 //   wine_helper status FILE PROGRAM ...   runs PROGRAM on this console, writes its exit
 //                                         status into FILE as Windows gives it (Wine hands
 //                                         on only the low byte to Linux), then keeps the
@@ -39,13 +45,77 @@ int printReasons() {
   return 0;
 }
 
+// The files by which the test and the helper tell each other where they are.
+void makeFile(const char* path) {
+  CloseHandle(CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool exists(const char* path) {
+  return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 int hold(const char* path, const char* ready) {
   const OwnedHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return 2;
-  CloseHandle(CreateFileW(widePath(ready).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  while (GetFileAttributesW(widePath(ready).c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(20);
+  makeFile(ready);
+  while (exists(ready)) Sleep(20);
+  return 0;
+}
+
+// What has come into `pipe` and is still there, without waiting for more.
+std::string unread(HANDLE pipe) {
+  std::string bytes;
+  DWORD ready = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &ready, nullptr) && ready > 0) {
+    std::string chunk(ready, '\0');
+    OVERLAPPED reading{};
+    DWORD got = 0;
+    if (!ReadFile(pipe, chunk.data(), ready, nullptr, &reading) &&
+        GetLastError() != ERROR_IO_PENDING) {
+      break;
+    }
+    if (!GetOverlappedResult(pipe, &reading, &got, TRUE)) break;
+    bytes.append(chunk, 0, got);
+  }
+  return bytes;
+}
+
+// Every opening gets an instance of its own, all listening from the start, so that the
+// opening that writes finds one free right after the one that checks the path. A write into
+// one waits as soon as it is more than a byte.
+int servePipe(const char* name, const char* ready, const char* waiting, const char* received) {
+  constexpr int kInstances = 4;
+  const std::wstring path = L"\\\\.\\pipe\\" + widePath(name);
+  // The handles close as the process ends.
+  HANDLE instances[kInstances];
+  OVERLAPPED connecting[kInstances] = {};
+  for (int i = 0; i < kInstances; ++i) {
+    instances[i] = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                                    PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                    kInstances, 1, 1, 0, nullptr);
+    if (instances[i] == INVALID_HANDLE_VALUE) return 2;
+    connecting[i].hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ConnectNamedPipe(instances[i], &connecting[i]);
+  }
+  makeFile(ready);
+  // A write that waits shows what it hands over as there to be read.
+  for (bool told = false; exists(ready); Sleep(10)) {
+    for (const HANDLE pipe : instances) {
+      DWORD sent = 0;
+      if (!told && PeekNamedPipe(pipe, nullptr, 0, nullptr, &sent, nullptr) && sent > 1) {
+        makeFile(waiting);
+        told = true;
+      }
+    }
+  }
+  std::string bytes;
+  for (const HANDLE pipe : instances) bytes += unread(pipe);
+  FILE* out = std::fopen(received, "wb");
+  if (!out) return 2;
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
   return 0;
 }
 
@@ -87,7 +157,13 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "reasons" && argc == 2) return brellnx::printReasons();
   if (mode == "hold" && argc == 4) return brellnx::hold(argv[2], argv[3]);
+  if (mode == "pipe" && argc == 6) {
+    return brellnx::servePipe(argv[2], argv[3], argv[4], argv[5]);
+  }
   if (mode == "status" && argc >= 4) return brellnx::runForStatus(argv[2], argc - 3, argv + 3);
-  std::fputs("usage: wine_helper reasons | hold PATH READY | status FILE PROGRAM ...\n", stderr);
+  std::fputs(
+      "usage: wine_helper reasons | hold PATH READY | pipe NAME READY WAITING RECEIVED | status "
+      "FILE PROGRAM ...\n",
+      stderr);
   return 2;
 }
