@@ -238,6 +238,20 @@ void monoIntoAFullTerminal(RowSetup& setup) {
   });
 }
 
+// The MONO path names a Windows named pipe that another program serves and never reads: the
+// screen's first block waits there, as at a board's own program that has stopped reading.
+void monoIntoAnUnreadNamedPipe(RowSetup& setup) {
+  if (!setup.needs(Feature::kWindowsNamedPipes)) return;
+  const std::shared_ptr<UnreadPipe> pipe = target().serveUnreadPipe(setup.dir.path().string());
+  setup.config = configWith(pipe->path(), "scores.ans");
+  setup.options.deadlineSeconds = 10;
+  setup.options.whileRunning = [pipe](pid_t pid) {
+    ASSERT_TRUE(pipe->waitUntilAWriteWaits()) << "brellnx never wrote into " << pipe->path();
+    kill(pid, SIGINT);
+  };
+  setup.monoBytes = [pipe] { return std::optional<std::string>(pipe->received()); };
+}
+
 // A FUSE file system with `fault` at "fuse" in the row's directory, showing what "backing"
 // holds, until the row ends; null, and the row skipped, where there is none.
 FaultyMount* mountFaulty(RowSetup& setup, FaultyMount::Fault fault) {
@@ -529,6 +543,8 @@ const std::vector<Row> kRows = {
      firstBytes(0)},
     {"BreakWhileTheMonoTerminalIsFull", monoIntoAFullTerminal, kByBreak, kNothing, 1, firstBytes(0),
      kAbsent},
+    {"BreakWhileTheMonoNamedPipeIsUnread", monoIntoAnUnreadNamedPipe, kByBreak, kNothing, 1,
+     firstBytes(0), kAbsent},
     {"BreakWhileStandardOutputIsFull", outputIntoAFullPipe, kByBreak, kNothing, 0, kAbsent, kAbsent,
      false, false},
     {"MonoOnAFileSystemWhoseCloseFails",

@@ -37,6 +37,8 @@ enum class Feature {
   kBreakInAStalledRead,     // a break ends a read that waits on a stalled file system, or is
                             // seen as soon as a read that cannot be ended has ended
   kShellRemedies,           // the commands that warnings advise run in sh here (sed, iconv)
+  kWindowsNamedPipes,       // a screen path may name a pipe that another program serves
+                            // (\\.\pipe\NAME), and a break ends a write that waits in it
 };
 
 // What a warning tells the sysop to do to an input file.
@@ -56,6 +58,19 @@ enum class OtherFailure {
   kBrokenPipe,        // a write into a pipe that nobody reads any more
   kFileTooLarge,      // a write past the process's file-size limit
   kInputOutputError,  // the device or file system failed (EIO)
+};
+
+// A named pipe that another program serves and never reads, with room for one byte, so that a
+// write of more waits there until it is ended.
+class UnreadPipe {
+ public:
+  virtual ~UnreadPipe() = default;
+  // Its name, as a screen path gives it.
+  virtual std::string path() const = 0;
+  // Waits until a write waits in the pipe, for at most ten seconds; false when none came.
+  virtual bool waitUntilAWriteWaits() const = 0;
+  // Ends the server, and returns what it was sent and still holds.
+  virtual std::string received() = 0;
 };
 
 // The platform that the end-to-end tests run brellnx on, where platforms differ: how to start
@@ -112,6 +127,9 @@ class Target {
   // Holds `path` open in another program, shared for reading only, while the returned object
   // lives. Needs Feature::kShareModes.
   virtual std::shared_ptr<void> holdOpen(const std::string& dir, const std::string& path) const = 0;
+  // Serves an UnreadPipe from another program, started in `dir`, until the returned object is
+  // dropped. Needs Feature::kWindowsNamedPipes.
+  virtual std::shared_ptr<UnreadPipe> serveUnreadPipe(const std::string& dir) const = 0;
 };
 
 // The SGR code of PC colour `colour` as a foreground: ECMA-48 numbers blue as 4 and red as 1,

@@ -144,6 +144,8 @@ class PosixTarget : public Target {
         return "a backslash or a colon is an ordinary character of a POSIX name";
       case Feature::kBatchFiles:
         return "a POSIX system has no cmd to run a Windows batch file";
+      case Feature::kWindowsNamedPipes:
+        return "POSIX has no \\\\.\\pipe names";
       case Feature::kShellRemedies:
         return std::system("command -v sed iconv > /dev/null") == 0
                    ? ""
@@ -174,6 +176,7 @@ class PosixTarget : public Target {
   std::shared_ptr<void> holdOpen(const std::string&, const std::string&) const override {
     return nullptr;
   }
+  std::shared_ptr<UnreadPipe> serveUnreadPipe(const std::string&) const override { return nullptr; }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "support/program.h"
 #include "support/target.h"
@@ -39,6 +40,50 @@ const std::string& windowsReason(const std::string& key) {
   }();
   return reasons.at(key);
 }
+
+// The helper's pipe, \\.\pipe\brellnx-<the directory's name>, served until it is dropped or
+// has said what it received. Its files in the directory tell what it does.
+class HelperPipe : public UnreadPipe {
+ public:
+  explicit HelperPipe(const fs::path& dir)
+      : name_("brellnx-" + dir.filename().string()),
+        ready_(dir / "pipe.ready"),
+        waiting_(dir / "pipe.waiting"),
+        received_(dir / "pipe.received") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) == 0) {
+        execl(BRELLNX_WINE_SCRIPT, BRELLNX_WINE_SCRIPT, BRELLNX_WINE_PREFIX, BRELLNX_WINE_HELPER,
+              "pipe", name_.c_str(), ready_.filename().c_str(), waiting_.filename().c_str(),
+              received_.filename().c_str(), static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    if (!waitForFile(ready_)) {
+      end();
+      throw std::runtime_error("the helper did not serve \\\\.\\pipe\\" + name_);
+    }
+  }
+  ~HelperPipe() override { end(); }
+
+  std::string path() const override { return "\\\\.\\pipe\\" + name_; }
+  bool waitUntilAWriteWaits() const override { return waitForFile(waiting_); }
+  std::string received() override {
+    end();
+    return fs::exists(received_) ? readFile(received_) : "(the helper said nothing)";
+  }
+
+ private:
+  void end() {
+    if (pid_ <= 0) return;
+    fs::remove(ready_);
+    waitpid(std::exchange(pid_, 0), nullptr, 0);
+  }
+
+  std::string name_;
+  fs::path ready_, waiting_, received_;
+  pid_t pid_ = 0;
+};
 
 class WindowsTarget : public Target {
  public:
@@ -154,8 +199,9 @@ class WindowsTarget : public Target {
         return "Windows has no signals for kill to send, block or ignore (SIGTERM, SIGHUP, "
                "SIGQUIT, SIGTSTP, SIGINT); Ctrl-C in the console is its one stop";
       case Feature::kBreakEndsABlockedWrite:
-        return "Wine cannot cancel a write that waits in a Unix pipe or FIFO, where Windows' "
-               "CancelSynchronousIo ends one in its own pipes";
+        return "Wine cannot cancel a write that waits in a Unix pipe or FIFO: CancelSynchronousIo "
+               "finds nothing to cancel there (ERROR_NOT_FOUND), where it ends one that waits in "
+               "a Windows named pipe (kWindowsNamedPipes)";
       case Feature::kClosedStandardStreams:
         return "Wine gives a descriptor closed on the Linux side to a file of its own start";
       case Feature::kFilesNamedLikeDevices:
@@ -236,6 +282,10 @@ class WindowsTarget : public Target {
     });
     if (!waitForFile(ready)) throw std::runtime_error("the helper did not hold " + path + " open");
     return held;
+  }
+
+  std::shared_ptr<UnreadPipe> serveUnreadPipe(const std::string& dir) const override {
+    return std::make_shared<HelperPipe>(dir);
   }
 };
 
