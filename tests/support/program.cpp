@@ -55,14 +55,26 @@ int waitWithDeadline(pid_t pid, double seconds, bool& killed) {
 
 void waitUntilBlockedIn(pid_t pid, long number) {
   // Under an emulator /proc shows the host's numbers, not the target's: any call it sleeps in
-  // will do there.
+  // will do there, once it has slept in that one call, with the same arguments, for a fifth
+  // of a second. The emulator's own short waits as it starts (a page read from the disk) are
+  // no wait of the program's.
   const bool emulated = programCommand().size() > 1;
   const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  std::string asleepIn;
+  int asleepFor = 0;
   for (int tries = 0; tries < 500; ++tries) {
     std::ifstream in(path);
-    std::string current;  // "running" while it is not blocked
-    if (!(in >> current)) break;
-    if (current != "running" && (std::stol(current) == number || emulated)) return;
+    std::string current;  // "running" while it is not blocked; else the number and arguments
+    if (!std::getline(in, current) || current.empty()) break;
+    if (current.starts_with("running")) {
+      asleepFor = 0;
+    } else if (!emulated) {
+      if (std::stol(current) == number) return;
+    } else {
+      asleepFor = current == asleepIn ? asleepFor + 1 : 1;
+      asleepIn = current;
+      if (asleepFor >= 20) return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -41,7 +41,8 @@ struct ProgramOptions {
 
 // Waits until process `pid` sleeps in the system call `number` (SYS_openat, SYS_read, ...),
 // for at most five seconds; where the system does not tell, waits half a second instead.
-// Under an emulator, whose calls /proc numbers as the host's, any call it sleeps in counts.
+// Under an emulator, whose calls /proc numbers as the host's, any call it sleeps in for a
+// fifth of a second counts.
 void waitUntilBlockedIn(pid_t pid, long number);
 
 // Opens the FIFO at `path` for writing once a reader has opened it, trying for at most
