@@ -58,9 +58,13 @@ groff -t -man -Tutf8 -rHY=0 -P-c -P-b -P-u docs/brellnx.1 2>"$work/groff" >"$wor
 crlf "$work/brellnx.txt" "$stage/brellnx.txt"
 
 find "$stage" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
+# Modes that no umask changes, and dates in UTC: a zip stores the local time.
+find "$stage" -type d -exec chmod 755 {} +
+find "$stage" -type f -exec chmod 644 {} +
+chmod 755 "$stage/brellnx.exe"
 mkdir -p "$dist"
 rm -f "$dist/$name.zip"
-(cd "$work" && find "$name" | LC_ALL=C sort | zip -X -q -D "$OLDPWD/$dist/$name.zip" -@)
+(cd "$work" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q -D "$OLDPWD/$dist/$name.zip" -@)
 
 # brellnx.exe needs nothing but Windows' own DLLs.
 imports=$(x86_64-w64-mingw32-objdump -p "$stage/brellnx.exe" | sed -n 's/^\tDLL Name: //p' | sort)
