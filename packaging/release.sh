@@ -95,10 +95,12 @@ for entry in "${release_files[@]}"; do
   $command || fail "${file##*/}: $command failed"
   [ -f "$file" ] || fail "${file##*/}: $command did not leave $file"
 
-  echo "== preset $preset again, in $again/brellnx: a clean build, then $command"
+  # Without the tests, which the first build ran (and which CPack would build one at a time).
+  echo "== preset $preset again, in $again/brellnx: a clean build without the tests, then $command"
   log=$again/$preset.log
   (cd "$again/brellnx" && export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 &&
-    make build PRESET="$preset" && $command) >"$log" 2>&1 ||
+    cmake --preset "$preset" -DBRELLNX_TESTS=OFF && make build PRESET="$preset" && $command) \
+    >"$log" 2>&1 ||
     fail "${file##*/}: the second build failed:"$'\n'"$(tail -n 20 "$log")"
   compare "$file"
   made+=("$file")
