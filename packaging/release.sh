@@ -49,7 +49,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 command -v diffoscope >/dev/null ||
   echo "make release: without diffoscope, a difference between the two builds is shown by cmp" \
-    "alone (sudo apt-get install diffoscope-minimal)"
+    "alone (apt-get install diffoscope-minimal)"
+command -v disorderfs >/dev/null ||
+  echo "make release: without disorderfs, the second tree lists its directories in the same" \
+    "order as the first (apt-get install disorderfs)"
 
 # The commit is what is built, twice, and the files' dates are its date.
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
@@ -61,24 +64,38 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
 # Debian package) is the same for every caller.
 umask 022
 
-# The second tree: a clone whose files are checked out rw------- and whose path is another.
+# The second tree: a clone at another path, its files checked out rw-------, seen through
+# disorderfs where that is installed, so that its directories list their files in a shuffled
+# order; built under a time zone far from UTC and the other of the C and C.UTF-8 locales.
 again=$(mktemp -d "${TMPDIR:-/tmp}/brellnx-again.XXXXXX")
-trap 'rm -rf "$again"' EXIT
-(umask 077 && git clone --quiet --no-checkout . "$again/brellnx" &&
-  git -C "$again/brellnx" checkout --quiet --detach "$commit") ||
-  fail "cannot clone $commit into $again"
+clone=$again/clone
+tree=$clone
+leave() {
+  [ "$tree" = "$clone" ] || fusermount -u "$tree" || return 0
+  rm -rf "$again"
+}
+trap leave EXIT
+(umask 077 && git clone --quiet --no-checkout . "$clone" &&
+  git -C "$clone" checkout --quiet --detach "$commit") || fail "cannot clone $commit into $clone"
+if command -v disorderfs >/dev/null && mkdir "$again/shuffled" &&
+  disorderfs --shuffle-dirents=yes --multi-user=no "$clone" "$again/shuffled" >/dev/null 2>&1; then
+  tree=$again/shuffled
+fi
+again_locale=C.UTF-8
+[ "$(locale charmap 2>/dev/null)" != UTF-8 ] || again_locale=C
 
 # Stops when a file of the second build is not the first's, with what differs.
 compare() { # FILE (a path in both trees)
-  cmp -s "$1" "$again/brellnx/$1" && return 0
-  echo "make release: ${1##*/} differs between $PWD and $again/brellnx:" >&2
+  cmp -s "$1" "$tree/$1" && return 0
+  echo "make release: ${1##*/} differs between $PWD and $tree:" >&2
   if command -v diffoscope >/dev/null; then
-    diffoscope --text - "$1" "$again/brellnx/$1" >&2 || true
+    diffoscope --text - "$1" "$tree/$1" >&2 || true
   else
-    cmp -l "$1" "$again/brellnx/$1" | head -n 20 >&2 || true
+    cmp -l "$1" "$tree/$1" | head -n 20 >&2 || true
   fi
   trap - EXIT
-  fail "${1##*/} is not the same when built again; both trees are left for a look"
+  [ "$tree" = "$clone" ] || fusermount -u "$tree" || true
+  fail "${1##*/} is not the same when built again; the second tree is left in $clone"
 }
 
 rm -rf dist
@@ -96,9 +113,9 @@ for entry in "${release_files[@]}"; do
   [ -f "$file" ] || fail "${file##*/}: $command did not leave $file"
 
   # Without the tests, which the first build ran (and which CPack would build one at a time).
-  echo "== preset $preset again, in $again/brellnx: a clean build without the tests, then $command"
+  echo "== preset $preset again, in $tree: a clean build without the tests, then $command"
   log=$again/$preset.log
-  (cd "$again/brellnx" && export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 &&
+  (cd "$tree" && export TZ=Pacific/Kiritimati LC_ALL=$again_locale &&
     cmake --preset "$preset" -DBRELLNX_TESTS=OFF && make build PRESET="$preset" && $command) \
     >"$log" 2>&1 ||
     fail "${file##*/}: the second build failed:"$'\n'"$(tail -n 20 "$log")"
