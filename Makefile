@@ -39,14 +39,15 @@ install: build
 # one program the package holds: CPack installs through the build's `preinstall` target, which
 # builds every target first (the tests too, slow for ARM) unless the build is configured with
 # CMAKE_SKIP_INSTALL_ALL_DEPENDENCY. That stays in the build's cache, where it leaves `make test`
-# and `make install` as they are.
+# and `make install` as they are. CPack gives the members of the .deb the modes that the umask
+# leaves to the files it writes, so it runs under 022 whoever calls it.
 package:
 	@echo "make package: configuring $(BUILD_DIR) (preset $(PRESET)) to install without building all"
 	cmake --preset $(PRESET) -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	@echo "make package: building brellnx"
 	cmake --build --preset $(PRESET) -j $(JOBS) --target brellnx
 	@echo "make package: installing into CPack's staging directory and making the package"
-	cd $(BUILD_DIR) && cpack
+	cd $(BUILD_DIR) && umask 022 && cpack
 	@echo "make package: made" $(BUILD_DIR)/brellnx_*.deb
 
 # Builds and tests the Windows program under Wine, then makes dist/brellnx-<version>-win64.zip.
