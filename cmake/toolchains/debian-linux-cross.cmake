@@ -20,7 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(BRELLNX_QEMU ${qemu} DOC "qemu-user for the target (Debian's qemu-user)")
 if(BRELLNX_QEMU AND BRELLNX_STATIC)
   # A static build's programs bring their C library with them, and run with none of the
-  # target's.
+  # target's: CMakeLists.txt points qemu at an empty directory instead.
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BRELLNX_QEMU})
 elseif(BRELLNX_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BRELLNX_QEMU} -L /usr/${triple})
