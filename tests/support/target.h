@@ -32,6 +32,8 @@ enum class Feature {
   kPreload,                 // a library can be preloaded into brellnx (LD_PRELOAD)
   kShellAfterTheRun,        // the shell in a tmux pane gets the terminal back once brellnx ends
   kBatchFiles,              // cmd runs a Windows batch file (commandInterpreter())
+  kLocaleCharacterSet,      // the locale (LC_ALL, LC_CTYPE, LANG) names the character set
+                            // that --check shows the screen in
 };
 
 // Why a run ended, as a status file or a process status shows it.

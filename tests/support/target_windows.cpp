@@ -135,6 +135,9 @@ class WindowsTarget : public Target {
         return "a Windows program takes no LD_PRELOAD";
       case Feature::kShellAfterTheRun:
         return "the helper keeps the console as brellnx.exe left it until the test ends";
+      case Feature::kLocaleCharacterSet:
+        return "Windows shows --check's screen in the console's code page, which no locale "
+               "variable sets";
       default:
         return "";
     }
