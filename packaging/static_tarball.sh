@@ -5,8 +5,9 @@
 # holding, in a folder of that name, the static brellnx, its manual page, the sample files, the
 # systemd units, the README, the licence and install.sh. Then it checks the archive: a program
 # that loads nothing, an install.sh that installs what `make install` does and removes it all
-# again, and a run of what it installed. As root, the x86-64 program runs in an empty root too,
-# with no C library and no locale at all.
+# again, a run of what it installed, and, where the build has the tests, the whole suite on
+# the tarball's program. As root, the x86-64 program runs in an empty root too, with no C
+# library and no locale at all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-static-x86_64}
@@ -63,6 +64,18 @@ for file in install.sh brellnx brellnx.1 README.md LICENSE examples/brellnx.cfg 
   examples/brellnx.dat systemd/brellnx@.service.in systemd/brellnx@.path systemd/brellnx@.timer; do
   [ -f "$unpacked/$file" ] || fail "$name.tar.gz lacks $file"
 done
+
+# The whole suite on the tarball's own program, where the build has the tests: under the
+# emulator of an ARM build, which finds no library of the target's. The program's path is
+# open to nobody, whom some rows run it as.
+if [ -x "$build/brellnx_end_to_end" ]; then
+  chmod 755 "$work" "$work/check"
+  BRELLNX_TEST_PROGRAM=$unpacked/brellnx ctest --preset "$preset" >"$work/ctest.log" 2>&1 ||
+    fail "the tests fail on the tarball's brellnx:"$'\n'"$(grep -E 'Failed|\*\*\*' "$work/ctest.log")"
+  suite="; the whole suite passed on its brellnx"
+else
+  suite="; the suite not run on its brellnx, as $build has no tests"
+fi
 
 # install.sh on the machine it is for (uname -m faked, for an ARM tarball here), beside
 # `make install` under another prefix: every file that that installs, in the same mode and
@@ -124,4 +137,4 @@ if [ "$architecture" = x86_64 ] && [ "$(uname -m)" = x86_64 ] && [ "$(id -u)" -e
 else
   rooted="; not run in an empty root, which needs root and the x86-64 tarball"
 fi
-echo "static tarball: $tarball ($(wc -c <"$tarball") bytes)${rooted}"
+echo "static tarball: $tarball ($(wc -c <"$tarball") bytes)${suite}${rooted}"
