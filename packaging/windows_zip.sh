@@ -66,10 +66,11 @@ mkdir -p "$dist"
 rm -f "$dist/$name.zip"
 (cd "$work" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q -D "$OLDPWD/$dist/$name.zip" -@)
 
-# brellnx.exe needs nothing but Windows' own DLLs.
+# brellnx.exe needs nothing but Windows' own DLLs. Their names are compared in lower case as
+# ASCII has it: the locale's lower case of ADVAPI32 is another name in Turkish.
 imports=$(x86_64-w64-mingw32-objdump -p "$stage/brellnx.exe" | sed -n 's/^\tDLL Name: //p' | sort)
 for dll in $imports; do
-  case ${dll,,} in
+  case $(LC_ALL=C tr '[:upper:]' '[:lower:]' <<<"$dll") in
     kernel32.dll | advapi32.dll | msvcrt.dll) ;;
     *) fail "brellnx.exe imports $dll, which Windows does not have" ;;
   esac
