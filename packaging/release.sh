@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # `make release`: builds every release file, each from a clean build whose tests passed and
 # whose checks pass, and collects them in dist/ with a SHA256SUMS that `sha256sum -c` accepts.
-# Each file is built a second time, in a clone of the commit at another path, checked out
-# under another umask, built later under another time zone and locale, and the two must be the
-# same bytes. It names every missing tool before it builds anything, stops at the first
-# failure or difference and names it (a difference with diffoscope's report, where diffoscope
-# is installed), and then leaves no dist/.
+# Each file is built a second time, in a clone of the commit at another path, checked out and
+# built under another umask, later, under another time zone and locale, with its directories
+# listed in a shuffled order (disorderfs), and the two must be the same bytes. It names every
+# missing tool before it builds anything, stops at the first failure or difference and names
+# it (a difference with diffoscope's report on the pair), and then leaves no dist/.
+#
+#   packaging/release.sh                       every release file, into dist/
+#   packaging/release.sh --compare PRESET...   the files of these presets only, built twice
+#                                              without their tests, each time in a clone,
+#                                              and compared; no dist/ (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
 
 # The release files, one to a line: the preset it is built with, the file it leaves in
 # build/<preset>/ (@VERSION@ is the project's version), and the command that makes and checks
@@ -22,8 +28,8 @@ release_files=(
   "windows        brellnx-@VERSION@-win64.zip             packaging/windows_zip.sh build/windows build/windows"
 )
 
-# What the builds, their tests and the checks run: a command (or a file) and the Debian
-# package that brings it.
+# What the builds, their tests, the checks and the comparison run: a command (or a file) and
+# the Debian package that brings it.
 tools=(
   "cmake cmake" "make make" "g++ g++" "git git" "dpkg-shlibdeps dpkg-dev" "readelf binutils"
   "/usr/include/gtest/gtest.h libgtest-dev" "/usr/src/googletest/CMakeLists.txt googletest"
@@ -31,9 +37,27 @@ tools=(
   "aarch64-linux-gnu-g++ g++-aarch64-linux-gnu" "arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf"
   "qemu-aarch64 qemu-user" "qemu-arm qemu-user"
   "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64" "wine wine" "/usr/lib/wine/wine64 wine64"
+  "diffoscope diffoscope-minimal" "disorderfs disorderfs" "/usr/share/i18n/locales/tr_TR locales"
 )
 
 fail() { echo "make release: $*" >&2; exit 1; }
+
+compare_only=false
+selected=("${release_files[@]}")
+if [ "${1:-}" = --compare ]; then
+  compare_only=true
+  shift
+  [ $# -gt 0 ] || fail "--compare needs the presets whose files it builds twice"
+  selected=()
+  for preset in "$@"; do
+    entry=$(printf '%s\n' "${release_files[@]}" | awk -v p="$preset" '$1 == p')
+    [ -n "$entry" ] || fail "no release file is built with preset '$preset'; the presets:" \
+      "$(printf '%s\n' "${release_files[@]}" | awk '{print $1}' | paste -sd ' ')"
+    selected+=("$entry")
+  done
+elif [ $# -gt 0 ]; then
+  fail "unexpected argument '$1' (packaging/release.sh [--compare PRESET...])"
+fi
 
 missing=() packages=()
 for tool in "${tools[@]}"; do
@@ -47,12 +71,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] || sudo=""
   fail "missing: ${missing[*]}; to install them:"$'\n'"  ${sudo}apt-get install ${packages[*]}"
 fi
-command -v diffoscope >/dev/null ||
-  echo "make release: without diffoscope, a difference between the two builds is shown by cmp" \
-    "alone (apt-get install diffoscope-minimal)"
-command -v disorderfs >/dev/null ||
-  echo "make release: without disorderfs, the second tree lists its directories in the same" \
-    "order as the first (apt-get install disorderfs)"
 
 # The commit is what is built, twice, and the files' dates are its date.
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
@@ -60,72 +78,99 @@ command -v disorderfs >/dev/null ||
 commit=$(git rev-parse HEAD)
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
-# What the tools take from the umask (the directories that an install makes, the members of a
-# Debian package) is the same for every caller.
+# The first build's umask: its tests run brellnx as nobody, who must reach what it built.
 umask 022
 
-# The second tree: a clone at another path, its files checked out rw-------, seen through
-# disorderfs where that is installed, so that its directories list their files in a shuffled
-# order; built under a time zone far from UTC and the other of the C and C.UTF-8 locales.
+# The second tree: a clone at another path, checked out and built under umask 077, seen
+# through disorderfs so that its directories, and those of its temporary files, list their
+# files in a shuffled order; built under a time zone far from UTC and a Turkish locale, whose
+# sort order and lower case are not C's.
 again=$(mktemp -d "${TMPDIR:-/tmp}/brellnx-again.XXXXXX")
-clone=$again/clone
-tree=$clone
+shuffled=$again/shuffled
+mounted=false
 leave() {
-  [ "$tree" = "$clone" ] || fusermount -u "$tree" || return 0
+  if $mounted; then fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" || return 0; fi
   rm -rf "$again"
 }
 trap leave EXIT
-(umask 077 && git clone --quiet --no-checkout . "$clone" &&
-  git -C "$clone" checkout --quiet --detach "$commit") || fail "cannot clone $commit into $clone"
-if command -v disorderfs >/dev/null && mkdir "$again/shuffled" &&
-  disorderfs --shuffle-dirents=yes --multi-user=no "$clone" "$again/shuffled" >/dev/null 2>&1; then
-  tree=$again/shuffled
+clone() { # DIRECTORY UMASK
+  (umask "$2" && git clone --quiet --no-checkout . "$1" &&
+    git -C "$1" checkout --quiet --detach "$commit") || fail "cannot clone $commit into $1"
+}
+mkdir -p "$again/plain/tmp" "$shuffled" "$again/locales"
+clone "$again/plain/clone" 077
+disorderfs --shuffle-dirents=yes --multi-user=no "$again/plain" "$shuffled" >"$again/disorderfs.log" 2>&1 ||
+  fail "disorderfs cannot show $again/plain shuffled at $shuffled: $(cat "$again/disorderfs.log")"
+mounted=true
+tree=$shuffled/clone
+localedef -i tr_TR -f UTF-8 "$again/locales/tr_TR.UTF-8" >"$again/localedef.log" 2>&1 ||
+  fail "cannot make the locale tr_TR.UTF-8: $(cat "$again/localedef.log")"
+# --compare's first tree: a plain clone, built as CI's checkout is, leaving that alone.
+first=.
+if $compare_only; then
+  first=$again/first
+  clone "$first" 022
 fi
-again_locale=C.UTF-8
-[ "$(locale charmap 2>/dev/null)" != UTF-8 ] || again_locale=C
 
 # Stops when a file of the second build is not the first's, with what differs.
 compare() { # FILE (a path in both trees)
-  cmp -s "$1" "$tree/$1" && return 0
-  echo "make release: ${1##*/} differs between $PWD and $tree:" >&2
-  if command -v diffoscope >/dev/null; then
-    diffoscope --text - "$1" "$tree/$1" >&2 || true
-  else
-    cmp -l "$1" "$tree/$1" | head -n 20 >&2 || true
-  fi
+  cmp -s "$first/$1" "$tree/$1" && return 0
+  echo "make release: ${1##*/} differs between $first and $tree; diffoscope's report:" >&2
+  diffoscope --text - "$first/$1" "$tree/$1" >&2 || true
   trap - EXIT
-  [ "$tree" = "$clone" ] || fusermount -u "$tree" || true
-  fail "${1##*/} is not the same when built again; the second tree is left in $clone"
+  fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" || true
+  fail "${1##*/} is not the same when built again; the second tree is left in $again/plain/clone"
 }
 
-rm -rf dist
+# Builds a preset without its tests in a tree and makes its file there, with the settings that
+# follow the tree; the log goes to LOG.
+build_without_tests() { # TREE LOG PRESET COMMAND...
+  local tree=$1 log=$2 preset=$3
+  shift 3
+  (cd "$tree" && cmake --preset "$preset" -DBRELLNX_TESTS=OFF && make build PRESET="$preset" &&
+    "$@") >"$log" 2>&1 || fail "$preset: the build in $tree failed:"$'\n'"$(tail -n 20 "$log")"
+}
+
+$compare_only || rm -rf dist
 made=()
-for entry in "${release_files[@]}"; do
+for entry in "${selected[@]}"; do
   read -r preset file command <<<"$entry"
-  echo "== preset $preset: a clean build, its tests, then $command"
-  rm -rf "build/$preset"
-  make test PRESET="$preset" || fail "${file//@VERSION@/*}: the build or the tests of preset $preset failed"
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
+  file_started=$SECONDS
+  if $compare_only; then
+    echo "== preset $preset, in $first: a clean build without the tests, then $command"
+    (export TZ=UTC LC_ALL=C && build_without_tests "$first" "$again/$preset.first.log" "$preset" $command)
+  else
+    echo "== preset $preset: a clean build, its tests, then $command"
+    rm -rf "build/$preset"
+    make test PRESET="$preset" || fail "${file//@VERSION@/*}: the build or the tests of preset $preset failed"
+  fi
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$first/build/$preset/CMakeCache.txt")
   [ -n "$version" ] || fail "${file//@VERSION@/*}: no project version in build/$preset/CMakeCache.txt"
   file=build/$preset/${file//@VERSION@/$version}
-  rm -f "$file"
-  $command || fail "${file##*/}: $command failed"
-  [ -f "$file" ] || fail "${file##*/}: $command did not leave $file"
+  if ! $compare_only; then
+    rm -f "$file"
+    $command || fail "${file##*/}: $command failed"
+  fi
+  [ -f "$first/$file" ] || fail "${file##*/}: $command did not leave $first/$file"
 
   # Without the tests, which the first build ran (and which CPack would build one at a time).
   echo "== preset $preset again, in $tree: a clean build without the tests, then $command"
-  log=$again/$preset.log
-  (cd "$tree" && export TZ=Pacific/Kiritimati LC_ALL=$again_locale &&
-    cmake --preset "$preset" -DBRELLNX_TESTS=OFF && make build PRESET="$preset" && $command) \
-    >"$log" 2>&1 ||
-    fail "${file##*/}: the second build failed:"$'\n'"$(tail -n 20 "$log")"
+  (umask 077 && export TZ=Pacific/Kiritimati LOCPATH=$again/locales LC_ALL=tr_TR.UTF-8 \
+    TMPDIR=$shuffled/tmp && build_without_tests "$tree" "$again/$preset.log" "$preset" $command)
   compare "$file"
+  echo "== ${file##*/}: the same bytes from both builds ($((SECONDS - file_started)) s)"
   made+=("$file")
 done
 
+elapsed="$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+if $compare_only; then
+  echo "make release --compare: each built twice to the same bytes, in $elapsed:"
+  (cd "$first" && sha256sum -- "${made[@]}")
+  exit 0
+fi
 mkdir dist
 cp "${made[@]}" dist/
 (cd dist && sha256sum -- "${made[@]##*/}" >SHA256SUMS && sha256sum --quiet -c SHA256SUMS) ||
   fail "SHA256SUMS: the files in dist/ do not match their sums"
-echo "make release: dist/ holds, each built twice to the same bytes,"
+echo "make release: dist/ holds, each built twice to the same bytes, in $elapsed:"
 (cd dist && ls -l -- "${made[@]##*/}" SHA256SUMS)
