@@ -10,6 +10,9 @@
 # library and no locale at all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tools' output is read here in their own words and order (readelf's in Turkish is
+# another), and sorted as bytes: the C locale, whatever the caller's.
+export LC_ALL=C
 preset=${1:-static-x86_64}
 build=build/$preset
 work=$(mktemp -d)

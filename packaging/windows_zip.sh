@@ -8,6 +8,9 @@
 # Then it checks the archive: what brellnx.exe imports, and a run of it on the samples in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tools' output is read here in their own words and order (readelf's in Turkish is
+# another), and sorted as bytes: the C locale, whatever the caller's.
+export LC_ALL=C
 build=${1:-build/windows}
 dist=${2:-dist}
 fail() { echo "packaging/windows_zip.sh: $*" >&2; exit 1; }
