@@ -88,10 +88,22 @@ umask 022
 again=$(mktemp -d "${TMPDIR:-/tmp}/brellnx-again.XXXXXX")
 shuffled=$again/shuffled
 mounted=false
-leave() {
-  if $mounted; then fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" || return 0; fi
-  rm -rf "$again"
+# Ends the Wine servers of the builds' prefixes, which linger after their last program, and
+# takes disorderfs's view away; false if it stays.
+unmount() {
+  local prefix attempt
+  for prefix in "$again"/first/build/*/wine-prefix "$again"/plain/clone/build/*/wine-prefix; do
+    [ ! -d "$prefix" ] || WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  done
+  $mounted || return 0
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    fusermount -u "$shuffled" 2>/dev/null && mounted=false && return 0
+    sleep 1
+  done
+  echo "make release: cannot unmount $shuffled; fusermount -u it" >&2
+  return 1
 }
+leave() { unmount && rm -rf "$again"; }
 trap leave EXIT
 clone() { # DIRECTORY UMASK
   (umask "$2" && git clone --quiet --no-checkout . "$1" &&
@@ -118,17 +130,19 @@ compare() { # FILE (a path in both trees)
   echo "make release: ${1##*/} differs between $first and $tree; diffoscope's report:" >&2
   diffoscope --text - "$first/$1" "$tree/$1" >&2 || true
   trap - EXIT
-  fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" || true
+  unmount || true
   fail "${1##*/} is not the same when built again; the second tree is left in $again/plain/clone"
 }
 
-# Builds a preset without its tests in a tree and makes its file there, with the settings that
-# follow the tree; the log goes to LOG.
-build_without_tests() { # TREE LOG PRESET COMMAND...
-  local tree=$1 log=$2 preset=$3
-  shift 3
-  (cd "$tree" && cmake --preset "$preset" -DBRELLNX_TESTS=OFF && make build PRESET="$preset" &&
-    "$@") >"$log" 2>&1 || fail "$preset: the build in $tree failed:"$'\n'"$(tail -n 20 "$log")"
+# Builds a preset without its tests in a tree and makes its file there, under a umask and the
+# environment's SETTING=VALUE words in the array `with` (given to a new shell, so that its
+# locale is made with LOCPATH already set); the log goes to LOG.
+build_without_tests() { # TREE LOG UMASK PRESET COMMAND...
+  local tree=$1 log=$2 mask=$3 preset=$4
+  shift 4
+  (cd "$tree" && env "${with[@]}" bash -c 'umask "$1" && cmake --preset "$2" -DBRELLNX_TESTS=OFF &&
+    make build PRESET="$2" && shift 2 && exec "$@"' bash "$mask" "$preset" "$@") >"$log" 2>&1 ||
+    fail "$preset: the build in $tree failed:"$'\n'"$(tail -n 20 "$log")"
 }
 
 $compare_only || rm -rf dist
@@ -138,7 +152,8 @@ for entry in "${selected[@]}"; do
   file_started=$SECONDS
   if $compare_only; then
     echo "== preset $preset, in $first: a clean build without the tests, then $command"
-    (export TZ=UTC LC_ALL=C && build_without_tests "$first" "$again/$preset.first.log" "$preset" $command)
+    with=(TZ=UTC LC_ALL=C)
+    build_without_tests "$first" "$again/$preset.first.log" 022 "$preset" $command
   else
     echo "== preset $preset: a clean build, its tests, then $command"
     rm -rf "build/$preset"
@@ -155,8 +170,8 @@ for entry in "${selected[@]}"; do
 
   # Without the tests, which the first build ran (and which CPack would build one at a time).
   echo "== preset $preset again, in $tree: a clean build without the tests, then $command"
-  (umask 077 && export TZ=Pacific/Kiritimati LOCPATH=$again/locales LC_ALL=tr_TR.UTF-8 \
-    TMPDIR=$shuffled/tmp && build_without_tests "$tree" "$again/$preset.log" "$preset" $command)
+  with=(TZ=Pacific/Kiritimati LOCPATH="$again/locales" LC_ALL=tr_TR.UTF-8 TMPDIR="$shuffled/tmp")
+  build_without_tests "$tree" "$again/$preset.log" 077 "$preset" $command
   compare "$file"
   echo "== ${file##*/}: the same bytes from both builds ($((SECONDS - file_started)) s)"
   made+=("$file")
