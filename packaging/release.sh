@@ -131,7 +131,9 @@ compare() { # FILE (a path in both trees)
   diffoscope --text - "$first/$1" "$tree/$1" >&2 || true
   trap - EXIT
   unmount || true
-  fail "${1##*/} is not the same when built again; the second tree is left in $again/plain/clone"
+  left="the second tree is left in $again/plain/clone"
+  ! $compare_only || left="the trees are left in $first and $again/plain/clone"
+  fail "${1##*/} is not the same when built again; $left"
 }
 
 # Builds a preset without its tests in a tree and makes its file there, under a umask and the
