@@ -29,18 +29,19 @@ bench: build
 	bench/run.sh $(BUILD_DIR) $(BENCH_RUNS)
 
 # Installs bin/brellnx, its manual page and the sample files under $(PREFIX), inside
-# $(DESTDIR) when that is given (for staging or packaging).
+# $(DESTDIR) when that is given (for staging or packaging). The directories it makes are
+# rwxr-xr-x whatever the caller's umask (CMake makes them under the umask, whatever it is told).
 PREFIX ?= /usr/local
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+	umask 022 && DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 # Builds the Debian package brellnx_<version>_<architecture>.deb, which installs under /usr:
 # amd64 here, arm64 and armhf with PRESET=arm64 and PRESET=armhf. It builds only brellnx, the
 # one program the package holds: CPack installs through the build's `preinstall` target, which
 # builds every target first (the tests too, slow for ARM) unless the build is configured with
 # CMAKE_SKIP_INSTALL_ALL_DEPENDENCY. That stays in the build's cache, where it leaves `make test`
-# and `make install` as they are. CPack gives the members of the .deb the modes that the umask
-# leaves to the files it writes, so it runs under 022 whoever calls it.
+# and `make install` as they are. CPack gives the .deb's members, and the directories in it,
+# the modes that the umask leaves, so it runs under 022 whoever calls it.
 package:
 	@echo "make package: configuring $(BUILD_DIR) (preset $(PRESET)) to install without building all"
 	cmake --preset $(PRESET) -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
