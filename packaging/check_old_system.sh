@@ -9,8 +9,8 @@
 # installs under /usr/local with that system's own shell, the installed brellnx writes the
 # sample screens, the whole suite of the static build (build/static-x86_64, which the tarball
 # is made from) runs on the installed program, and install.sh --uninstall removes it again.
-# Where this is not root, or debootstrap is missing, or the root cannot be made, it says so
-# and checks nothing. `make test PRESET=static-x86_64` and packaging/static_tarball.sh first.
+# Where this is not root, or debootstrap is missing, or the root cannot be made or mounted
+# into, it says so and checks nothing. `make test PRESET=static-x86_64` and packaging/static_tarball.sh first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
@@ -59,14 +59,15 @@ leave() {
 }
 trap leave EXIT
 mount_in() { # MOUNT-ARGUMENT... TARGET
+  local why
   mkdir -p "${!#}"
-  mount "$@"
+  why=$(mount "$@" 2>&1) || skip "cannot mount ${!#} here: $why"
   mounts+=("${!#}")
 }
 mount_in -t proc proc "$root/proc"
 mount_in --rbind /dev "$root/dev"
 mount_in --bind "$source_dir" "$root$source_dir"
-mount -o remount,bind,ro "$root$source_dir"
+mount -o remount,bind,ro "$root$source_dir" || fail "cannot make $root$source_dir read-only"
 
 rm -rf "$root/tmp/brellnx-tarball"
 mkdir -p "$root/tmp/brellnx-tarball"
