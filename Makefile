@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test bench fuzz install package release picture windows-zip coverage clean
+.PHONY: all build example test bench fuzz install package tarball release picture windows-zip coverage clean
 
 all: build
 
@@ -50,6 +50,15 @@ package:
 	@echo "make package: installing into CPack's staging directory and making the package"
 	cd $(BUILD_DIR) && umask 022 && cpack
 	@echo "make package: made" $(BUILD_DIR)/brellnx_*.deb
+
+# Builds and tests the fully static Linux program, then makes its tarball
+# build/<preset>/brellnx-<version>-linux-<arch>.tar.gz with install.sh: x86_64 here, aarch64 and
+# armv7 with PRESET=static-arm64 and PRESET=static-armhf (their tests under qemu-user with no
+# library of the target's).
+TARBALL_PRESET := $(if $(filter static-%,$(PRESET)),$(PRESET),static-x86_64)
+tarball:
+	$(MAKE) test PRESET=$(TARBALL_PRESET)
+	packaging/static_tarball.sh $(TARBALL_PRESET)
 
 # Builds and tests the Windows program under Wine, then makes dist/brellnx-<version>-win64.zip.
 windows-zip:
