@@ -30,7 +30,12 @@ crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 stage=$work/$name
 mkdir -p "$stage/examples"
+# The link leaves the header's date at 0; strip writes a date of its own there, the time of
+# the strip or SOURCE_DATE_EPOCH where that is set.
 x86_64-w64-mingw32-strip -o "$stage/brellnx.exe" "$build/brellnx.exe"
+stamp=$(x86_64-w64-mingw32-objdump -p "$stage/brellnx.exe" | sed -n 's/^Time\/Date\t*//p')
+[ "$stamp" = "$(date -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S %Y')" ] ||
+  fail "brellnx.exe's header is dated $stamp, not by SOURCE_DATE_EPOCH"
 crlf examples/brellnx.cfg "$stage/examples/brellnx.cfg"
 crlf examples/brellnx.dat "$stage/examples/brellnx.dat"
 crlf README.md "$stage/README.md"
