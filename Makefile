@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test bench fuzz install package release picture windows-zip coverage clean
+.PHONY: all build example test bench fuzz install package tarball release picture windows-zip coverage clean
 
 all: build
 
@@ -29,25 +29,36 @@ bench: build
 	bench/run.sh $(BUILD_DIR) $(BENCH_RUNS)
 
 # Installs bin/brellnx, its manual page and the sample files under $(PREFIX), inside
-# $(DESTDIR) when that is given (for staging or packaging).
+# $(DESTDIR) when that is given (for staging or packaging). The directories it makes are
+# rwxr-xr-x whatever the caller's umask (CMake makes them under the umask, whatever it is told).
 PREFIX ?= /usr/local
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+	umask 022 && DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 # Builds the Debian package brellnx_<version>_<architecture>.deb, which installs under /usr:
 # amd64 here, arm64 and armhf with PRESET=arm64 and PRESET=armhf. It builds only brellnx, the
 # one program the package holds: CPack installs through the build's `preinstall` target, which
 # builds every target first (the tests too, slow for ARM) unless the build is configured with
 # CMAKE_SKIP_INSTALL_ALL_DEPENDENCY. That stays in the build's cache, where it leaves `make test`
-# and `make install` as they are.
+# and `make install` as they are. CPack gives the .deb's members, and the directories in it,
+# the modes that the umask leaves, so it runs under 022 whoever calls it.
 package:
 	@echo "make package: configuring $(BUILD_DIR) (preset $(PRESET)) to install without building all"
 	cmake --preset $(PRESET) -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	@echo "make package: building brellnx"
 	cmake --build --preset $(PRESET) -j $(JOBS) --target brellnx
 	@echo "make package: installing into CPack's staging directory and making the package"
-	cd $(BUILD_DIR) && cpack
+	cd $(BUILD_DIR) && umask 022 && cpack
 	@echo "make package: made" $(BUILD_DIR)/brellnx_*.deb
+
+# Builds and tests the fully static Linux program, then makes its tarball
+# build/<preset>/brellnx-<version>-linux-<arch>.tar.gz with install.sh: x86_64 here, aarch64 and
+# armv7 with PRESET=static-arm64 and PRESET=static-armhf (their tests under qemu-user with no
+# library of the target's).
+TARBALL_PRESET := $(if $(filter static-%,$(PRESET)),$(PRESET),static-x86_64)
+tarball:
+	$(MAKE) test PRESET=$(TARBALL_PRESET)
+	packaging/static_tarball.sh $(TARBALL_PRESET)
 
 # Builds and tests the Windows program under Wine, then makes dist/brellnx-<version>-win64.zip.
 windows-zip:

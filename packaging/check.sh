@@ -8,6 +8,9 @@
 #   packaging/check.sh [PRESET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tools' output is read here in their own words and order (readelf's in Turkish is
+# another), and sorted as bytes: the C locale, whatever the caller's.
+export LC_ALL=C
 preset=${1:-default}
 build=build/$preset
 work=$(mktemp -d)

@@ -11,9 +11,12 @@ file(GLOB docs LIST_DIRECTORIES true "${root}/*/share/doc/brellnx")
 if(NOT docs)
   message(FATAL_ERROR "no share/doc/brellnx under ${root}")
 endif()
-file(COPY "${CPACK_BRELLNX_PACKAGING_DIR}/copyright" DESTINATION "${docs}")
+# Both rw-r--r--, whatever the umask and the mode of the checked-out file.
+file(COPY "${CPACK_BRELLNX_PACKAGING_DIR}/copyright" DESTINATION "${docs}"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 execute_process(COMMAND gzip -9nc "${CPACK_BRELLNX_PACKAGING_DIR}/changelog"
                 OUTPUT_FILE "${docs}/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
+file(CHMOD "${docs}/changelog.gz" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # The Depends: what dpkg-shlibdeps finds the staged program needs, from the C library of the
 # target's architecture. A cross build's C library is Debian's libc6-<arch>-cross, whose shlibs

@@ -8,6 +8,9 @@
 # Then it checks the archive: what brellnx.exe imports, and a run of it on the samples in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tools' output is read here in their own words and order (readelf's in Turkish is
+# another), and sorted as bytes: the C locale, whatever the caller's.
+export LC_ALL=C
 build=${1:-build/windows}
 dist=${2:-dist}
 fail() { echo "packaging/windows_zip.sh: $*" >&2; exit 1; }
@@ -27,7 +30,12 @@ crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 stage=$work/$name
 mkdir -p "$stage/examples"
+# The link leaves the header's date at 0; strip writes a date of its own there, the time of
+# the strip or SOURCE_DATE_EPOCH where that is set.
 x86_64-w64-mingw32-strip -o "$stage/brellnx.exe" "$build/brellnx.exe"
+stamp=$(x86_64-w64-mingw32-objdump -p "$stage/brellnx.exe" | sed -n 's/^Time\/Date\t*//p')
+[ "$stamp" = "$(date -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S %Y')" ] ||
+  fail "brellnx.exe's header is dated $stamp, not by SOURCE_DATE_EPOCH"
 crlf examples/brellnx.cfg "$stage/examples/brellnx.cfg"
 crlf examples/brellnx.dat "$stage/examples/brellnx.dat"
 crlf README.md "$stage/README.md"
@@ -58,14 +66,19 @@ groff -t -man -Tutf8 -rHY=0 -P-c -P-b -P-u docs/brellnx.1 2>"$work/groff" >"$wor
 crlf "$work/brellnx.txt" "$stage/brellnx.txt"
 
 find "$stage" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
+# Modes that no umask changes, and dates in UTC: a zip stores the local time.
+find "$stage" -type d -exec chmod 755 {} +
+find "$stage" -type f -exec chmod 644 {} +
+chmod 755 "$stage/brellnx.exe"
 mkdir -p "$dist"
 rm -f "$dist/$name.zip"
-(cd "$work" && find "$name" | LC_ALL=C sort | zip -X -q -D "$OLDPWD/$dist/$name.zip" -@)
+(cd "$work" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q -D "$OLDPWD/$dist/$name.zip" -@)
 
-# brellnx.exe needs nothing but Windows' own DLLs.
+# brellnx.exe needs nothing but Windows' own DLLs. Their names are compared in lower case as
+# ASCII has it: the locale's lower case of ADVAPI32 is another name in Turkish.
 imports=$(x86_64-w64-mingw32-objdump -p "$stage/brellnx.exe" | sed -n 's/^\tDLL Name: //p' | sort)
 for dll in $imports; do
-  case ${dll,,} in
+  case $(LC_ALL=C tr '[:upper:]' '[:lower:]' <<<"$dll") in
     kernel32.dll | advapi32.dll | msvcrt.dll) ;;
     *) fail "brellnx.exe imports $dll, which Windows does not have" ;;
   esac

@@ -277,6 +277,32 @@ TEST(Check, NotesTheTextsThatTheScreensCut) {
   }
 }
 
+// The locale names the character set that --check shows the screen in: UTF-8, with code page
+// 437's double line as U+2550, or the screen's own bytes. A locale that the C library cannot
+// load counts by its name, as every locale does for a static brellnx on a system whose C
+// library is another or none; xx_XX is a locale that no system has.
+TEST(Check, ShowsTheScreenInTheCharacterSetThatTheLocaleNames) {
+  BRELLNX_SKIP_UNLESS(Feature::kLocaleCharacterSet);
+  const std::string mono = readFile(goldenFixture("full") / "scores.txt");
+  std::string utf8;
+  for (const char c : mono) utf8 += c == '\xCD' ? std::string("\u2550") : std::string(1, c);
+  ASSERT_NE(utf8, mono);
+  const struct {
+    const char* locale;
+    bool utf8;
+  } cases[] = {
+      {"C.UTF-8", true}, {"xx_XX.UTF-8", true},       {"xx_XX.utf8@euro", true}, {"C", false},
+      {"POSIX", false},  {"xx_XX.ISO-8859-1", false}, {"xx_XX", false},
+  };
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  for (const auto& c : cases) {
+    const ProgramResult result = check(dir, c.locale);
+    EXPECT_EQ(result.exitStatus, 0) << c.locale;
+    EXPECT_EQ(result.out, (c.utf8 ? utf8 : mono) + kWouldWrite + target().lineEnd()) << c.locale;
+  }
+}
+
 // On a terminal whose locale is UTF-8 (tmux's here), or Windows' console, code page 437's
 // double line shows as such. --check neither clears nor colours. The sample files, which
 // --check has nothing to note of, keep standard error out of the pane.

@@ -42,9 +42,10 @@ function(brellnx_add_end_to_end_tests description)
   target_compile_definitions(brellnx_end_to_end PRIVATE
     BRELLNX_SOURCE_DIR="${BRELLNX_SOURCE_DIR}" ${ARGN})
   # The FUSE file system that the rows of real I/O faults mount is a program for this machine,
-  # whose kernel mounts it, whatever the target: in a cross build a project of its own.
+  # whose kernel mounts it, whatever the target: in a cross or static build a project of its
+  # own, linked as this machine's programs are (libfuse3 has no static library).
   set(faulty_fuse ${CMAKE_BINARY_DIR}/faulty-fuse)
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING OR BRELLNX_STATIC)
     include(ExternalProject)
     ExternalProject_Add(faulty_fuse_for_this_machine
       SOURCE_DIR ${tests}/support/faulty_fuse

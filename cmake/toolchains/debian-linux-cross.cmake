@@ -4,7 +4,8 @@
 #
 # Builds with Debian's cross compiler g++-<triple> against the target's C library in
 # /usr/<triple>, and runs what it built (the tests, and the program they start) under
-# qemu-user with that library, so that no binfmt registration is needed.
+# qemu-user with that library (with none in a static build, BRELLNX_STATIC), so that no binfmt
+# registration is needed.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${processor})
 set(CMAKE_C_COMPILER ${triple}-gcc)
@@ -17,7 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(BRELLNX_QEMU ${qemu} DOC "qemu-user for the target (Debian's qemu-user)")
-if(BRELLNX_QEMU)
+if(BRELLNX_QEMU AND BRELLNX_STATIC)
+  # A static build's programs bring their C library with them, and run with none of the
+  # target's: CMakeLists.txt points qemu at an empty directory instead.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BRELLNX_QEMU})
+elseif(BRELLNX_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BRELLNX_QEMU} -L /usr/${triple})
 endif()
 

@@ -39,6 +39,8 @@ enum class Feature {
   kShellRemedies,           // the commands that warnings advise run in sh here (sed, iconv)
   kWindowsNamedPipes,       // a screen path may name a pipe that another program serves
                             // (\\.\pipe\NAME), and a break ends a write that waits in it
+  kLocaleCharacterSet,      // the locale (LC_ALL, LC_CTYPE, LANG) names the character set
+                            // that --check shows the screen in
 };
 
 // What a warning tells the sysop to do to an input file.

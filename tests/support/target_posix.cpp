@@ -43,11 +43,18 @@ bool isStatic(const char* path) {
   return true;
 }
 
+// The program that the tests start: the build's brellnx, or the one that BRELLNX_TEST_PROGRAM
+// names (packaging/static_tarball.sh runs them on the program in its tarball).
+const char* program() {
+  const char* named = std::getenv("BRELLNX_TEST_PROGRAM");
+  return named != nullptr && *named != '\0' ? named : BRELLNX_BINARY;
+}
+
 class PosixTarget : public Target {
  public:
   std::vector<std::string> command() const override {
     std::vector<std::string> words = {BRELLNX_EMULATOR};
-    words.push_back(BRELLNX_BINARY);
+    words.push_back(program());
     return words;
   }
 
@@ -136,8 +143,7 @@ class PosixTarget : public Target {
       case Feature::kCaseInsensitiveNames:
         return "letter case tells POSIX names apart";
       case Feature::kPreload:
-        return isStatic(BRELLNX_BINARY) ? "a static brellnx loads no library, preloaded or not"
-                                        : "";
+        return isStatic(program()) ? "a static brellnx loads no library, preloaded or not" : "";
       case Feature::kDosDevices:
         return "on POSIX a DOS device name without a colon is an ordinary file name";
       case Feature::kWindowsPaths:

@@ -228,6 +228,9 @@ class WindowsTarget : public Target {
       case Feature::kShellRemedies:
         return "the commands that warnings advise on Windows are PowerShell's, which does not "
                "run here";
+      case Feature::kLocaleCharacterSet:
+        return "Windows shows --check's screen in the console's code page, which no locale "
+               "variable sets";
       default:
         return "";
     }

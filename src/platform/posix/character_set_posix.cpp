@@ -1,16 +1,43 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/character_set.h"
 
 namespace brellnx {
 namespace {
 
+// The locale's name for the character type, from the first of POSIX's variables that is set.
+std::string_view localeName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+// Whether a locale's name gives UTF-8 as its character set: de_DE.UTF-8, C.utf8, sr_RS.UTF-8@latin.
+bool namesUtf8(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (const char c : codeset) {
+    if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded == "utf8";
+}
+
+// A locale that the C library cannot load counts by its name: one never generated here, or,
+// for a static brellnx, one that the system keeps for another C library, or where it keeps none.
 bool localeIsUtf8() {
-  setlocale(LC_CTYPE, "");
+  if (setlocale(LC_CTYPE, "") == nullptr) return namesUtf8(localeName());
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 

@@ -79,5 +79,41 @@ TEST(CharacterSet, AnyOtherTerminalGetsTheBytesAsTheyAre) {
   EXPECT_EQ(forTheUsersTerminal(everyByte()), everyByte());
 }
 
+// A locale that the C library cannot load, as a static brellnx finds every locale on a system
+// with another C library or none, counts by its name; xx_XX is a locale that no system has.
+TEST(CharacterSet, ALocaleThatCannotBeLoadedCountsByItsName) {
+  struct Case {
+    const char* label;
+    const char* lcAll;  // nullptr: unset
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {"UTF-8", "xx_XX.UTF-8", nullptr, nullptr, true},
+      {"utf8 with a modifier", "xx_XX.utf8@euro", nullptr, nullptr, true},
+      {"LC_CTYPE before LANG, an empty LC_ALL unset", "", "xx_XX.UTF-8", "C", true},
+      {"LANG last", nullptr, nullptr, "xx_XX.UTF-8", true},
+      {"another character set", "xx_XX.ISO-8859-1", nullptr, nullptr, false},
+      {"no character set", "xx_XX", nullptr, nullptr, false},
+      {"a character set that only starts like it", "xx_XX.UTF-16", nullptr, nullptr, false},
+      {"LC_ALL first, and C loads", "C", "xx_XX.UTF-8", "xx_XX.UTF-8", false},
+  };
+  const auto put = [](const char* variable, const char* value) {
+    if (value == nullptr) {
+      unsetenv(variable);
+    } else {
+      setenv(variable, value, 1);
+    }
+  };
+  for (const Case& c : cases) {
+    put("LC_ALL", c.lcAll);
+    put("LC_CTYPE", c.lcCtype);
+    put("LANG", c.lang);
+    EXPECT_EQ(forTheUsersTerminal("\xCD"), c.utf8 ? "\u2550" : "\xCD") << c.label;
+  }
+  unsetenv("LC_CTYPE");
+  unsetenv("LANG");
+}
+
 }  // namespace
 }  // namespace brellnx
