@@ -8,8 +8,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,15 +59,29 @@ struct StopRow {
   const char* name;
   std::vector<int> ignored;  // at start
   std::vector<int> blocked;  // at start
-  std::vector<int> signals;  // sent in turn, as fast as they go, once the run waits
-  int endsBy;                // the signal that ends the run
-  // Whether "*Break*" went to standard output; unset where it depends on which of two signals
-  // sent together the system delivers first (the lower number, when both are pending).
+  // Sent once the run waits: in turn, while the run is stopped, so that all are pending before
+  // it catches the first; or, where a pause stands among them, as they come.
+  std::vector<int> signals;
+  int endsBy;  // the signal that ends the run
+  // Whether "*Break*" went to standard output; unset where it depends on when the run looks
+  // for a stop while the system delivers the pending ones (the lower number first).
   std::optional<bool> breakShown;
 };
 void PrintTo(const StopRow& row, std::ostream* out) { *out << row.name; }
 
 class Stops : public testing::TestWithParam<StopRow> {};
+
+// Waits, for at most five seconds, until process `pid` is stopped.
+void waitUntilStopped(pid_t pid) {
+  for (int tries = 0; tries < 500; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')');
+    if (name != std::string::npos && line.compare(name + 1, 3, " T ") == 0) return;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+}
 
 TEST_P(Stops, EndTheRunByTheStopThatCounts) {
   BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
@@ -81,6 +97,11 @@ TEST_P(Stops, EndTheRunByTheStopThatCounts) {
   options.deadlineSeconds = 10;
   options.whileRunning = [&](pid_t pid) {
     waitUntilBlockedIn(pid, SYS_openat);
+    const bool together = std::ranges::find(row.signals, kPause) == row.signals.end();
+    if (together) {
+      kill(pid, SIGSTOP);
+      waitUntilStopped(pid);
+    }
     for (const int signal : row.signals) {
       if (signal == kPause) {
         std::this_thread::sleep_for(milliseconds(300));
@@ -88,6 +109,7 @@ TEST_P(Stops, EndTheRunByTheStopThatCounts) {
         kill(pid, signal);
       }
     }
+    if (together) kill(pid, SIGCONT);
   };
   const ProgramResult result = runProgram(dir.path(), options);
   EXPECT_FALSE(result.killedAtDeadline) << "a stop was lost";
@@ -112,7 +134,12 @@ const StopRow kStops[] = {
      {SIGHUP, kPause, SIGINT},
      SIGINT,
      true},
-    {"ATerminateBetweenTwoBreaksOutranksThem", {}, {}, {SIGINT, SIGTERM, SIGINT}, SIGTERM, true},
+    {"ATerminateBetweenTwoBreaksOutranksThem",
+     {},
+     {},
+     {SIGINT, SIGTERM, SIGINT},
+     SIGTERM,
+     std::nullopt},
     {"ATerminateThenABreakEndByTheTerminate", {}, {}, {SIGTERM, SIGINT}, SIGTERM, std::nullopt},
     {"AHangUpThenATerminateEndByTheHangUp", {}, {}, {SIGHUP, SIGTERM}, SIGHUP, false},
     {"AQuitDumpsCore", {}, {}, {SIGQUIT}, SIGQUIT, false},
