@@ -1,9 +1,12 @@
 #include "support/tmux_pane.h"
 
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -92,9 +95,34 @@ TmuxPane::TmuxPane(int columns, int rows, const std::filesystem::path& dir,
   socket_ = (dir / ("tmux-" + std::to_string(++panes) + ".socket")).string();
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
        shellQuote(dir.string()) + " " + shellQuote(command));
+  session_ = std::atol(tmux("display-message -p -t 0 '#{pane_pid}'").c_str());
 }
 
-TmuxPane::~TmuxPane() { tmux("kill-server"); }
+// What the pane's shell ran goes with it, whether or not the closed terminal ended it: a
+// Windows program that waits on Wine's console outlives the terminal's hang-up. Only the
+// shell's own process group: what Wine starts for the whole prefix (its desktop) may have
+// been started from this pane and serve every other test.
+TmuxPane::~TmuxPane() {
+  tmux("kill-server");
+  if (session_ <= 1) return;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    if (end == std::string::npos) continue;
+    // After the name: the state, the parent, the group and the session.
+    std::istringstream fields(line.substr(end + 1));
+    char state;
+    long parent, group, session = 0;
+    fields >> state >> parent >> group >> session;
+    if (group == session_ && session == session_) {
+      kill(static_cast<pid_t>(std::stol(name)), SIGKILL);
+    }
+  }
+}
 
 std::string TmuxPane::tmux(const std::string& arguments) {
   return output("LC_ALL=C.UTF-8 tmux -u -S " + shellQuote(socket_) + " -f /dev/null " + arguments +

@@ -52,6 +52,7 @@ class TmuxPane {
  private:
   std::string tmux(const std::string& arguments);
   std::string socket_;
+  long session_ = 0;  // the process id of the pane's shell, whose session its processes are in
 };
 
 // Captures until `done` holds for the screenshot, for at most five seconds.
