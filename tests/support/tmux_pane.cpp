@@ -93,8 +93,12 @@ TmuxPane::TmuxPane(int columns, int rows, const std::filesystem::path& dir,
   // end, may still be ending, and would take the new session down with it.
   static int panes = 0;
   socket_ = (dir / ("tmux-" + std::to_string(++panes) + ".socket")).string();
+  // The server, and so the pane, starts with every signal at its default: a shell that runs
+  // these tests in the background has SIGINT and SIGQUIT ignored, which an older tmux passes
+  // on to the pane, and a shell cannot set back what it found ignored.
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
-       shellQuote(dir.string()) + " " + shellQuote(command));
+           shellQuote(dir.string()) + " " + shellQuote(command),
+       "env --default-signal ");
   session_ = std::atol(tmux("display-message -p -t 0 '#{pane_pid}'").c_str());
 }
 
@@ -124,9 +128,9 @@ TmuxPane::~TmuxPane() {
   }
 }
 
-std::string TmuxPane::tmux(const std::string& arguments) {
-  return output("LC_ALL=C.UTF-8 tmux -u -S " + shellQuote(socket_) + " -f /dev/null " + arguments +
-                " 2>&1");
+std::string TmuxPane::tmux(const std::string& arguments, const std::string& launcher) {
+  return output("LC_ALL=C.UTF-8 " + launcher + "tmux -u -S " + shellQuote(socket_) +
+                " -f /dev/null " + arguments + " 2>&1");
 }
 
 void TmuxPane::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }

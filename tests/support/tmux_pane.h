@@ -50,7 +50,8 @@ class TmuxPane {
   Screenshot capture();
 
  private:
-  std::string tmux(const std::string& arguments);
+  // Runs tmux with `arguments`, after `launcher` (words that start it, ending in a space).
+  std::string tmux(const std::string& arguments, const std::string& launcher = "");
   std::string socket_;
   long session_ = 0;  // the process id of the pane's shell, whose session its processes are in
 };
