@@ -111,10 +111,20 @@ clone() { # DIRECTORY UMASK
 }
 mkdir -p "$again/plain/tmp" "$shuffled" "$again/locales"
 clone "$again/plain/clone" 077
-disorderfs --shuffle-dirents=yes --multi-user=no "$again/plain" "$shuffled" >"$again/disorderfs.log" 2>&1 ||
+if disorderfs --shuffle-dirents=yes --multi-user=no "$again/plain" "$shuffled" \
+  >"$again/disorderfs.log" 2>&1; then
+  mounted=true
+  tree=$shuffled/clone
+  scratch=$shuffled/tmp
+elif $compare_only; then
+  # CI's machine may have no FUSE: the other path, umask, time zone and locale still differ.
+  echo "make release --compare: disorderfs cannot mount here, so the second tree lists in its" \
+    "own order: $(cat "$again/disorderfs.log")"
+  tree=$again/plain/clone
+  scratch=$again/plain/tmp
+else
   fail "disorderfs cannot show $again/plain shuffled at $shuffled: $(cat "$again/disorderfs.log")"
-mounted=true
-tree=$shuffled/clone
+fi
 localedef -i tr_TR -f UTF-8 "$again/locales/tr_TR.UTF-8" >"$again/localedef.log" 2>&1 ||
   fail "cannot make the locale tr_TR.UTF-8: $(cat "$again/localedef.log")"
 # --compare's first tree: a plain clone, built as CI's checkout is, leaving that alone.
@@ -172,7 +182,7 @@ for entry in "${selected[@]}"; do
 
   # Without the tests, which the first build ran (and which CPack would build one at a time).
   echo "== preset $preset again, in $tree: a clean build without the tests, then $command"
-  with=(TZ=Pacific/Kiritimati LOCPATH="$again/locales" LC_ALL=tr_TR.UTF-8 TMPDIR="$shuffled/tmp")
+  with=(TZ=Pacific/Kiritimati LOCPATH="$again/locales" LC_ALL=tr_TR.UTF-8 TMPDIR="$scratch")
   build_without_tests "$tree" "$again/$preset.log" 077 "$preset" $command
   compare "$file"
   echo "== ${file##*/}: the same bytes from both builds ($((SECONDS - file_started)) s)"
