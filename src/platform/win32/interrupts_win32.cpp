@@ -15,6 +15,10 @@ std::atomic<bool> acknowledged{false};
 std::atomic<Stop> afterAcknowledged{Stop::kNone};
 HANDLE runThread = nullptr;  // the thread the run waits in
 HANDLE laterStops = nullptr;
+// Held while the handler cancels, and while the run's thread marks a console call: the handler
+// never cancels inside one.
+SRWLOCK cancelling = SRWLOCK_INIT;
+bool inConsoleCall = false;
 
 void note(Stop stop) {
   Stop none = Stop::kNone;
@@ -36,7 +40,9 @@ constexpr DWORD kCancelEvery = 50;
 // milliseconds have passed. A run that is not waiting loses nothing by it.
 void cancelWaits(DWORD limit) {
   for (DWORD waited = 0; !acknowledged.load() && waited < limit; waited += kCancelEvery) {
-    if (runThread != nullptr) CancelSynchronousIo(runThread);
+    AcquireSRWLockExclusive(&cancelling);
+    if (runThread != nullptr && !inConsoleCall) CancelSynchronousIo(runThread);
+    ReleaseSRWLockExclusive(&cancelling);
     Sleep(kCancelEvery);
   }
 }
@@ -79,6 +85,18 @@ void installInterruptHandlers() {
 HANDLE laterStopEvent() { return laterStops; }
 
 Stop laterStop() { return afterAcknowledged.load(); }
+
+ConsoleCall::ConsoleCall() {
+  AcquireSRWLockExclusive(&cancelling);
+  inConsoleCall = true;
+  ReleaseSRWLockExclusive(&cancelling);
+}
+
+ConsoleCall::~ConsoleCall() {
+  AcquireSRWLockExclusive(&cancelling);
+  inConsoleCall = false;
+  ReleaseSRWLockExclusive(&cancelling);
+}
 
 Stop pendingStop() { return firstStop.load(); }
 

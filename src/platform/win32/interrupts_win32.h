@@ -25,6 +25,17 @@ HANDLE laterStopEvent();
 // The stop that ended a wait after the break was acknowledged, or Stop::kNone.
 Stop laterStop();
 
+// Marks, for its lifetime, a call of the run's thread to the console, which is never
+// cancelled: a console does not keep a call waiting, and one that the handler cancelled while
+// the run shows "*Break*" would lose the text, the cursor's place or the request for a key.
+class ConsoleCall {
+ public:
+  ConsoleCall();
+  ~ConsoleCall();
+  ConsoleCall(const ConsoleCall&) = delete;
+  ConsoleCall& operator=(const ConsoleCall&) = delete;
+};
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_PLATFORM_WIN32_INTERRUPTS_WIN32_H_

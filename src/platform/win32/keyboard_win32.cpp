@@ -44,12 +44,18 @@ void waitForAKeyPress(HANDLE input) {
 
 class Win32Keyboard : public Keyboard {
  public:
-  bool attended() override {
-    return isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
-  }
+  // Told at start: after a break, until the run acknowledges it, the console handler cancels
+  // the run's calls to the console as it cancels any other, and one cancelled here would take
+  // the console for gone.
+  Win32Keyboard()
+      : attended_(isConsole(GetStdHandle(STD_INPUT_HANDLE)) &&
+                  isConsole(GetStdHandle(STD_OUTPUT_HANDLE))) {}
+
+  bool attended() override { return attended_; }
 
   void discardTypeAhead() override {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    const ConsoleCall call;
     if (isConsole(input)) FlushConsoleInputBuffer(input);
   }
 
@@ -66,6 +72,9 @@ class Win32Keyboard : public Keyboard {
     // A console window closed meanwhile ends the run now that the console is as it was.
     if (const Stop stop = laterStop(); stop != Stop::kNone) throw BreakRequested{stop};
   }
+
+ private:
+  const bool attended_;
 };
 
 }  // namespace

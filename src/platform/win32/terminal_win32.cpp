@@ -1,9 +1,11 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "common/run_error.h"
 #include "platform/terminal.h"
+#include "platform/win32/interrupts_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
@@ -41,6 +43,7 @@ class Win32Terminal : public Terminal {
 
   void clear(ColourPair colours) override {
     setColours(colours);
+    const ConsoleCall call;
     const auto width = static_cast<DWORD>(window_.Right - window_.Left + 1);
     for (SHORT row = window_.Top; row <= window_.Bottom; ++row) {
       DWORD done;
@@ -52,10 +55,12 @@ class Win32Terminal : public Terminal {
 
   void setColours(ColourPair colours) override {
     current_ = attribute(colours);
+    const ConsoleCall call;
     SetConsoleTextAttribute(console_, current_);
   }
 
   void moveCursor(int row, int column) override {
+    const ConsoleCall call;
     SetConsoleCursorPosition(console_, {static_cast<SHORT>(window_.Left + column - 1),
                                         static_cast<SHORT>(window_.Top + row - 1)});
   }
@@ -68,6 +73,7 @@ class Win32Terminal : public Terminal {
 
   void scroll() override {
     const CHAR_INFO blank = {{' '}, current_};
+    const ConsoleCall call;
     ScrollConsoleScreenBufferA(console_, &window_, &window_,
                                {window_.Left, static_cast<SHORT>(window_.Top - 1)}, &blank);
     SetConsoleCursorPosition(console_, {window_.Left, window_.Bottom});
@@ -77,16 +83,22 @@ class Win32Terminal : public Terminal {
   void setCursorVisible(bool visible) override {
     CONSOLE_CURSOR_INFO cursor = startCursor_;
     if (!visible) cursor.bVisible = FALSE;
+    const ConsoleCall call;
     SetConsoleCursorInfo(console_, &cursor);
   }
 
   void resetColours() override {
     current_ = startAttribute_;
+    const ConsoleCall call;
     SetConsoleTextAttribute(console_, current_);
   }
 
  private:
+  // Into a redirected output, which may be a pipe that nobody reads, a write can wait, and a
+  // stop cancels it; the console's own does not.
   void show(std::string_view text) {
+    const std::optional<ConsoleCall> call =
+        redirected_ ? std::nullopt : std::make_optional<ConsoleCall>();
     if (!writeAll(output_, text)) {
       throw RunError("cannot write to standard output: " + windowsReason(GetLastError()));
     }
