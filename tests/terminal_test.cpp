@@ -384,7 +384,6 @@ TEST_F(TerminalConsole, AKeyOfSeveralBytesLeavesNothingForTheShell) {
 // A terminal left by another program with `stty min 0`, where a read returns at once: the wait
 // is still for one key.
 TEST_F(TerminalConsole, TheWaitIsForOneKeyWhateverTheTerminalWasLeftWith) {
-  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
   const int fifo = breakWhileReading({.setup = "stty min 0 time 0"});
   expectOneKeyToEndTheWait();
   close(fifo);

@@ -221,8 +221,7 @@ class WindowsTarget : public Target {
                "outpace";
       case Feature::kTerminalModes:
         return "brellnx.exe sets the modes of its console, not of the terminal: Wine's console "
-               "sets those, takes no key with them locked, and now and then loses its input "
-               "when the terminal was left with min 0";
+               "sets those, and takes no key with them locked";
       case Feature::kShellAfterTheRun:
         return "the helper keeps the console as brellnx.exe left it until the test ends";
       case Feature::kShellRemedies:
