@@ -38,44 +38,42 @@ static void delay(void) {
   }
 }
 
+/* The mode that follows `flags` in the call's own arguments, where the call creates a file. */
+#define TAKE_MODE(flags, mode)             \
+  do {                                     \
+    if ((flags) & (O_CREAT | O_TMPFILE)) { \
+      va_list rest;                        \
+      va_start(rest, flags);               \
+      (mode) = va_arg(rest, mode_t);       \
+      va_end(rest);                        \
+    }                                      \
+  } while (0)
+
 int openat(int dir, const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list rest;
-    va_start(rest, flags);
-    mode = va_arg(rest, mode_t);
-    va_end(rest);
-  }
+  TAKE_MODE(flags, mode);
   if (isTheDataFile(path)) delay();
   OpenAt real;
   next("openat", &real, sizeof real);
   return real(dir, path, flags, mode);
 }
 
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list rest;
-    va_start(rest, flags);
-    mode = va_arg(rest, mode_t);
-    va_end(rest);
-  }
+/* The C library's open or open64, `name`, after the delay where `path` is brellnx.dat. */
+static int openAfterDelay(const char* name, const char* path, int flags, mode_t mode) {
   if (isTheDataFile(path)) delay();
   Open real;
-  next("open", &real, sizeof real);
+  next(name, &real, sizeof real);
   return real(path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  TAKE_MODE(flags, mode);
+  return openAfterDelay("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list rest;
-    va_start(rest, flags);
-    mode = va_arg(rest, mode_t);
-    va_end(rest);
-  }
-  if (isTheDataFile(path)) delay();
-  Open real;
-  next("open64", &real, sizeof real);
-  return real(path, flags, mode);
+  TAKE_MODE(flags, mode);
+  return openAfterDelay("open64", path, flags, mode);
 }
