@@ -2,9 +2,9 @@
 # Makes the Windows release archive from a windows preset build whose tests passed:
 #   packaging/windows_zip.sh [BUILD_DIR [DIST_DIR]]    (build/windows, dist)
 # It leaves DIST_DIR/brellnx-VERSION-win64.zip holding, in a folder of that name, brellnx.exe,
-# the sample files, README.txt (packaging/windows/README.txt, with the batch file that README.md
-# gives and the tests run), README.md itself, and the manual page as plain UTF-8 text
-# (brellnx.txt), all text with CR LF ends.
+# the sample files, README.txt (packaging/windows/README.txt, with the commands that README.md
+# gives and the tests run), README.md itself, the manual page as plain UTF-8 text
+# (brellnx.txt) and LICENSE, all text with CR LF ends.
 # Then it checks the archive: what brellnx.exe imports, and a run of it on the samples in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,21 +39,34 @@ stamp=$(x86_64-w64-mingw32-objdump -p "$stage/brellnx.exe" | sed -n 's/^Time\/Da
 crlf examples/brellnx.cfg "$stage/examples/brellnx.cfg"
 crlf examples/brellnx.dat "$stage/examples/brellnx.dat"
 crlf README.md "$stage/README.md"
+crlf LICENSE "$stage/LICENSE"
 
-# README.txt is written for Windows, in plain ASCII, and its batch file is README.md's own: the
-# lines between the markers there, in place of the line @BATCH_FILE@.
+# README.txt is written for Windows, in plain ASCII, and every command it gives is README.md's
+# own, so that the two never differ: a line @FIRST_RUN@ there is the lines between README.md's
+# markers <!-- first run begins --> and <!-- first run ends -->, and so for every name.
 awk -v version="$version" '
   FNR == NR {
-    if ($0 == "<!-- batch file ends -->") inside = 0
-    if (inside && $0 != "") batch = batch $0 "\n"
-    if ($0 == "<!-- batch file begins -->") inside = 1
+    if ($0 ~ /^<!-- [a-z0-9 ]+ ends -->$/) inside = ""
+    if (inside != "" && $0 != "") block[inside] = block[inside] $0 "\n"
+    if ($0 ~ /^<!-- [a-z0-9 ]+ begins -->$/) {
+      inside = toupper(substr($0, 6, length($0) - 16))
+      gsub(/ /, "_", inside)
+    }
     next
   }
-  $0 == "@BATCH_FILE@" { printf "%s", batch; next }
+  /^@[A-Z0-9_]+@$/ && $0 != "@MORE@" {
+    name = substr($0, 2, length($0) - 2)
+    if (block[name] == "") {
+      print "README.md has no lines between its markers for " $0 > "/dev/stderr"
+      failed = 1
+    }
+    printf "%s", block[name]
+    next
+  }
   { gsub(/@VERSION@/, version); print }
-' README.md packaging/windows/README.txt >"$work/README.txt"
-grep -q '^    cd /d C:\\BBS\\scores\r*$' "$work/README.txt" ||
-  fail "README.txt has no batch file: README.md lacks the lines between its batch file markers"
+  END { exit failed }
+' README.md packaging/windows/README.txt >"$work/README.txt" ||
+  fail "README.txt lacks a command that README.md should give"
 ! grep -n '@[A-Z_]*@' "$work/README.txt" | grep -v '@MORE@' || fail "README.txt has a placeholder left"
 ! LC_ALL=C grep -n '[^ -~]' "$work/README.txt" || fail "README.txt has the characters above, not ASCII"
 crlf "$work/README.txt" "$stage/README.txt"
@@ -88,7 +101,8 @@ done
 mkdir "$work/check"
 (cd "$work/check" && unzip -q "$OLDPWD/$dist/$name.zip")
 run=$work/check/$name/examples
-for file in brellnx.exe examples/brellnx.cfg examples/brellnx.dat README.txt README.md brellnx.txt; do
+for file in brellnx.exe examples/brellnx.cfg examples/brellnx.dat README.txt README.md brellnx.txt \
+  LICENSE; do
   [ -f "$work/check/$name/$file" ] || fail "$name.zip lacks $file"
 done
 if command -v wine >/dev/null; then

@@ -1,9 +1,12 @@
-// The Windows batch file that README.md gives for a board's timed event, read from README.md
-// itself and run by the target's cmd: it moves the new screens over the old ones only after a
-// run that succeeded, and otherwise ends with the run's status and leaves the old ones alone.
-// The two paths that it names, C:\BBS\scores and C:\BBS\brellnx\brellnx.exe, are the only
-// words a case changes: to a directory of the case's own (as Windows names it) and to the
-// brellnx.exe under test, or to a stand-in for a run that a break ends.
+// The Windows commands that README.md gives, which the Windows archive's README.txt gives too
+// (packaging/windows_zip.sh copies them there), read from README.md itself and run by the
+// target's cmd. The batch file for a board's timed event moves the new screens over the old
+// ones only after a run that succeeded, and otherwise ends with the run's status and leaves the
+// old ones alone. The first run, from a fresh Windows with nothing on its PATH, writes the
+// sample files' screens in their folder. The paths that they name (C:\BBS\scores,
+// C:\BBS\brellnx\examples and C:\BBS\brellnx\brellnx.exe) are the only words a case changes: to
+// a directory of the case's own (as Windows names it) and to the brellnx.exe under test, or to
+// a stand-in for a run that a break ends.
 
 #include <gtest/gtest.h>
 
@@ -22,20 +25,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The two paths that the batch file names, each once: the board's directory and the program.
+// The paths that the commands name, each once in its block: the board's directory, the sample
+// files' directory and the program.
 const std::string kBoardDirectory = "C:\\BBS\\scores";
+const std::string kSampleDirectory = "C:\\BBS\\brellnx\\examples";
 const std::string kProgram = "C:\\BBS\\brellnx\\brellnx.exe";
 
-// The batch file between README.md's markers, without the four spaces that make it a code
-// block there, and with the CR LF line ends of a batch file.
-std::string readmeBatchFile() {
+// The lines between README.md's markers <!-- `name` begins --> and <!-- `name` ends -->,
+// without the four spaces that make them a code block there, and with the CR LF line ends of
+// a batch file.
+std::string readmeCommands(const std::string& name) {
   std::ifstream readme(fs::path(BRELLNX_SOURCE_DIR) / "README.md");
   std::string text;
   bool inside = false;
   for (std::string line; std::getline(readme, line);) {
-    if (line == "<!-- batch file begins -->") {
+    if (line == "<!-- " + name + " begins -->") {
       inside = true;
-    } else if (line == "<!-- batch file ends -->") {
+    } else if (line == "<!-- " + name + " ends -->") {
       if (text.empty()) break;
       return text;
     } else if (inside && !line.empty()) {
@@ -43,8 +49,20 @@ std::string readmeBatchFile() {
       text += line.substr(4) + "\r\n";
     }
   }
-  throw std::runtime_error("README.md has no batch file between its markers");
+  throw std::runtime_error("README.md has no " + name + " between its markers");
 }
+
+// Runs `commands` as a batch file in cmd, started in `dir`/start.
+ProgramResult runInCmd(const ScopedTempDir& dir, const std::string& commands) {
+  writeFile(dir / "commands.bat", commands);
+  ProgramOptions options;
+  options.program = target().commandInterpreter();
+  options.program.push_back(target().nativePath(dir / "commands.bat"));
+  return runProgram(dir / "start", options);
+}
+
+// The brellnx.exe under test, as cmd names it: command() ends with the program itself.
+std::string programUnderTest() { return target().nativePath(target().command().back()); }
 
 // `text` with the one place that holds `from` holding `to` instead.
 std::string replaceOnce(std::string text, const std::string& from, const std::string& to) {
@@ -103,7 +121,7 @@ bool endedAs(Ending ending, const ProgramResult& result) {
 
 TEST(BatchFile, MovesTheNewScreensOverTheOldOnlyAfterARunThatSucceeded) {
   BRELLNX_SKIP_UNLESS(Feature::kBatchFiles);
-  const std::string batchFile = readmeBatchFile();
+  const std::string batchFile = readmeCommands("batch file");
   const std::string config = configWith("scores.txt.new", "scores.ans.new");
   struct Case {
     const char* label;
@@ -127,16 +145,10 @@ TEST(BatchFile, MovesTheNewScreensOverTheOldOnlyAfterARunThatSucceeded) {
     ScopedTempDir dir;
     makeBoard(dir / "start", config);
     makeBoard(dir / "scores", c.config);
-    // command() ends with the program itself.
-    const std::string program =
-        c.program.empty() ? target().nativePath(target().command().back()) : c.program;
+    const std::string program = c.program.empty() ? programUnderTest() : c.program;
     const std::string named = target().nativePath(dir / c.directory);
-    writeFile(dir / "event.bat",
-              replaceOnce(replaceOnce(batchFile, kBoardDirectory, named), kProgram, program));
-    ProgramOptions options;
-    options.program = target().commandInterpreter();
-    options.program.push_back(target().nativePath(dir / "event.bat"));
-    const ProgramResult result = runProgram(dir / "start", options);
+    const ProgramResult result = runInCmd(
+        dir, replaceOnce(replaceOnce(batchFile, kBoardDirectory, named), kProgram, program));
 
     EXPECT_TRUE(endedAs(c.ending, result))
         << "status " << result.exitStatus << ", standard error: " << result.err;
@@ -151,6 +163,36 @@ TEST(BatchFile, MovesTheNewScreensOverTheOldOnlyAfterARunThatSucceeded) {
     EXPECT_EQ(callersSee(dir / "start"), "scores.txt: old, scores.ans: old")
         << "in the directory that the event started in";
   }
+}
+
+// A sysop's first run, from a fresh Windows: the two commands typed at a Command Prompt that
+// starts elsewhere (which holds the sample files too, so that a cd that did not happen shows)
+// write the two screens beside the sample files, the same as brellnx writes from them itself,
+// and nothing else anywhere.
+TEST(BatchFile, TheFirstRunThatTheReadmesGiveWritesTheSampleScreens) {
+  BRELLNX_SKIP_UNLESS(Feature::kBatchFiles);
+  ScopedTempDir dir;
+  for (const char* folder : {"start", "examples", "expected"}) {
+    fs::create_directory(dir / folder);
+    for (const char* file : {"brellnx.cfg", "brellnx.dat"}) {
+      fs::copy_file(fs::path(BRELLNX_SOURCE_DIR) / "examples" / file, dir / folder / file);
+    }
+  }
+  ASSERT_EQ(runProgram(dir / "expected").exitStatus, 0) << "brellnx on the sample files";
+  const std::string commands =
+      replaceOnce(replaceOnce(readmeCommands("first run"), kSampleDirectory,
+                              target().nativePath(dir / "examples")),
+                  kProgram, programUnderTest());
+  const ProgramResult result = runInCmd(dir, commands);
+
+  EXPECT_EQ(result.exitStatus, 0) << "standard error: " << result.err;
+  EXPECT_EQ(listDirectory(dir / "examples"),
+            (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "scores.ans", "scores.txt"}));
+  for (const char* screen : {"scores.txt", "scores.ans"}) {
+    EXPECT_EQ(readFile(dir / "examples" / screen), readFile(dir / "expected" / screen)) << screen;
+  }
+  EXPECT_EQ(listDirectory(dir / "start"), (std::vector<std::string>{"brellnx.cfg", "brellnx.dat"}))
+      << "in the directory that cmd started in";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The command line over the real binary on every target: --help and --version are answered,
-// anything else is refused, and in every case the directory is left exactly as it was.
+// The command line over the real binary on every target: --help (and -h, -? and /?, the same
+// on every platform) and --version are answered, anything else is refused, and in every case
+// the directory is left exactly as it was.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,20 @@ TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
       {{"--help"}, 0, "Usage: brellnx" + target().lineEnd(), ""},
       {{"--version"}, 0, "brellnx 1.0" + target().lineEnd(), ""},
       {{"--verbose"}, 2, "", unknownOption("--verbose")},
-      {{"-h"}, 2, "", unknownOption("-h")},
+      {{"-h"}, 0, "Usage: brellnx" + target().lineEnd(), ""},
+      {{"-?"}, 0, "Usage: brellnx" + target().lineEnd(), ""},
+      {{"/?"}, 0, "Usage: brellnx" + target().lineEnd(), ""},
+      {{"-H"}, 2, "", unknownOption("-H")},
+      {{"/h"}, 2, "", operand("/h")},
+      {{"/?", "extra"}, 2, "", refused("unexpected argument", "extra", "/? takes no operand")},
+      {{"-h", "--version"},
+       2,
+       "",
+       refused("unexpected argument", "--version", "brellnx takes one option at a time")},
+      {{"--check", "-?"},
+       2,
+       "",
+       refused("unexpected argument", "-?", "brellnx takes one option at a time")},
       {{"foo"}, 2, "", operand("foo")},
       {{""}, 2, "", operand("")},
       {{"-"}, 2, "", operand("-")},
@@ -86,8 +100,9 @@ TEST(CommandLine, HelpSaysWhatItReadsWritesAndHowItEnds) {
   ProgramOptions options;
   options.arguments = {"--help"};
   const std::string help = runProgram(dir.path(), options).out;
-  for (const char* part : {"brellnx.cfg", "brellnx.dat", "--version", "man brellnx", "Exit status",
-                           "0  both screens", "1  the run failed", "2  the command line"}) {
+  for (const char* part :
+       {"brellnx.cfg", "brellnx.dat", "--version", "man brellnx", "Exit status", "0  both screens",
+        "1  the run failed", "2  the command line", "-h, -? and /?"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   std::string bare = help;
@@ -95,6 +110,24 @@ TEST(CommandLine, HelpSaysWhatItReadsWritesAndHowItEnds) {
   for (std::size_t at; (at = bare.find(end)) != std::string::npos;) bare.erase(at, end.size());
   EXPECT_EQ(bare.find_first_of("\r\n"), std::string::npos) << "every line ends as text does here";
   EXPECT_TRUE(help.ends_with(end));
+}
+
+// A Windows habit (/? and -?) and a Unix one (-h) get the very help that --help shows, on
+// every platform, and nothing on standard error.
+TEST(CommandLine, EveryWordForHelpShowsTheSameHelp) {
+  ScopedTempDir dir;
+  ProgramOptions options;
+  options.arguments = {"--help"};
+  const ProgramResult help = runProgram(dir.path(), options);
+  ASSERT_EQ(help.exitStatus, 0);
+  for (const char* word : {"-h", "-?", "/?"}) {
+    SCOPED_TRACE(word);
+    options.arguments = {word};
+    const ProgramResult result = runProgram(dir.path(), options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, help.out);
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ are text in code page 437 with CR LF line ends.
 Options:
   --check    read brellnx.cfg and brellnx.dat as a run does, print every warning, show
              the MONO screen and name the files a run would write; write nothing
-  --help     show this help and exit
+  --help     show this help and exit; -h, -? and /? do the same
   --version  show the version and exit
 
 Exit status:
@@ -39,8 +39,20 @@ The manual page tells more: man brellnx
 
 constexpr std::string_view kOptions[] = {"--check", "--help", "--version"};
 
+// The other words for --help, the same on every platform: -h as Unix tools take it, and -? and
+// /? as Windows programs do. brellnx takes no operand, so /? answered on POSIX too (where it
+// could be a path) takes nothing away, and a sysop's habit gets the help wherever it is typed.
+constexpr std::string_view kHelpWords[] = {"-h", "-?", "/?"};
+
+bool helpWord(std::string_view word) {
+  return std::find(std::begin(kHelpWords), std::end(kHelpWords), word) != std::end(kHelpWords);
+}
+
+// `word` as the option it names: a word for --help is --help.
+std::string_view canonical(std::string_view word) { return helpWord(word) ? "--help" : word; }
+
 bool knownOption(std::string_view word) {
-  return std::find(std::begin(kOptions), std::end(kOptions), word) != std::end(kOptions);
+  return std::find(std::begin(kOptions), std::end(kOptions), canonical(word)) != std::end(kOptions);
 }
 
 // A word that starts with a hyphen, as an option does; "-" alone is an operand, as for most
@@ -75,7 +87,7 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments) {
   if (!knownOption(first)) return refusedWord({}, first);
   if (arguments.size() > 1) return refusedWord(first, arguments[1]);
   if (first == "--check") return {Request::kCheck, {}};
-  if (first == "--help") return {Request::kHelp, kUsage.data()};
+  if (canonical(first) == "--help") return {Request::kHelp, kUsage.data()};
   return {Request::kVersion, "brellnx " + std::string(kVersion) + "\n"};
 }
 
