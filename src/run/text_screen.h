@@ -1,5 +1,5 @@
-#ifndef BRELLNX_PLATFORM_TEXT_SCREEN_H_
-#define BRELLNX_PLATFORM_TEXT_SCREEN_H_
+#ifndef BRELLNX_RUN_TEXT_SCREEN_H_
+#define BRELLNX_RUN_TEXT_SCREEN_H_
 
 #include <string_view>
 
@@ -54,4 +54,4 @@ class TextScreen {
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_PLATFORM_TEXT_SCREEN_H_
+#endif  // BRELLNX_RUN_TEXT_SCREEN_H_
