@@ -39,7 +39,6 @@ class TextScreen {
   ScreenSize size() const { return size_; }
   int row() const { return row_; }
   int column() const { return column_; }
-  ColourPair colours() const { return colours_; }
 
  private:
   void nextRow();
