@@ -3,7 +3,8 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test bench fuzz install package tarball release picture windows-zip coverage clean
+.PHONY: all build example test bench fuzz install package tarball release picture windows-zip coverage \
+  format lint clean
 
 all: build
 
@@ -97,6 +98,22 @@ coverage:
 	gcovr --root . --filter 'src/' --exclude '.*_test\.cpp' --txt build/coverage/coverage.txt \
 	  build/coverage
 	@cat build/coverage/coverage.txt
+
+# The tracked C and C++ sources, and the shell scripts: those named *.sh and every other
+# tracked file whose first line starts sh, bash or dash (.ci/run, packaging/armhf/preinst).
+C_SOURCES = git ls-files '*.cpp' '*.h' '*.c'
+SHELL_SCRIPTS = git ls-files -z | xargs -0 awk \
+  'FNR == 1 && (FILENAME ~ /\.sh$$/ || /^\#!.*[\/ ](ba|da)?sh( |$$)/) { print FILENAME } { nextfile }'
+
+# Rewrites the C and C++ sources in the house layout (.clang-format).
+format:
+	$(C_SOURCES) | xargs clang-format -i
+
+# Changes nothing: fails when a C or C++ source is not in the house layout (`make format` puts
+# it right) or when shellcheck finds fault with a shell script. CI runs it.
+lint:
+	$(C_SOURCES) | xargs clang-format --dry-run --Werror
+	$(SHELL_SCRIPTS) | xargs shellcheck
 
 clean:
 	rm -rf build
