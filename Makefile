@@ -13,9 +13,18 @@ build:
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS) --target brellnx
 
-# Writes the two bulletin screens from the sample files in examples/.
+# Writes the two bulletin screens from the sample files in examples/, then says where they are
+# (items 3 and 4 of examples/brellnx.cfg), as paths from the directory make was started in
+# (make -C too), and how to look at each.
+example_dir = $(shell realpath --relative-to="$(or $(PWD),$(CURDIR))" "$(CURDIR)/examples")
+example_item = $(example_dir)/$(shell sed -n '$(1)s/\r$$//p' examples/brellnx.cfg)
 example: build
 	cd examples && ../$(BUILD_DIR)/run-target ../$(BUILD_DIR)/brellnx
+	@echo
+	@echo "The MONO screen is $(call example_item,3); to view it:"
+	@echo "    iconv -f CP437 -t UTF-8 $(call example_item,3)"
+	@echo "The ANSI screen is $(call example_item,4); to view it in colour on an ANSI terminal:"
+	@echo "    clear; iconv -f CP437 -t UTF-8 $(call example_item,4)"
 
 # Everything, tests included; says what to install when GoogleTest is missing.
 test: build
