@@ -3,7 +3,8 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all build example test bench fuzz install package tarball release picture windows-zip coverage clean
+.PHONY: all build example test bench fuzz install package tarball release picture windows-zip coverage \
+  format lint clean
 
 all: build
 
@@ -12,9 +13,18 @@ build:
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS) --target brellnx
 
-# Writes the two bulletin screens from the sample files in examples/.
+# Writes the two bulletin screens from the sample files in examples/, then says where they are
+# (items 3 and 4 of examples/brellnx.cfg), as paths from the directory make was started in
+# (make -C too), and how to look at each.
+example_dir = $(shell realpath --relative-to="$(or $(PWD),$(CURDIR))" "$(CURDIR)/examples")
+example_item = $(example_dir)/$(shell sed -n '$(1)s/\r$$//p' examples/brellnx.cfg)
 example: build
 	cd examples && ../$(BUILD_DIR)/run-target ../$(BUILD_DIR)/brellnx
+	@echo
+	@echo "The MONO screen is $(call example_item,3); to view it:"
+	@echo "    iconv -f CP437 -t UTF-8 $(call example_item,3)"
+	@echo "The ANSI screen is $(call example_item,4); to view it in colour on an ANSI terminal:"
+	@echo "    clear; iconv -f CP437 -t UTF-8 $(call example_item,4)"
 
 # Everything, tests included; says what to install when GoogleTest is missing.
 test: build
@@ -97,6 +107,22 @@ coverage:
 	gcovr --root . --filter 'src/' --exclude '.*_test\.cpp' --txt build/coverage/coverage.txt \
 	  build/coverage
 	@cat build/coverage/coverage.txt
+
+# The tracked C and C++ sources, and the shell scripts: those named *.sh and every other
+# tracked file whose first line starts sh, bash or dash (.ci/run, packaging/armhf/preinst).
+C_SOURCES = git ls-files '*.cpp' '*.h' '*.c'
+SHELL_SCRIPTS = git ls-files -z | xargs -0 awk \
+  'FNR == 1 && (FILENAME ~ /\.sh$$/ || /^\#!.*[\/ ](ba|da)?sh( |$$)/) { print FILENAME } { nextfile }'
+
+# Rewrites the C and C++ sources in the house layout (.clang-format).
+format:
+	$(C_SOURCES) | xargs clang-format -i
+
+# Changes nothing: fails when a C or C++ source is not in the house layout (`make format` puts
+# it right) or when shellcheck finds fault with a shell script. CI runs it.
+lint:
+	$(C_SOURCES) | xargs clang-format --dry-run --Werror
+	$(SHELL_SCRIPTS) | xargs shellcheck
 
 clean:
 	rm -rf build

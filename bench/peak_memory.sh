@@ -14,10 +14,10 @@ data=$'Lions\r\n21\r\nTigers\r\n14\r\n'
 measure() {
   local label=$1 size=$2
   local status
-  status=$(cd "$work/run" && { /usr/bin/time -f '%M' -o "$work/rss" "$brellnx" \
-    >/dev/null 2>"$work/err" </dev/null; echo $?; } || true)
-  printf '%-40s %12s  peak %6s kB  status %s\n' "$label" "$size" "$(cat "$work/rss" | tail -1)" \
-    "$status"
+  status=$(cd "$work/run" || exit
+    /usr/bin/time -f '%M' -o "$work/rss" "$brellnx" >/dev/null 2>"$work/err" </dev/null
+    echo $?)
+  printf '%-40s %12s  peak %6s kB  status %s\n' "$label" "$size" "$(tail -1 "$work/rss")" "$status"
 }
 
 fresh() { rm -rf "$work/run"; mkdir "$work/run"; }

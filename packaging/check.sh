@@ -52,7 +52,7 @@ done
 make package PRESET="$preset" >/dev/null
 architecture=$(architecture_of "$build/brellnx")
 debs=("$build"/brellnx_*_"$architecture".deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] ||
+{ [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } ||
   fail "make package left ${#debs[@]} files $build/brellnx_*_$architecture.deb"
 deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] ||

@@ -72,8 +72,8 @@ mount -o remount,bind,ro "$root$source_dir" || fail "cannot make $root$source_di
 rm -rf "$root/tmp/brellnx-tarball"
 mkdir -p "$root/tmp/brellnx-tarball"
 tar -xzf "$tarball" -C "$root/tmp/brellnx-tarball"
-unpacked=("$root"/tmp/brellnx-tarball/brellnx-*)
-unpacked=${unpacked[0]#"$root"}
+unpacked_dirs=("$root"/tmp/brellnx-tarball/brellnx-*)
+unpacked=${unpacked_dirs[0]#"$root"}
 inside() { chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=/root "$@"; }
 
 inside /bin/sh -c "cd $unpacked && ./install.sh" >/dev/null || fail "install.sh fails on $release"

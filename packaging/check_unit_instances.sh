@@ -94,7 +94,7 @@ inputs_unchanged() {
 # Instance $1 wrote in directory $2 the screens that a plain run writes, readable by the board.
 wrote_screens() {
   for screen in scores.txt scores.ans; do
-    [ -f "$2/$screen" ] && [ ! -L "$2/$screen" ] || fail "$1 wrote no $2/$screen"
+    { [ -f "$2/$screen" ] && [ ! -L "$2/$screen" ]; } || fail "$1 wrote no $2/$screen"
     cmp -s "$work/plain/$screen" "$2/$screen" ||
       fail "$1 wrote $2/$screen other than a plain run writes it"
     [ "$(stat -c %a "$2/$screen")" = 644 ] ||
@@ -112,8 +112,8 @@ rm "$live/board/scores.txt"
 ln -s "$outside/scores.txt" "$live/board/scores.txt"
 start "$unit"
 [ "$rc" != 0 ] || fail "$unit wrote through $live/board/scores.txt to $outside/scores.txt"
-[ "$(systemctl show --property=Result --value "$unit")" = exit-code ] &&
-  [ "$(systemctl show --property=ExecMainStatus --value "$unit")" = 1 ] ||
+{ [ "$(systemctl show --property=Result --value "$unit")" = exit-code ] &&
+  [ "$(systemctl show --property=ExecMainStatus --value "$unit")" = 1 ]; } ||
   fail "$unit, refused $outside/scores.txt, did not end with status 1: $(ended "$unit")"
 cmp -s "$work/outside.txt" "$outside/scores.txt" || fail "$unit changed $outside/scores.txt"
 inputs_unchanged "$unit" "$live/board"

@@ -91,12 +91,12 @@ mounted=false
 # Ends the Wine servers of the builds' prefixes, which linger after their last program, and
 # takes disorderfs's view away; false if it stays.
 unmount() {
-  local prefix attempt
+  local prefix
   for prefix in "$again"/first/build/*/wine-prefix "$again"/plain/clone/build/*/wine-prefix; do
     [ ! -d "$prefix" ] || WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   done
   $mounted || return 0
-  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     fusermount -u "$shuffled" 2>/dev/null && mounted=false && return 0
     sleep 1
   done
@@ -152,6 +152,8 @@ compare() { # FILE (a path in both trees)
 build_without_tests() { # TREE LOG UMASK PRESET COMMAND...
   local tree=$1 log=$2 mask=$3 preset=$4
   shift 4
+  # The inner script's $1, $2 and $@ are its own arguments, expanded by that shell.
+  # shellcheck disable=SC2016
   (cd "$tree" && env "${with[@]}" bash -c 'umask "$1" && cmake --preset "$2" -DBRELLNX_TESTS=OFF &&
     make build PRESET="$2" && shift 2 && exec "$@"' bash "$mask" "$preset" "$@") >"$log" 2>&1 ||
     fail "$preset: the build in $tree failed:"$'\n'"$(tail -n 20 "$log")"
@@ -161,11 +163,12 @@ $compare_only || rm -rf dist
 made=()
 for entry in "${selected[@]}"; do
   read -r preset file command <<<"$entry"
+  read -ra command_words <<<"$command"
   file_started=$SECONDS
   if $compare_only; then
     echo "== preset $preset, in $first: a clean build without the tests, then $command"
     with=(TZ=UTC LC_ALL=C)
-    build_without_tests "$first" "$again/$preset.first.log" 022 "$preset" $command
+    build_without_tests "$first" "$again/$preset.first.log" 022 "$preset" "${command_words[@]}"
   else
     echo "== preset $preset: a clean build, its tests, then $command"
     rm -rf "build/$preset"
@@ -176,14 +179,14 @@ for entry in "${selected[@]}"; do
   file=build/$preset/${file//@VERSION@/$version}
   if ! $compare_only; then
     rm -f "$file"
-    $command || fail "${file##*/}: $command failed"
+    "${command_words[@]}" || fail "${file##*/}: $command failed"
   fi
   [ -f "$first/$file" ] || fail "${file##*/}: $command did not leave $first/$file"
 
   # Without the tests, which the first build ran (and which CPack would build one at a time).
   echo "== preset $preset again, in $tree: a clean build without the tests, then $command"
   with=(TZ=Pacific/Kiritimati LOCPATH="$again/locales" LC_ALL=tr_TR.UTF-8 TMPDIR="$scratch")
-  build_without_tests "$tree" "$again/$preset.log" 077 "$preset" $command
+  build_without_tests "$tree" "$again/$preset.log" 077 "$preset" "${command_words[@]}"
   compare "$file"
   echo "== ${file##*/}: the same bytes from both builds ($((SECONDS - file_started)) s)"
   made+=("$file")

@@ -114,4 +114,4 @@ if command -v wine >/dev/null; then
       fail "$screen does not end with @MORE@"
   done
 fi
-echo "windows archive: $dist/$name.zip ($(wc -c <"$dist/$name.zip") bytes), imports:" $imports
+echo "windows archive: $dist/$name.zip ($(wc -c <"$dist/$name.zip") bytes), imports: ${imports//$'\n'/ }"

@@ -5,14 +5,6 @@
 # brellnx.exe under Wine. Needs GoogleTest and BRELLNX_SOURCE_DIR.
 include(GoogleTest)
 
-# g++ 12 warns, at -O2 and above, of an overlapping copy inside std::string's insert, as
-# operator+ inlines it, which cannot happen (GCC bug 105651). The tests build many such
-# strings; the program is built with the warning on.
-set(brellnx_test_options)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  set(brellnx_test_options -Wno-restrict)
-endif()
-
 # `description` is the target's source in tests/support; the rest are compile definitions
 # that it needs (where the program is, and how to start it).
 function(brellnx_add_end_to_end_tests description)
@@ -38,7 +30,6 @@ function(brellnx_add_end_to_end_tests description)
   # src only for the names that the tests share with the program (SystemFailure).
   target_include_directories(brellnx_end_to_end PRIVATE ${tests} ${BRELLNX_SOURCE_DIR}/src)
   target_link_libraries(brellnx_end_to_end PRIVATE GTest::gtest GTest::gtest_main)
-  target_compile_options(brellnx_end_to_end PRIVATE ${brellnx_test_options})
   target_compile_definitions(brellnx_end_to_end PRIVATE
     BRELLNX_SOURCE_DIR="${BRELLNX_SOURCE_DIR}" ${ARGN})
   # The FUSE file system that the rows of real I/O faults mount is a program for this machine,

@@ -30,7 +30,6 @@ struct ScoreEntry {
 
 inline constexpr std::size_t kScoreLineCount = 48;
 inline constexpr std::size_t kEntryCount = 24;
-inline constexpr std::size_t kGameCount = 12;
 
 // Entries are numbered from 1 as on the screens; game g is entries 2g-1 and 2g.
 class ScoreBoard {

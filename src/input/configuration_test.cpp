@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/run_error.h"
-#include "platform/advice.h"
+#include "input/mending.h"
 #include "support/break_checks.h"
 #include "support/fake_file_system.h"
 

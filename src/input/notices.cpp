@@ -1,6 +1,6 @@
 #include "input/notices.h"
 
-#include "platform/advice.h"
+#include "input/mending.h"
 
 namespace brellnx {
 namespace {

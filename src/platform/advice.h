@@ -7,21 +7,25 @@
 namespace brellnx {
 
 // What this system's own tools and rules are, for the advice that ends a warning: the advice
-// must work when it is followed, in the terms of the system it is given on.
+// must work when it is followed, in the terms of the system it is given on. Which file needs
+// what is decided in input/mending.h; here are only the commands. Each takes `file`, a plain
+// name in the current directory that needs no quoting, and gives one whole command that can
+// be copied as it stands.
 
-// What an input file needs done to it.
-enum class Mending {
-  kCrLfLineEnds,     // every line end made CR LF, from LF alone or CR alone or CRs before LF
-  kFromUtf8,         // converted from UTF-8 to code page 437
-  kFromUtf8AndMark,  // the same, with the byte-order mark at its start removed first
-  kFromWindows1252,  // converted from Windows-1252 to code page 437
-};
+// Where the commands are typed, after "with this command": "" for the shell at hand, or
+// " in PowerShell, in the file's folder".
+std::string_view commandPlace();
 
-// How the sysop does `mending` to `file`, a plain name in the current directory that needs no
-// quoting, with this system's own tools, as the end of a sentence: "with this command: ..."
-// and the whole command, which can be copied as it stands. kCrLfLineEnds's command is safe to
-// repeat; the conversions are for a file that has not been converted yet.
-std::string mendingAdvice(Mending mending, std::string_view file);
+// Makes every line end of `file` CR LF, from LF alone or CR alone or CRs before LF; safe to
+// repeat.
+std::string crLfLineEndsCommand(std::string_view file);
+
+// The character sets that a file is converted from.
+enum class TextEncoding { kUtf8, kWindows1252 };
+
+// Converts `file` from `from` to code page 437 in place, once, leaving out the UTF-8 byte-order
+// mark at its start when `byteOrderMark`.
+std::string conversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file);
 
 // True when a backslash and a drive letter ("C:") are ordinary characters of a file's name
 // here, as on POSIX; false where they belong to a path's syntax, as on Windows.

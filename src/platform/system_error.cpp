@@ -4,10 +4,8 @@ namespace brellnx {
 
 RunError systemError(std::string_view operation, const std::string& path, std::string_view reason,
                      std::string_view purpose, std::string_view note) {
-  // Appended piece by piece: g++ 12 takes "text" + a temporary for an overlapping copy.
-  std::string message = "cannot ";
-  message.append(operation).append(" ").append(quoted(path)).append(purpose).append(": ");
-  message.append(reason);
+  std::string message = "cannot " + std::string(operation) + " " + quoted(path) +
+                        std::string(purpose) + ": " + std::string(reason);
   if (!note.empty()) message.append(" ").append(note);
   return RunError(message);
 }

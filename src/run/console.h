@@ -3,7 +3,7 @@
 
 #include "common/break_check.h"
 #include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "run/text_screen.h"
 
 namespace brellnx {
 

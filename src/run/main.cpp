@@ -11,10 +11,10 @@
 #include "platform/keyboard.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
-#include "platform/text_screen.h"
 #include "run/check.h"
 #include "run/command_line.h"
 #include "run/run.h"
+#include "run/text_screen.h"
 
 int main(int argc, char* argv[]) {
   using namespace brellnx;

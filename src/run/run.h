@@ -9,7 +9,7 @@
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "run/text_screen.h"
 
 namespace brellnx {
 

@@ -7,9 +7,7 @@
 
 #include "common/break_check.h"
 #include "common/run_error.h"
-#include "platform/system_error.h"
 #include "support/fake_file_system.h"
-#include "support/temp_dir.h"
 
 namespace brellnx {
 namespace {
@@ -192,76 +190,6 @@ TEST(BulletinWriter, RefusesEmptyPathsAndDosDeviceNamesWithAColon) {
       }
     }
   }
-}
-
-// The same writer on this machine's file system.
-class BulletinWriterOnDisk : public testing::Test {
- protected:
-  std::string at(const std::string& name) { return (dir_ / name).string(); }
-
-  test::ScopedTempDir dir_;
-  std::unique_ptr<FileSystem> files_ = makeFileSystem();
-};
-
-TEST_F(BulletinWriterOnDisk, ReplacesALongerFileExactly) {
-  test::writeFile(at("screen"), std::string(5000, 'o'));
-  BulletinWriter writer(*files_, at("screen"));
-  writer.writeLine("new");
-  writer.close();
-  EXPECT_EQ(test::readFile(at("screen")), "new\r\n");
-}
-
-// A check of the path says what opening it does. What stands in the way is named: the first
-// directory on the way that is missing, or a file where a directory should be.
-TEST_F(BulletinWriterOnDisk, FailuresNameThePathAndCreateNothing) {
-  std::filesystem::create_directory(at("dir"));
-  test::writeFile(at("plain"), "");
-  const auto cannotCreate = [&](const std::string& path, SystemFailure failure) {
-    return "cannot create '" + at(path) + "': " + systemReason(failure);
-  };
-  const auto missing = [&](const std::string& path, const std::string& directory) {
-    return cannotCreate(path, SystemFailure::kNoSuchDirectory) + " (there is no directory '" +
-           at(directory) + "')";
-  };
-  const std::string longName(256, 'n');
-  const struct {
-    std::string path;
-    std::string message;
-  } cases[] = {
-      {at("missing/screen"), missing("missing/screen", "missing")},
-      {at("missing/deeper/screen"), missing("missing/deeper/screen", "missing")},
-      {at("dir/missing/screen"), missing("dir/missing/screen", "dir/missing")},
-      {at("dir//missing//screen"), missing("dir//missing//screen", "dir//missing")},
-      {at("plain/screen"), cannotCreate("plain/screen", SystemFailure::kNotADirectory) + " ('" +
-                               at("plain") + "' is a file)"},
-      {at("plain/deeper/screen"),
-       cannotCreate("plain/deeper/screen", SystemFailure::kNotADirectory) + " ('" + at("plain") +
-           "' is a file)"},
-      {at(longName), cannotCreate(longName, SystemFailure::kNameTooLong)},
-      {at("dir"), "cannot open '" + at("dir") +
-                      "' for writing: " + systemReason(SystemFailure::kIsADirectory)},
-  };
-  for (const auto& c : cases) {
-    try {
-      BulletinWriter writer(*files_, c.path);
-      ADD_FAILURE() << c.path << " was opened";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.what(), c.message);
-    }
-    try {
-      checkScreenPath(*files_, c.path);
-      ADD_FAILURE() << c.path << " passed the check";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.what(), c.message) << "checked";
-    }
-  }
-  EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "plain"}));
-}
-
-TEST_F(BulletinWriterOnDisk, WritesToACharacterDevice) {
-  BulletinWriter writer(*files_, kNullDevice);
-  writer.writeLine(std::string(2000, 'x'));
-  EXPECT_NO_THROW(writer.close());
 }
 
 }  // namespace

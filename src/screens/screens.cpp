@@ -1,6 +1,7 @@
 #include "screens/screens.h"
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "common/maker.h"
@@ -11,27 +12,15 @@
 namespace brellnx {
 namespace {
 
-// One line from its pieces, appended in place: g++ 12 at -O3 misreads long chains of
-// operator+ as overlapping copies and warns.
-std::string joined(std::initializer_list<std::string_view> pieces) {
-  std::size_t size = 0;
-  for (const std::string_view piece : pieces) size += piece.size();
-  std::string line;
-  line.reserve(size);
-  for (const std::string_view piece : pieces) line.append(piece);
-  return line;
-}
-
 const std::string kRule(74, '\xCD');  // the double horizontal line of code page 437
-const std::string kTitle =
-    joined({std::string(30, ' '), "BrelLONIX Summary", std::string(27, ' ')});
-const std::string kCredit =
-    joined({"  Brellonix  (v 1.0)         By: Tarnel Soft          ", kMakerTelephone, " BBS"});
-constexpr std::string_view kPresents = "  Presents the...";
+const std::string kTitle = std::string(30, ' ') + "BrelLONIX Summary" + std::string(27, ' ');
+const std::string kCredit = std::string("  Brellonix  (v 1.0)         By: Tarnel Soft          ") +
+                            kMakerTelephone + " BBS";
+constexpr char kPresents[] = "  Presents the...";
 
-constexpr std::string_view kTeamColour = "\x1B[1;33m";
-constexpr std::string_view kScoreColour = "\x1B[1;37m";
-constexpr std::string_view kRuleColour = "\x1B[1;34m";
+constexpr char kTeamColour[] = "\x1B[1;33m";
+constexpr char kScoreColour[] = "\x1B[1;37m";
+constexpr char kRuleColour[] = "\x1B[1;34m";
 
 // Lines 7 to 17 of either screen: the four blocks with an empty line between them.
 template <typename GridLineText>
@@ -59,8 +48,9 @@ std::string monoGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const Score
 }
 
 void appendAnsiCell(std::string& line, const ScoreEntry& entry, std::string_view lead) {
-  for (const std::string_view piece : {kTeamColour, lead, entry.teamName.view(), kScoreColour,
-                                       std::string_view("  "), entry.score.view()}) {
+  for (const std::string_view piece :
+       {std::string_view(kTeamColour), lead, entry.teamName.view(), std::string_view(kScoreColour),
+        std::string_view("  "), entry.score.view()}) {
     line += piece;
   }
 }
@@ -75,7 +65,7 @@ std::string ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const Score
 }
 
 // The cursor to column 1 of `row`, then the one space that puts every line one column in.
-std::string rowStart(int row) { return joined({"\x1B[", std::to_string(row), "H "}); }
+std::string rowStart(int row) { return "\x1B[" + std::to_string(row) + "H "; }
 
 // A screen's path as brellnx.cfg holds it: the item and what it is, for a failure to name.
 struct ScreenPath {
@@ -115,11 +105,11 @@ void writeScreen(const ScreenPath& screen, const std::vector<std::string>& lines
 std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoard& board) {
   std::vector<std::string> lines;
   lines.reserve(21);
-  lines.push_back(joined({" ", config.boardName, kPresents}));
+  lines.push_back(" " + config.boardName + kPresents);
   lines.push_back(kRule);
   lines.push_back(kTitle);
   lines.push_back(kRule);
-  lines.push_back(joined({"  Scores from:  ", config.scoresFrom.view()}));
+  lines.push_back("  Scores from:  " + std::string(config.scoresFrom.view()));
   lines.emplace_back();
   appendGrid(lines, board, monoGridLine);
   lines.push_back(kRule);
@@ -132,20 +122,20 @@ std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoa
 std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board) {
   std::vector<std::string> lines;
   lines.reserve(21);
-  lines.push_back(
-      joined({"\x1B[40m\x1B[2J\x1B[1C\x1B[0;1;31m  ", config.boardName, "\x1B[1;32m", kPresents}));
-  lines.push_back(joined({rowStart(2), kRuleColour, kRule}));
-  lines.push_back(joined({rowStart(3), kScoreColour, kTitle}));
-  lines.push_back(joined({rowStart(4), kRuleColour, kRule}));
-  lines.push_back(
-      joined({rowStart(5), "\x1B[1;35m  Scores from: \x1B[0;36m ", config.scoresFrom.view()}));
+  lines.push_back("\x1B[40m\x1B[2J\x1B[1C\x1B[0;1;31m  " + config.boardName + "\x1B[1;32m" +
+                  kPresents);
+  lines.push_back(rowStart(2) + kRuleColour + kRule);
+  lines.push_back(rowStart(3) + kScoreColour + kTitle);
+  lines.push_back(rowStart(4) + kRuleColour + kRule);
+  lines.push_back(rowStart(5) + "\x1B[1;35m  Scores from: \x1B[0;36m " +
+                  std::string(config.scoresFrom.view()));
   lines.emplace_back();
   appendGrid(lines, board, ansiGridLine);
   // The empty line after block 4 only moves the cursor; the rule goes back to row 18.
   lines.emplace_back();
-  lines.push_back(joined({rowStart(18), kRuleColour, kRule}));
-  lines.push_back(joined({rowStart(19), "\x1B[0;37m", kCredit}));
-  lines.push_back(joined({rowStart(21), kScoreColour, "@MORE@"}));
+  lines.push_back(rowStart(18) + kRuleColour + kRule);
+  lines.push_back(rowStart(19) + "\x1B[0;37m" + kCredit);
+  lines.push_back(rowStart(21) + kScoreColour + "@MORE@");
   return lines;
 }
 

@@ -12,49 +12,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/run_error.h"
 #include "input/text_reader.h"
+#include "support/fake_file_system.h"
 
 namespace brellnx {
 namespace {
-
-// Hands out the file in blocks of at most `block` bytes, whatever the reader asks for.
-class BlockFileSystem : public FileSystem {
- public:
-  BlockFileSystem(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
-
-  std::unique_ptr<InputFile> openForReading(const std::string&) override {
-    return std::make_unique<File>(bytes_, block_);
-  }
-  std::unique_ptr<OutputFile> openForWriting(const std::string&) override { return nullptr; }
-  void checkWritable(const std::string&) override {}
-  bool sameFile(const std::string&, const std::string&) override { return false; }
-
- private:
-  class File : public InputFile {
-   public:
-    File(const std::string& bytes, std::size_t block) : bytes_(bytes), block_(block) {}
-    std::size_t read(std::span<char> into) override {
-      const std::size_t n = std::min({into.size(), block_, bytes_.size() - at_});
-      std::memcpy(into.data(), bytes_.data() + at_, n);
-      at_ += n;
-      return n;
-    }
-
-   private:
-    const std::string& bytes_;
-    std::size_t block_;
-    std::size_t at_ = 0;
-  };
-
-  std::string bytes_;
-  std::size_t block_;
-};
 
 struct Result {
   char op;
@@ -65,7 +31,9 @@ struct Result {
 };
 
 std::vector<Result> drive(const std::string& file, const std::string& ops, std::size_t block) {
-  BlockFileSystem files(file, block);
+  FakeFileSystem files;  // in memory: the fuzzer needs no disk
+  files.files["fuzz"] = {file};
+  files.readChunk = block;  // at most this many bytes per read, whatever the reader asks for
   TextReader reader(files, "fuzz");
   std::vector<Result> results;
   for (const char op : ops) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/run_error.h"
-#include "platform/text_screen.h"
 #include "run/console.h"
+#include "run/text_screen.h"
 
 namespace brellnx {
 namespace {

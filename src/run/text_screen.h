@@ -1,5 +1,5 @@
-#ifndef BRELLNX_PLATFORM_TEXT_SCREEN_H_
-#define BRELLNX_PLATFORM_TEXT_SCREEN_H_
+#ifndef BRELLNX_RUN_TEXT_SCREEN_H_
+#define BRELLNX_RUN_TEXT_SCREEN_H_
 
 #include <string_view>
 
@@ -39,7 +39,6 @@ class TextScreen {
   ScreenSize size() const { return size_; }
   int row() const { return row_; }
   int column() const { return column_; }
-  ColourPair colours() const { return colours_; }
 
  private:
   void nextRow();
@@ -54,4 +53,4 @@ class TextScreen {
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_PLATFORM_TEXT_SCREEN_H_
+#endif  // BRELLNX_RUN_TEXT_SCREEN_H_

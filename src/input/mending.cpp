@@ -1,0 +1,26 @@
+#include "input/mending.h"
+
+#include "platform/advice.h"
+
+namespace brellnx {
+
+std::string mendingAdvice(Mending mending, std::string_view file) {
+  std::string command;
+  switch (mending) {
+    case Mending::kCrLfLineEnds:
+      command = crLfLineEndsCommand(file);
+      break;
+    case Mending::kFromUtf8:
+      command = conversionCommand(TextEncoding::kUtf8, false, file);
+      break;
+    case Mending::kFromUtf8AndMark:
+      command = conversionCommand(TextEncoding::kUtf8, true, file);
+      break;
+    case Mending::kFromWindows1252:
+      command = conversionCommand(TextEncoding::kWindows1252, false, file);
+      break;
+  }
+  return "with this command" + std::string(commandPlace()) + ": " + command;
+}
+
+}  // namespace brellnx

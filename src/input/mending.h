@@ -1,0 +1,25 @@
+#ifndef BRELLNX_INPUT_MENDING_H_
+#define BRELLNX_INPUT_MENDING_H_
+
+#include <string>
+#include <string_view>
+
+namespace brellnx {
+
+// What an input file needs done to it.
+enum class Mending {
+  kCrLfLineEnds,     // every line end made CR LF, from LF alone or CR alone or CRs before LF
+  kFromUtf8,         // converted from UTF-8 to code page 437
+  kFromUtf8AndMark,  // the same, with the byte-order mark at its start removed first
+  kFromWindows1252,  // converted from Windows-1252 to code page 437
+};
+
+// How the sysop does `mending` to `file`, a plain name in the current directory that needs no
+// quoting, with this system's own tools, as the end of a sentence: "with this command: ..."
+// and the whole command, which can be copied as it stands. kCrLfLineEnds's command is safe to
+// repeat; the conversions are for a file that has not been converted yet.
+std::string mendingAdvice(Mending mending, std::string_view file);
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_INPUT_MENDING_H_

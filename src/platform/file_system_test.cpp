@@ -1,0 +1,106 @@
+// What every platform's file system promises (platform/file_system.h), on this machine's own:
+// the POSIX one on Linux, the Win32 one under Windows or Wine. What only one system has is in
+// posix/file_system_posix_test.cpp and win32/file_system_win32_test.cpp.
+
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/run_error.h"
+#include "platform/system_error.h"
+#include "support/temp_dir.h"
+
+namespace brellnx {
+namespace {
+
+class FileSystemContract : public testing::Test {
+ protected:
+  std::string at(const std::string& name) { return (dir_ / name).string(); }
+
+  test::ScopedTempDir dir_;
+  std::unique_ptr<FileSystem> files_ = makeFileSystem();
+};
+
+// Opening for writing leaves the old bytes until the file is cut, so a screen is lost only
+// once there is a new one to take its place.
+TEST_F(FileSystemContract, AnOpenFileKeepsItsBytesUntilItIsCut) {
+  test::writeFile(at("screen"), "abcdef");
+  {
+    const auto file = files_->openForWriting(at("screen"));
+    ASSERT_TRUE(file->canBeCut());
+    file->write("XY");
+    file->close();
+  }
+  EXPECT_EQ(test::readFile(at("screen")), "XYcdef") << "written over, not cut";
+}
+
+TEST_F(FileSystemContract, ReplacesALongerFileExactly) {
+  test::writeFile(at("screen"), std::string(5000, 'o'));
+  const auto file = files_->openForWriting(at("screen"));
+  file->cutHere();
+  file->write("new\r\n");
+  file->close();
+  EXPECT_EQ(test::readFile(at("screen")), "new\r\n");
+}
+
+// A check of the path says what opening it does. What stands in the way is named: the first
+// directory on the way that is missing, or a file where a directory should be.
+TEST_F(FileSystemContract, FailuresNameThePathAndCreateNothing) {
+  std::filesystem::create_directory(at("dir"));
+  test::writeFile(at("plain"), "");
+  const auto cannotCreate = [&](const std::string& path, SystemFailure failure) {
+    return "cannot create '" + at(path) + "': " + systemReason(failure);
+  };
+  const auto missing = [&](const std::string& path, const std::string& directory) {
+    return cannotCreate(path, SystemFailure::kNoSuchDirectory) + " (there is no directory '" +
+           at(directory) + "')";
+  };
+  const std::string longName(256, 'n');
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {at("missing/screen"), missing("missing/screen", "missing")},
+      {at("missing/deeper/screen"), missing("missing/deeper/screen", "missing")},
+      {at("dir/missing/screen"), missing("dir/missing/screen", "dir/missing")},
+      {at("dir//missing//screen"), missing("dir//missing//screen", "dir//missing")},
+      {at("plain/screen"), cannotCreate("plain/screen", SystemFailure::kNotADirectory) + " ('" +
+                               at("plain") + "' is a file)"},
+      {at("plain/deeper/screen"),
+       cannotCreate("plain/deeper/screen", SystemFailure::kNotADirectory) + " ('" + at("plain") +
+           "' is a file)"},
+      {at(longName), cannotCreate(longName, SystemFailure::kNameTooLong)},
+      {at("dir"), "cannot open '" + at("dir") +
+                      "' for writing: " + systemReason(SystemFailure::kIsADirectory)},
+  };
+  for (const auto& c : cases) {
+    try {
+      files_->openForWriting(c.path);
+      ADD_FAILURE() << c.path << " was opened";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+    try {
+      files_->checkWritable(c.path);
+      ADD_FAILURE() << c.path << " passed the check";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.what(), c.message) << "checked";
+    }
+  }
+  EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "plain"}));
+}
+
+TEST_F(FileSystemContract, WritesToACharacterDevice) {
+  const auto file = files_->openForWriting(kNullDevice);
+  EXPECT_FALSE(file->canBeCut()) << "a device has no length to cut";
+  file->write(std::string(2000, 'x') + "\r\n");
+  EXPECT_NO_THROW(file->close());
+}
+
+}  // namespace
+}  // namespace brellnx
