@@ -144,10 +144,10 @@ echo "systemd units: $own, with a drop-in's User=, wrote scores.txt and scores.a
 # that a save there comes after the run read brellnx.dat and before the service ends. Beside
 # it, a copy of the path unit that brings no timer shows what the pairing mends.
 period=3
-tail=2
+slow=2
 # The screens must show the last save within one period after it, and the run it starts: a
 # generous bound, as a timer may be late on a busy machine.
-bound=$((period + tail + 5))
+bound=$((period + slow + 5))
 prefix=${template%@.service}
 for kind in path timer; do
   placed+=("/run/systemd/system/$prefix@.$kind")
@@ -184,7 +184,7 @@ alone=$(instance "$live/alone")
 for service in "$paired" "$alone"; do
   placed+=("/run/systemd/system/$service.d")
   mkdir "/run/systemd/system/$service.d"
-  printf '[Service]\nExecStartPost=sleep %s\n' "$tail" >"/run/systemd/system/$service.d/slow.conf"
+  printf '[Service]\nExecStartPost=sleep %s\n' "$slow" >"/run/systemd/system/$service.d/slow.conf"
 done
 paired_path=${paired%.service}.path
 alone_path=$prefix-alone@${alone#"$prefix"@}
@@ -237,7 +237,7 @@ echo "systemd units: $paired_path, with the timer it starts (a period of $period
 # By now the path unit alone would have shown the last save, had it not missed it.
 until=$((SECONDS + bound))
 until [ "$(systemctl is-active "$alone")" != activating ] &&
-  awk -v from="$saved" -v to="$EPOCHREALTIME" -v p="$period" -v t="$tail" \
+  awk -v from="$saved" -v to="$EPOCHREALTIME" -v p="$period" -v t="$slow" \
     'BEGIN { exit !(to - from > p + t) }'; do
   [ "$SECONDS" -lt "$until" ] || fail "$alone did not end within $bound seconds"
   sleep 0.1
