@@ -4,7 +4,8 @@
 # rate at most 1.5 in `systemd-analyze security`. The install goes to a real prefix of its own,
 # so that the service's ExecStart names a program that exists there. Then real instances run
 # where systemd starts units (packaging/check_unit_instances.sh), and where systemd is not
-# running here, in a container that boots it (packaging/check_units_nspawn.sh).
+# running here, in a container that boots it (packaging/check_units_nspawn.sh): the service,
+# and the path unit with the timer it starts, which must write a save made during a run.
 # Usage: packaging/check_units.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
