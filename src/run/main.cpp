@@ -9,11 +9,13 @@
 #include "platform/file_system.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/run_lock.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "run/check.h"
 #include "run/command_line.h"
+#include "run/one_run_at_a_time.h"
 #include "run/run.h"
 
 int main(int argc, char* argv[]) {
@@ -51,9 +53,19 @@ int main(int argc, char* argv[]) {
     if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
     return exitStatus(outcome);
   }
+  SignalBreakCheck breaks;
+  // One run at a time in a board directory, before the banner: a run that waits for another
+  // leaves the console alone and says so on standard error. The lock is held until main
+  // returns or the process ends: the one thing that stays open beside the run's one file.
+  const auto directoryLock = makeRunLock();
+  TurnServices turn{*directoryLock, *directory, breaks, systemWaitClock(), writeStandardError};
+  if (const RunOutcome waited = takeTheBoardDirectory(turn); waited != RunOutcome::kComplete) {
+    if (waited == RunOutcome::kBroken) endByStop(pendingStop());
+    return exitStatus(waited);
+  }
+
   const auto terminal = openTerminal();
   const auto keyboard = openKeyboard();
-  SignalBreakCheck breaks;
   TextScreen screen(*terminal);
   RunServices services{
       *files, *directory, breaks, screen, *keyboard, writeStandardError, writeStandardError};
