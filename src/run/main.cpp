@@ -53,12 +53,14 @@ int main(int argc, char* argv[]) {
     if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
     return exitStatus(outcome);
   }
-  SignalBreakCheck breaks;
-  // One run at a time in a board directory, before the banner: a run that waits for another
-  // leaves the console alone and says so on standard error. The lock is held until main
-  // returns or the process ends: the one thing that stays open beside the run's one file.
+  // One run at a time in a board directory, taken before the banner: a run that waits for
+  // another leaves the console alone and says so on standard error. The directory's handle
+  // stays open for the run's whole length, until main returns or the process ends, so that two
+  // runs never mix their screens: the one departure from the rule that one file is open at a
+  // time.
   const auto directoryLock = makeRunLock();
-  TurnServices turn{*directoryLock, *directory, breaks, systemWaitClock(), writeStandardError};
+  SignalBreakCheck waitBreaks;
+  TurnServices turn{*directoryLock, *directory, waitBreaks, systemWaitClock(), writeStandardError};
   if (const RunOutcome waited = takeTheBoardDirectory(turn); waited != RunOutcome::kComplete) {
     if (waited == RunOutcome::kBroken) endByStop(pendingStop());
     return exitStatus(waited);
@@ -66,6 +68,7 @@ int main(int argc, char* argv[]) {
 
   const auto terminal = openTerminal();
   const auto keyboard = openKeyboard();
+  SignalBreakCheck breaks;
   TextScreen screen(*terminal);
   RunServices services{
       *files, *directory, breaks, screen, *keyboard, writeStandardError, writeStandardError};
