@@ -51,10 +51,10 @@ std::string gaveUpLine(const ScopedTempDir& dir, const HeldRunLock& held) {
                                        dir.path()));
 }
 
-// Waits until the file at `path` holds `text`, for at most `seconds`.
+// Waits until there is a file at `path` that holds `text`, for at most `seconds`.
 bool waitForText(const fs::path& path, const std::string& text, double seconds = 20) {
   const auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (readFile(path).find(text) == std::string::npos) {
+  while (!fs::exists(path) || readFile(path).find(text) == std::string::npos) {
     if (steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -167,6 +167,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopWhileWaiting, testing::Values(SIGINT, SIGT
                          [](const testing::TestParamInfo<int>& row) {
                            return std::string(sigabbrev_np(row.param));
                          });
+
+// The operator's break at the console or terminal, where every target has one.
+TEST(RunLock, ABreakAtTheConsoleEndsTheWaitAtOnce) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir, capture;
+  makeBoard(dir);
+  const std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  const fs::path err = capture / "err";
+  PaneRun run;
+  run.redirect = " 2>" + shellQuote(err.string());
+  TmuxPane pane(80, 25, dir.path(), brellnxInAPane(run));
+  ASSERT_TRUE(waitForText(err, waitingLine(dir, *held))) << readFile(err);
+  pane.sendKeys("C-c");
+  EXPECT_TRUE(waitForText(dir / "status", target().paneStatus(Ending::kBreak), 5))
+      << "the break did not end the wait";
+  EXPECT_EQ(readFile(err), waitingLine(dir, *held));
+  expectScreensOfTheRunInProgress(dir, "after the break");
+}
 
 TEST(RunLock, CheckNeitherTakesTheLockNorWaitsForIt) {
   ScopedTempDir dir;
