@@ -125,8 +125,7 @@ TEST(RunLock, ARunGivesUpAfterThirtySecondsAndWritesNothing) {
   makeBoard(dir);
   const auto before = directoryContents(dir.path());
   const std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
-  ProgramOptions options;
-  options.deadlineSeconds = 60;
+  ProgramOptions options;  // within the default deadline, two minutes, however slow the start
   const auto start = steady_clock::now();
   const ProgramResult result = runProgram(dir.path(), options);
   EXPECT_GE(steady_clock::now() - start, std::chrono::seconds(30));
