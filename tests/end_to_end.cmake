@@ -17,6 +17,7 @@ function(brellnx_add_end_to_end_tests description)
     ${tests}/fault_matrix_test.cpp
     ${tests}/hostile_input_test.cpp
     ${tests}/names_test.cpp
+    ${tests}/run_lock_test.cpp
     ${tests}/stops_test.cpp
     ${tests}/terminal_test.cpp
     ${tests}/warnings_test.cpp

@@ -9,10 +9,12 @@
 #include "platform/file_system.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/run_lock.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "run/check.h"
 #include "run/command_line.h"
+#include "run/one_run_at_a_time.h"
 #include "run/run.h"
 #include "run/text_screen.h"
 
@@ -51,6 +53,19 @@ int main(int argc, char* argv[]) {
     if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
     return exitStatus(outcome);
   }
+  // One run at a time in a board directory, taken before the banner: a run that waits for
+  // another leaves the console alone and says so on standard error. The directory's handle
+  // stays open for the run's whole length, until main returns or the process ends, so that two
+  // runs never mix their screens: the one departure from the rule that one file is open at a
+  // time.
+  const auto directoryLock = makeRunLock();
+  SignalBreakCheck waitBreaks;
+  TurnServices turn{*directoryLock, *directory, waitBreaks, systemWaitClock(), writeStandardError};
+  if (const RunOutcome waited = takeTheBoardDirectory(turn); waited != RunOutcome::kComplete) {
+    if (waited == RunOutcome::kBroken) endByStop(pendingStop());
+    return exitStatus(waited);
+  }
+
   const auto terminal = openTerminal();
   const auto keyboard = openKeyboard();
   SignalBreakCheck breaks;

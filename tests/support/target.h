@@ -41,6 +41,8 @@ enum class Feature {
                             // (\\.\pipe\NAME), and a break ends a write that waits in it
   kLocaleCharacterSet,      // the locale (LC_ALL, LC_CTYPE, LANG) names the character set
                             // that --check shows the screen in
+  kShellScripts,            // README.md's shell script for a board's event runs here, in sh
+                            // with flock(1)
 };
 
 // What a warning tells the sysop to do to an input file.
@@ -73,6 +75,16 @@ class UnreadPipe {
   virtual bool waitUntilAWriteWaits() const = 0;
   // Ends the server, and returns what it was sent and still holds.
   virtual std::string received() = 0;
+};
+
+// The lock by which a run has its board directory to itself, held by the tests as the run in
+// progress would hold it, until it is dropped.
+class HeldRunLock {
+ public:
+  virtual ~HeldRunLock() = default;
+  // How a run that waits for it names its holder, after the directory: " (process 4242)", or
+  // nothing where the system does not tell.
+  virtual std::string holderShown() const = 0;
 };
 
 // The platform that the end-to-end tests run brellnx on, where platforms differ: how to start
@@ -132,6 +144,9 @@ class Target {
   // Serves an UnreadPipe from another program, started in `dir`, until the returned object is
   // dropped. Needs Feature::kWindowsNamedPipes.
   virtual std::shared_ptr<UnreadPipe> serveUnreadPipe(const std::string& dir) const = 0;
+  // Holds the run lock of directory `dir`, taken by another spelling of its name than a run
+  // in it uses (in capitals on Windows), until the returned object is dropped.
+  virtual std::shared_ptr<HeldRunLock> holdRunLock(const std::string& dir) const = 0;
 };
 
 // The SGR code of PC colour `colour` as a foreground: ECMA-48 numbers blue as 4 and red as 1,

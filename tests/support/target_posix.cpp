@@ -1,15 +1,19 @@
 // The end-to-end tests' target when brellnx is a POSIX program: run here, or under the
 // emulator of a cross build (qemu-user), with the C library's own words for its failures.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "support/program.h"
 #include "support/target.h"
@@ -49,6 +53,31 @@ const char* program() {
   const char* named = std::getenv("BRELLNX_TEST_PROGRAM");
   return named != nullptr && *named != '\0' ? named : BRELLNX_BINARY;
 }
+
+// An flock on the directory, as a run holds it, through `dir` + "/.": any spelling of the
+// directory leads to its one inode. Linux names its holder, this process, in /proc/locks.
+class PosixRunLock : public HeldRunLock {
+ public:
+  explicit PosixRunLock(const std::string& dir)
+      : fd_(open((dir + "/.").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const std::string why = std::strerror(errno);
+      if (fd_ >= 0) close(fd_);
+      throw std::runtime_error("cannot lock " + dir + ": " + why);
+    }
+  }
+  ~PosixRunLock() override { close(fd_); }
+  PosixRunLock(const PosixRunLock&) = delete;
+  PosixRunLock& operator=(const PosixRunLock&) = delete;
+
+  std::string holderShown() const override {
+    return std::filesystem::exists("/proc/locks") ? " (process " + std::to_string(getpid()) + ")"
+                                                  : "";
+  }
+
+ private:
+  int fd_;
+};
 
 class PosixTarget : public Target {
  public:
@@ -156,6 +185,9 @@ class PosixTarget : public Target {
         return std::system("command -v sed iconv > /dev/null") == 0
                    ? ""
                    : "sed or iconv is not installed here";
+      case Feature::kShellScripts:
+        return std::system("command -v flock > /dev/null") == 0 ? ""
+                                                                : "flock is not installed here";
       default:
         return "";
     }
@@ -183,6 +215,9 @@ class PosixTarget : public Target {
     return nullptr;
   }
   std::shared_ptr<UnreadPipe> serveUnreadPipe(const std::string&) const override { return nullptr; }
+  std::shared_ptr<HeldRunLock> holdRunLock(const std::string& dir) const override {
+    return std::make_shared<PosixRunLock>(dir);
+  }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -82,6 +83,47 @@ class HelperPipe : public UnreadPipe {
 
   std::string name_;
   fs::path ready_, waiting_, received_;
+  pid_t pid_ = 0;
+};
+
+// The helper's hold of the run lock of a directory, taken in it as a run there takes it, by
+// the directory's name in capitals. Its file, in a directory of its own, tells that it holds it.
+class HelperRunLock : public HeldRunLock {
+ public:
+  HelperRunLock(const std::string& dir, const std::string& spelling) : held_(ready_ / "held") {
+    const std::string ready = nativePathOf(held_.string());
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(BRELLNX_WINE_SCRIPT, BRELLNX_WINE_SCRIPT, BRELLNX_WINE_PREFIX, BRELLNX_WINE_HELPER,
+            "runlock", spelling.c_str(), ready.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (!waitForFile(held_)) {
+      end();
+      throw std::runtime_error("the helper did not take the run lock of " + dir);
+    }
+  }
+  ~HelperRunLock() override { end(); }
+
+  // A mutex does not tell who owns it.
+  std::string holderShown() const override { return ""; }
+
+  // Wine shows the build machine's root as drive Z:.
+  static std::string nativePathOf(const std::string& path) {
+    std::string native = "Z:" + path;
+    for (char& c : native) c = c == '/' ? '\\' : c;
+    return native;
+  }
+
+ private:
+  void end() {
+    if (pid_ <= 0) return;
+    fs::remove(held_);
+    waitpid(std::exchange(pid_, 0), nullptr, 0);
+  }
+
+  ScopedTempDir ready_;
+  fs::path held_;
   pid_t pid_ = 0;
 };
 
@@ -227,6 +269,8 @@ class WindowsTarget : public Target {
       case Feature::kShellRemedies:
         return "the commands that warnings advise on Windows are PowerShell's, which does not "
                "run here";
+      case Feature::kShellScripts:
+        return "README.md's shell script is for a POSIX shell; its batch file is Windows' own";
       case Feature::kLocaleCharacterSet:
         return "Windows shows --check's screen in the console's code page, which no locale "
                "variable sets";
@@ -235,11 +279,8 @@ class WindowsTarget : public Target {
     }
   }
 
-  // Wine shows the build machine's root as drive Z:.
   std::string nativePath(const std::string& path) const override {
-    std::string native = "Z:" + path;
-    for (char& c : native) c = c == '/' ? '\\' : c;
-    return native;
+    return HelperRunLock::nativePathOf(path);
   }
 
   std::vector<std::string> delayingTheDataFile() const override { return {}; }
@@ -288,6 +329,12 @@ class WindowsTarget : public Target {
 
   std::shared_ptr<UnreadPipe> serveUnreadPipe(const std::string& dir) const override {
     return std::make_shared<HelperPipe>(dir);
+  }
+
+  std::shared_ptr<HeldRunLock> holdRunLock(const std::string& dir) const override {
+    std::string capitals = nativePath(dir);
+    for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::make_shared<HelperRunLock>(dir, capitals);
   }
 };
 

@@ -8,6 +8,9 @@
 //                                         is there and WAITING once a write waits in it;
 //                                         once READY is removed, writes what it was sent
 //                                         into RECEIVED and ends
+//   wine_helper runlock DIR READY         takes the run lock of directory DIR as a run in
+//                                         it takes it, and makes READY; lets go once READY
+//                                         is removed
 //   wine_helper status FILE PROGRAM ...   runs PROGRAM on this console, writes its exit
 //                                         status into FILE as Windows gives it (Wine hands
 //                                         on only the low byte to Linux), then keeps the
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/run_lock.h"
 #include "platform/system_error.h"
 #include "platform/win32/win32_io.h"
 
@@ -59,6 +63,16 @@ int hold(const char* path, const char* ready) {
   const OwnedHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return 2;
+  makeFile(ready);
+  while (exists(ready)) Sleep(20);
+  return 0;
+}
+
+// The run's own lock, so that its name is the one a run makes of the directory.
+int holdRunLock(const char* dir, const char* ready) {
+  if (!SetCurrentDirectoryW(widePath(dir).c_str())) return 2;
+  const auto lock = makeRunLock();
+  if (lock->tryLock().result != LockTry::Result::kTaken) return 2;
   makeFile(ready);
   while (exists(ready)) Sleep(20);
   return 0;
@@ -157,13 +171,14 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "reasons" && argc == 2) return brellnx::printReasons();
   if (mode == "hold" && argc == 4) return brellnx::hold(argv[2], argv[3]);
+  if (mode == "runlock" && argc == 4) return brellnx::holdRunLock(argv[2], argv[3]);
   if (mode == "pipe" && argc == 6) {
     return brellnx::servePipe(argv[2], argv[3], argv[4], argv[5]);
   }
   if (mode == "status" && argc >= 4) return brellnx::runForStatus(argv[2], argc - 3, argv + 3);
   std::fputs(
-      "usage: wine_helper reasons | hold PATH READY | pipe NAME READY WAITING RECEIVED | status "
-      "FILE PROGRAM ...\n",
+      "usage: wine_helper reasons | hold PATH READY | pipe NAME READY WAITING RECEIVED | runlock "
+      "DIR READY | status FILE PROGRAM ...\n",
       stderr);
   return 2;
 }

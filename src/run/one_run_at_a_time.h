@@ -1,0 +1,55 @@
+#ifndef BRELLNX_RUN_ONE_RUN_AT_A_TIME_H_
+#define BRELLNX_RUN_ONE_RUN_AT_A_TIME_H_
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+#include "common/break_check.h"
+#include "platform/current_directory.h"
+#include "platform/run_lock.h"
+#include "run/run.h"
+
+namespace brellnx {
+
+// How long a run waits for the run in progress before it says so, and before it gives up, so
+// that runs do not pile up behind one that is stuck; and how often it tries meanwhile, which
+// is also how soon a stop ends the wait.
+inline constexpr std::chrono::milliseconds kSayWaitingAfter{1000};
+inline constexpr std::chrono::seconds kGiveUpWaitingAfter{30};
+inline constexpr std::chrono::milliseconds kTryLockEvery{25};
+
+// The time that the wait reads and passes. Abstract so that a test can pass it at once.
+class WaitClock {
+ public:
+  virtual ~WaitClock() = default;
+  virtual std::chrono::steady_clock::time_point now() = 0;
+  virtual void sleepFor(std::chrono::milliseconds time) = 0;
+};
+
+// The steady clock, and a sleep of this thread.
+WaitClock& systemWaitClock();
+
+// What the wait for the board directory works with.
+struct TurnServices {
+  RunLock& lock;
+  // Named in what the wait says.
+  CurrentDirectory& directory;
+  BreakCheck& breaks;
+  WaitClock& clock;
+  // Takes each line, ending in a line feed, that the wait says: that it waits, a warning, the
+  // failure.
+  std::function<void(std::string_view line)> report;
+};
+
+// Takes the board directory's lock for this run, which holds it until `services.lock` is
+// dropped. While another run holds it, tries again every kTryLockEvery; says once, after
+// kSayWaitingAfter, that it waits and for which process; and fails after kGiveUpWaitingAfter,
+// saying that another run has held the directory that long. Where the directory cannot be
+// locked it warns once and the run goes on without the lock. kComplete when the run may go
+// on; kFailed once it gave up, its line said; kBroken for a stop, which ends the wait at once.
+RunOutcome takeTheBoardDirectory(TurnServices& services);
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_RUN_ONE_RUN_AT_A_TIME_H_

@@ -1,0 +1,151 @@
+#include "run/one_run_at_a_time.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/break_checks.h"
+#include "support/fake_current_directory.h"
+
+namespace brellnx {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Time that passes only by the wait's own sleeps; records the longest.
+class FakeClock : public WaitClock {
+ public:
+  std::chrono::steady_clock::duration elapsed{};
+  milliseconds longestSleep{0};
+
+  std::chrono::steady_clock::time_point now() override {
+    return std::chrono::steady_clock::time_point{} + elapsed;
+  }
+  void sleepFor(milliseconds time) override {
+    elapsed += time;
+    longestSleep = std::max(longestSleep, time);
+  }
+};
+
+// A lock that another run holds until the clock reaches `freeAt`, and that a process with
+// `pid` holds where one is given.
+class FakeLock : public RunLock {
+ public:
+  FakeLock(FakeClock& clock, std::chrono::steady_clock::duration freeAt,
+           std::optional<long long> pid, bool lockable)
+      : clock_(clock), freeAt_(freeAt), pid_(pid), lockable_(lockable) {}
+  int tries = 0;
+  bool taken = false;
+
+  LockTry tryLock() override {
+    ++tries;
+    if (!lockable_) return {LockTry::Result::kCannotLock, "Operation not supported"};
+    taken = clock_.elapsed >= freeAt_;
+    return {taken ? LockTry::Result::kTaken : LockTry::Result::kHeld, {}};
+  }
+  std::optional<long long> holder() override { return pid_; }
+
+ private:
+  FakeClock& clock_;
+  std::chrono::steady_clock::duration freeAt_;
+  std::optional<long long> pid_;
+  bool lockable_;
+};
+
+struct TurnRow {
+  const char* name;
+  milliseconds freeAt;  // when the run in progress lets the lock go
+  std::optional<long long> pid;
+  bool lockable;
+  RunOutcome outcome;
+  std::vector<std::string> lines;
+};
+void PrintTo(const TurnRow& row, std::ostream* out) { *out << row.name; }
+
+const TurnRow kTurns[] = {
+    {"FreeAtOnce", milliseconds(0), 77, true, RunOutcome::kComplete, {}},
+    {"FreeWithinASecondSaysNothing", milliseconds(975), 77, true, RunOutcome::kComplete, {}},
+    {"FreeAfterTwoSecondsSaysOnceThatItWaits",
+     milliseconds(2000),
+     77,
+     true,
+     RunOutcome::kComplete,
+     {"brellnx: waiting for the run in progress in '/srv/bbs/scores' (process 77) to end, for at "
+      "most 30 seconds\n"}},
+    {"AHolderThatTheSystemDoesNotTellIsNotNamed",
+     milliseconds(29975),
+     std::nullopt,
+     true,
+     RunOutcome::kComplete,
+     {"brellnx: waiting for the run in progress in '/srv/bbs/scores' to end, for at most 30 "
+      "seconds\n"}},
+    {"HeldJustPastThirtySecondsFails",
+     milliseconds(30025),
+     77,
+     true,
+     RunOutcome::kFailed,
+     {"brellnx: waiting for the run in progress in '/srv/bbs/scores' (process 77) to end, for at "
+      "most 30 seconds\n",
+      "brellnx: another run (process 77) has held the directory '/srv/bbs/scores' for 30 "
+      "seconds; this run gave up and wrote nothing\n"}},
+    {"ADirectoryThatCannotBeLockedIsWarnedOfOnce",
+     milliseconds(0),
+     std::nullopt,
+     false,
+     RunOutcome::kComplete,
+     {"brellnx: warning: cannot lock '/srv/bbs/scores' so that runs there take turns: Operation "
+      "not supported; this run goes on without the lock, and a run there at the same time can "
+      "mix its screens with this one's\n"}},
+};
+
+class Turns : public testing::TestWithParam<TurnRow> {};
+
+TEST_P(Turns, WaitForTheRunInProgressAsLongAsTheyMay) {
+  const TurnRow& row = GetParam();
+  FakeClock clock;
+  FakeLock lock(clock, row.freeAt, row.pid, row.lockable);
+  FakeCurrentDirectory directory;
+  directory.directoryName = "/srv/bbs/scores";
+  NoBreak breaks;
+  std::vector<std::string> lines;
+  TurnServices services{lock, directory, breaks, clock,
+                        [&](std::string_view line) { lines.emplace_back(line); }};
+  EXPECT_EQ(takeTheBoardDirectory(services), row.outcome) << row.name;
+  EXPECT_EQ(lines, row.lines) << row.name;
+  EXPECT_EQ(lock.taken, row.outcome == RunOutcome::kComplete && row.lockable) << row.name;
+  // Tried again at every slice, so that the lock is taken soon after it is let go, and no
+  // slice so long that a stop waits for it.
+  EXPECT_LE(clock.longestSleep, milliseconds(50)) << row.name;
+  if (row.outcome == RunOutcome::kFailed) {
+    EXPECT_GE(clock.elapsed, seconds(30)) << row.name;
+    EXPECT_LT(clock.elapsed, seconds(30) + milliseconds(50)) << row.name;
+  } else if (row.lockable) {
+    EXPECT_LT(clock.elapsed, row.freeAt + milliseconds(50)) << row.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Turns, testing::ValuesIn(kTurns),
+                         [](const testing::TestParamInfo<TurnRow>& row) { return row.param.name; });
+
+// A stop ends the wait at the next slice, whichever stop it is, and says nothing more.
+TEST(Turns, AStopEndsTheWaitAtOnce) {
+  for (const Stop stop : {Stop::kBreak, Stop::kTerminate, Stop::kHangUp}) {
+    FakeClock clock;
+    FakeLock lock(clock, seconds(60), 77, true);
+    FakeCurrentDirectory directory;
+    BreakAt breaks(50, stop);  // after 49 slices, over a second
+    std::vector<std::string> lines;
+    TurnServices services{lock, directory, breaks, clock,
+                          [&](std::string_view line) { lines.emplace_back(line); }};
+    EXPECT_EQ(takeTheBoardDirectory(services), RunOutcome::kBroken) << static_cast<int>(stop);
+    EXPECT_EQ(lock.tries, 50);
+    EXPECT_EQ(lines.size(), 1u) << "only that it waited";
+    EXPECT_FALSE(lock.taken);
+  }
+}
+
+}  // namespace
+}  // namespace brellnx

@@ -1,0 +1,264 @@
+// One run at a time in a board directory, over the real binary: the test holds the lock that a
+// run in progress holds, starts a run, and sees it wait, say so and then write whole screens;
+// give up after 30 seconds, writing nothing; end at once by a stop; and --check go on without
+// waiting. Last, README.md's script for a board's event, run twice at once beside a run by
+// hand, read from README.md itself.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/program.h"
+#include "support/screen_texts.h"
+#include "support/target.h"
+#include "support/tmux_pane.h"
+
+namespace brellnx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+const std::string kOtherMono = "the MONO screen of the run in progress\r\n";
+const std::string kOtherAnsi = "the ANSI screen of the run in progress\r\n";
+
+// `text`, whose lines end in "\n", as the target ends the lines of standard error.
+std::string withLineEnds(const std::string& text) {
+  std::string lines;
+  for (const char c : text) lines += c == '\n' ? target().lineEnd() : std::string(1, c);
+  return lines;
+}
+
+std::string waitingLine(const ScopedTempDir& dir, const HeldRunLock& held) {
+  return withLineEnds(withRunDirectory("brellnx: waiting for the run in progress in {dir}" +
+                                           held.holderShown() + " to end, for at most 30 seconds\n",
+                                       dir.path()));
+}
+
+std::string gaveUpLine(const ScopedTempDir& dir, const HeldRunLock& held) {
+  return withLineEnds(withRunDirectory("brellnx: another run" + held.holderShown() +
+                                           " has held the directory {dir} for 30 seconds; this "
+                                           "run gave up and wrote nothing\n",
+                                       dir.path()));
+}
+
+// Waits until there is a file at `path` that holds `text`, for at most `seconds`.
+bool waitForText(const fs::path& path, const std::string& text, double seconds = 20) {
+  const auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!fs::exists(path) || readFile(path).find(text) == std::string::npos) {
+    if (steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Standard error in a file that the test reads while the program runs.
+class ErrorFile {
+ public:
+  ErrorFile()
+      : path_(dir_ / "err"),
+        fd_(open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    if (fd_ < 0) throw std::runtime_error("cannot make " + path_.string());
+  }
+  ~ErrorFile() { close(fd_); }
+  ErrorFile(const ErrorFile&) = delete;
+  ErrorFile& operator=(const ErrorFile&) = delete;
+
+  int fd() const { return fd_; }
+  const fs::path& path() const { return path_; }
+  std::string text() const { return readFile(path_); }
+
+ private:
+  ScopedTempDir dir_;
+  fs::path path_;
+  int fd_;
+};
+
+// A board directory with the input files of "full", and the screens that the run in
+// progress has written so far.
+void makeBoard(const ScopedTempDir& dir) {
+  copyFixture("full", dir);
+  writeFile(dir / "scores.txt", kOtherMono);
+  writeFile(dir / "scores.ans", kOtherAnsi);
+}
+
+void expectScreensOfTheRunInProgress(const ScopedTempDir& dir, const std::string& when) {
+  EXPECT_EQ(readFile(dir / "scores.txt"), kOtherMono) << when;
+  EXPECT_EQ(readFile(dir / "scores.ans"), kOtherAnsi) << when;
+}
+
+TEST(RunLock, ARunWaitsForTheRunInProgressSaysSoAndThenWritesWholeScreens) {
+  ScopedTempDir dir;
+  makeBoard(dir);
+  std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  const std::string waiting = waitingLine(dir, *held);
+  ErrorFile err;
+  ProgramOptions options;
+  options.error = err.fd();
+  options.deadlineSeconds = 20;
+  const auto start = steady_clock::now();
+  options.whileRunning = [&](pid_t) {
+    EXPECT_TRUE(waitForText(err.path(), waiting)) << err.text();
+    EXPECT_GE(steady_clock::now() - start, std::chrono::seconds(1)) << "said before a second";
+    expectScreensOfTheRunInProgress(dir, "while it waited");
+    held.reset();
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << err.text();
+  EXPECT_EQ(err.text(), waiting) << "said once, and nothing more";
+  EXPECT_EQ(result.out, asLines(completeRunTexts())) << "the banner is drawn once it has its turn";
+  expectFixtureWritten("full", dir);
+}
+
+// The only row that takes as long as the wait's bound.
+TEST(RunLock, ARunGivesUpAfterThirtySecondsAndWritesNothing) {
+  ScopedTempDir dir;
+  makeBoard(dir);
+  const auto before = directoryContents(dir.path());
+  const std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  ProgramOptions options;  // within the default deadline, two minutes, however slow the start
+  const auto start = steady_clock::now();
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_GE(steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_FALSE(result.killedAtDeadline) << "the wait has no bound";
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, waitingLine(dir, *held) + gaveUpLine(dir, *held));
+  EXPECT_EQ(result.out, "") << "no banner";
+  EXPECT_EQ(directoryContents(dir.path()), before);
+}
+
+class StopWhileWaiting : public testing::TestWithParam<int> {};
+
+TEST_P(StopWhileWaiting, EndsTheRunAtOnceByThatSignal) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const int signal = GetParam();
+  ScopedTempDir dir;
+  makeBoard(dir);
+  const auto before = directoryContents(dir.path());
+  const std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  const std::string waiting = waitingLine(dir, *held);
+  ErrorFile err;
+  ProgramOptions options;
+  options.error = err.fd();
+  options.deadlineSeconds = 5;  // the wait would go on for 29 seconds more
+  options.whileRunning = [&](pid_t pid) {
+    EXPECT_TRUE(waitForText(err.path(), waiting)) << err.text();
+    kill(pid, signal);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "the stop did not end the wait";
+  EXPECT_EQ(result.signal, signal) << "status " << result.exitStatus;
+  EXPECT_EQ(err.text(), waiting);
+  EXPECT_EQ(result.out, "") << "nothing was drawn, so no break is shown";
+  EXPECT_EQ(directoryContents(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopWhileWaiting, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& row) {
+                           return std::string(sigabbrev_np(row.param));
+                         });
+
+// The operator's break at the console or terminal, where every target has one.
+TEST(RunLock, ABreakAtTheConsoleEndsTheWaitAtOnce) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir, capture;
+  makeBoard(dir);
+  const std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  const fs::path err = capture / "err";
+  PaneRun run;
+  run.redirect = " 2>" + shellQuote(err.string());
+  TmuxPane pane(80, 25, dir.path(), brellnxInAPane(run));
+  ASSERT_TRUE(waitForText(err, waitingLine(dir, *held))) << readFile(err);
+  pane.sendKeys("C-c");
+  EXPECT_TRUE(waitForText(dir / "status", target().paneStatus(Ending::kBreak), 5))
+      << "the break did not end the wait";
+  EXPECT_EQ(readFile(err), waitingLine(dir, *held));
+  expectScreensOfTheRunInProgress(dir, "after the break");
+}
+
+TEST(RunLock, CheckNeitherTakesTheLockNorWaitsForIt) {
+  ScopedTempDir dir;
+  makeBoard(dir);
+  const std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  ProgramOptions options;
+  options.arguments = {"--check"};
+  options.deadlineSeconds = 10;
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "--check waited for the lock";
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err.find("waiting"), std::string::npos) << result.err;
+  expectScreensOfTheRunInProgress(dir, "--check writes nothing");
+}
+
+// The shell script between README.md's markers, without the four spaces that make it a code
+// block there, with its directory and its brellnx replaced.
+std::string readmeScript(const fs::path& dir) {
+  std::ifstream readme(fs::path(BRELLNX_SOURCE_DIR) / "README.md");
+  std::string script;
+  bool inside = false;
+  for (std::string line; std::getline(readme, line) && line != "<!-- shell script ends -->";) {
+    if (inside && line.starts_with("    ")) script += line.substr(4) + "\n";
+    inside = inside || line == "<!-- shell script begins -->";
+  }
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"/srv/bbs/scores", shellQuote(dir.string())},
+        {"/usr/bin/brellnx", programCommandLine()}}) {
+    const std::size_t at = script.find(from);
+    if (at == std::string::npos) throw std::runtime_error("README.md's script lacks " + from);
+    script.replace(at, from.size(), to);
+  }
+  return script;
+}
+
+// A run by hand is in progress when the board's event starts the script, and the event
+// starts it again while the first waits. The second waits for the whole of the first, so
+// that neither moves the other's new screens, half written, over the old ones; and neither
+// locks the directory itself, which would leave its own brellnx waiting.
+TEST(RunLock, TheReadmeScriptRunTwiceAtOnceTakesTurnsAndMovesWholeScreens) {
+  BRELLNX_SKIP_UNLESS(Feature::kShellScripts);
+  ScopedTempDir dir, scripts;
+  makeBoard(dir);
+  writeFile(dir / "brellnx.cfg", configWith("scores.txt.new", "scores.ans.new"));
+  writeFile(scripts / "event.sh", readmeScript(dir.path()));
+  std::shared_ptr<HeldRunLock> byHand = target().holdRunLock(dir.path().string());
+  const std::string waiting = waitingLine(dir, *byHand);
+  ErrorFile firstErr, secondErr;
+  ProgramOptions first, second;
+  first.program = second.program = {"/bin/sh", (scripts / "event.sh").string()};
+  first.error = firstErr.fd();
+  second.error = secondErr.fd();
+  ProgramResult secondResult;
+  second.whileRunning = [&](pid_t) {
+    // Time enough for the second's brellnx to say that it waits, had it started.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(secondErr.text(), "") << "the second script did not wait for the first";
+    byHand.reset();
+  };
+  first.whileRunning = [&](pid_t) {
+    EXPECT_TRUE(waitForText(firstErr.path(), waiting)) << firstErr.text();
+    secondResult = runProgram(dir.path(), second);
+  };
+  const ProgramResult firstResult = runProgram(dir.path(), first);
+  EXPECT_EQ(firstResult.exitStatus, 0) << firstErr.text();
+  EXPECT_EQ(secondResult.exitStatus, 0) << secondErr.text();
+  EXPECT_EQ(firstErr.text(), waiting);
+  EXPECT_EQ(secondErr.text(), "");
+  for (const char* screen : {"scores.txt", "scores.ans"}) {
+    EXPECT_EQ(readFile(dir / screen), readFile(goldenFixture("full") / screen)) << screen;
+  }
+  EXPECT_EQ(listDirectory(dir.path()),
+            (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "scores.ans", "scores.lock",
+                                      "scores.txt"}));
+}
+
+}  // namespace
+}  // namespace brellnx::test
