@@ -102,7 +102,10 @@ std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& pat
   enter("open-read " + path);
   calls.push_back("open-read " + path);
   const auto found = files.find(path);
-  if (found == files.end()) throw RunError("cannot open " + quoted(path) + ": No such file");
+  if (found == files.end()) {
+    throw RunError("cannot open " + quoted(path) + ": No such file",
+                   {"open", path, SystemFailure::kNoSuchFile, "No such file"});
+  }
   noteOpened();
   return std::make_unique<FakeInputFile>(*this, found->second.bytes);
 }

@@ -36,6 +36,10 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
   return "with this command: " + command;
 }
 
+std::string renameAdvice(std::string_view from, std::string_view to) {
+  return "with this command: mv " + std::string(from) + " " + std::string(to);
+}
+
 bool windowsPathsAreNames() { return true; }
 
 }  // namespace brellnx

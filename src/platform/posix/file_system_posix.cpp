@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
+#include "platform/posix/system_error_posix.h"
 #include "platform/system_error.h"
 
 namespace brellnx {
@@ -15,7 +16,7 @@ namespace {
 // The one place where errno becomes an error: "cannot open 'x' for writing: reason".
 [[noreturn]] void throwSystemError(const std::string& operation, const std::string& path, int error,
                                    const char* purpose = "") {
-  throw systemError(operation, path, strerror(error), purpose);
+  throw systemError(operation, path, strerror(error), failureOf(error), purpose);
 }
 
 constexpr char kForWriting[] = " for writing";
@@ -76,7 +77,7 @@ bool isNoFile(int error) { return error == ENOENT || error == ENOTDIR || error =
       return errno == ENOENT || errno == ENOTDIR ? OnTheWay::kMissing : OnTheWay::kUnknown;
     });
   }
-  throw systemError("create", path, strerror(error), "", note);
+  throw systemError("create", path, strerror(error), failureOf(error), "", note);
 }
 
 // Opening a FIFO waits for its other end, and a stalled network mount for the server.

@@ -42,6 +42,11 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
   return "with this command in PowerShell, in the file's folder: " + command;
 }
 
+// cmd's own command, in the folder where the sysop runs the program.
+std::string renameAdvice(std::string_view from, std::string_view to) {
+  return "with this command: ren " + std::string(from) + " " + std::string(to);
+}
+
 bool windowsPathsAreNames() { return false; }
 
 }  // namespace brellnx

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "platform/win32/interrupts_win32.h"
+#include "platform/win32/system_error_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
@@ -15,7 +16,7 @@ namespace {
 [[noreturn]] void throwSystemError(std::string_view operation, const std::string& path, DWORD error,
                                    std::string_view purpose = {}) {
   giveUpForAStop();
-  throw systemError(operation, path, windowsReason(error), purpose);
+  throw systemError(operation, path, windowsReason(error), failureOf(error), purpose);
 }
 
 constexpr char kForWriting[] = " for writing";
@@ -91,7 +92,7 @@ bool isMissingFile(const std::string& path) {
       return isMissing(GetLastError()) ? OnTheWay::kMissing : OnTheWay::kUnknown;
     });
   }
-  throw systemError("create", path, windowsReason(error), {}, note);
+  throw systemError("create", path, windowsReason(error), failureOf(error), {}, note);
 }
 
 // True when a name on `path` is longer than Windows' file systems take (255 characters on

@@ -1,15 +1,16 @@
-#include "platform/system_error.h"
+#include "common/system_error.h"
 
 namespace brellnx {
 
 RunError systemError(std::string_view operation, const std::string& path, std::string_view reason,
-                     std::string_view purpose, std::string_view note) {
+                     std::optional<SystemFailure> kind, std::string_view purpose,
+                     std::string_view note) {
   // Appended piece by piece: g++ 12 takes "text" + a temporary for an overlapping copy.
   std::string message = "cannot ";
   message.append(operation).append(" ").append(quoted(path)).append(purpose).append(": ");
   message.append(reason);
   if (!note.empty()) message.append(" ").append(note);
-  return RunError(message);
+  return RunError(message, {std::string(operation), path, kind, std::string(reason)});
 }
 
 // From the file's own directory up, each directory on the way until one is there: the last
