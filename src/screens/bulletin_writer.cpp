@@ -47,9 +47,9 @@ std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& pa
 
 }  // namespace
 
-void checkScreenPath(FileSystem& files, const std::string& path) {
+std::string checkScreenPath(FileSystem& files, const std::string& path) {
   refuseOwnFaults(path);
-  files.checkWritable(path);
+  return files.checkWritable(path);
 }
 
 BulletinWriter::BulletinWriter(FileSystem& files, const std::string& path)

@@ -32,7 +32,7 @@ class BlockFileSystem : public FileSystem {
     return std::make_unique<File>(bytes_, block_);
   }
   std::unique_ptr<OutputFile> openForWriting(const std::string&) override { return nullptr; }
-  void checkWritable(const std::string&) override {}
+  std::string checkWritable(const std::string&) override { return {}; }
   bool sameFile(const std::string&, const std::string&) override { return false; }
 
  private:

@@ -110,9 +110,10 @@ std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& pat
   return std::make_unique<FakeInputFile>(*this, found->second.bytes);
 }
 
-void FakeFileSystem::checkWritable(const std::string& path) {
+std::string FakeFileSystem::checkWritable(const std::string& path) {
   calls.push_back("check-write " + path);
   refuseMissing(path);
+  return {};
 }
 
 std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& path) {

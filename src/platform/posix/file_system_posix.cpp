@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/system_error_posix.h"
@@ -85,6 +86,64 @@ int openWaiting(const std::string& path, int flags, mode_t mode = 0) {
   return waitingCall([&] { return ::open(path.c_str(), flags, mode); });
 }
 
+// `path` without the separators that end it ("sub/" is "sub"); "/" stays.
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// What open with O_CREAT would fail with at `path`, where opening it found nothing (ENOENT),
+// asked without making anything; 0 where it would make the file. The directory that would
+// hold it must be there, and "sub/" can be no new file, which Linux refuses as a directory.
+int creationError(const std::string& path) {
+  const std::string created = whereCreated(path);
+  const std::string directory = directoryOf(withoutTrailingSlashes(created));
+  if (::access(directory.c_str(), F_OK) != 0) return errno;
+  if (created.ends_with('/')) return EISDIR;
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
+constexpr int kWriteFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+
+// How a screen file is opened: by the run, or by a check, which takes the same steps in a way
+// that changes nothing.
+enum class Opening { kRun, kCheck };
+
+// The one way a screen's path is opened. The file as it is, opened for writing only and never
+// cut here; where there is none, the file made there, as a shell's > makes it (through a
+// symbolic link to a missing file, that file). A check does not wait for a FIFO's reader,
+// closes what it opened, and asks whether a missing file could be made instead of making
+// it. Returns the descriptor (the run's) or -1 (a check's), and throws what the run would.
+// `note` takes what only the run can find.
+int openScreenFile(const std::string& path, Opening opening, std::string& note) {
+  const bool checking = opening == Opening::kCheck;
+  const int fd =
+      checking ? ::open(path.c_str(), kWriteFlags | O_NONBLOCK) : openWaiting(path, kWriteFlags);
+  if (fd >= 0) {
+    if (!checking) return fd;
+    ::close(fd);
+    return -1;
+  }
+  const int error = errno;
+  struct stat info;
+  if (checking && error == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+    note =
+        quoted(path) + " is a FIFO that nothing reads now; a run waits there until a reader comes";
+    return -1;
+  }
+  if (!isNoFile(error)) throwSystemError("open", path, error, kForWriting);
+  // A name too long, or a path past a file, fails the creation as it failed the open.
+  if (checking) {
+    const int refused = error == ENOENT ? creationError(path) : error;
+    if (refused != 0) throwCreateError(path, refused);
+    return -1;
+  }
+  const int created = openWaiting(path, kWriteFlags | O_CREAT, 0666);
+  if (created < 0) throwCreateError(path, errno);
+  return created;
+}
+
 // Owns a descriptor and closes it when dropped.
 class Descriptor {
  public:
@@ -161,25 +220,6 @@ class PosixOutputFile : public OutputFile {
   off_t written_ = 0;
 };
 
-// A screen whose path names the file that standard output already writes: it goes through
-// standard output's own open file, after what the console put there and in order with it.
-// A second opening would start at the file's beginning, and the cut would throw away what
-// was there.
-class StandardOutputFile : public OutputFile {
- public:
-  explicit StandardOutputFile(std::string path) : path_(std::move(path)) {}
-
-  bool canBeCut() const override { return false; }
-  void cutHere() override {}
-  void write(std::string_view bytes) override {
-    if (!writeAll(STDOUT_FILENO, bytes)) throwSystemError("write", path_, errno);
-  }
-  void close() override {}  // standard output stays open for the console's texts
-
- private:
-  std::string path_;
-};
-
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
@@ -190,12 +230,8 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
     if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
-    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
-    int fd = openWaiting(path, kFlags);
-    if (fd < 0 && !isNoFile(errno)) throwSystemError("open", path, errno, kForWriting);
-    // Made as a shell's > makes it: through a symbolic link to a missing file, that file.
-    if (fd < 0) fd = openWaiting(path, kFlags | O_CREAT, 0666);
-    if (fd < 0) throwCreateError(path, errno);
+    std::string note;
+    const int fd = openScreenFile(path, Opening::kRun, note);
     struct stat info;
     if (::fstat(fd, &info) != 0) {
       const int error = errno;
@@ -205,22 +241,10 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixOutputFile>(fd, path, S_ISREG(info.st_mode));
   }
 
-  void checkWritable(const std::string& path) override {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) throwSystemError("open", path, EISDIR, kForWriting);
-      if (::access(path.c_str(), W_OK) != 0) throwSystemError("open", path, errno, kForWriting);
-      return;
-    }
-    // What stops the look stops the run's first open (access refused to a directory on the
-    // way), or the creation that follows it.
-    if (const int error = errno; error != ENOENT) {
-      if (isNoFile(error)) throwCreateError(path, error);
-      throwSystemError("open", path, error, kForWriting);
-    }
-    if (::access(directoryOf(whereCreated(path)).c_str(), W_OK | X_OK) != 0) {
-      throwCreateError(path, errno);
-    }
+  std::string checkWritable(const std::string& path) override {
+    std::string note;
+    openScreenFile(path, Opening::kCheck, note);
+    return note;
   }
 
   // A device, a FIFO or a directory is never one file with anything: /dev/null twice keeps
@@ -261,6 +285,12 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::optional<FailedCall> writeToStandardOutput(std::string_view bytes) {
+  if (writeAll(STDOUT_FILENO, bytes)) return std::nullopt;
+  const int error = errno;
+  return FailedCall{"write", "", failureOf(error), strerror(error)};
+}
 
 std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
