@@ -330,6 +330,7 @@ TEST(InputNames, AnInputSavedWithAHiddenTxtExtensionIsNamedWithItsRename) {
 // The current directory's name, however long, is what a missing input's failure names: a
 // path longer than the 256 bytes first asked for.
 TEST(InputNames, AMissingInputNamesACurrentDirectoryOfAnyLength) {
+  BRELLNX_SKIP_UNLESS(Feature::kLongCurrentDirectory);
   ScopedTempDir dir;
   fs::path deep = dir.path();
   for (int level = 0; level < 6; ++level) deep /= std::string(60, static_cast<char>('a' + level));

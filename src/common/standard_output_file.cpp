@@ -5,7 +5,7 @@
 namespace brellnx {
 
 void StandardOutputFile::write(std::string_view bytes) {
-  if (const auto failed = writeToStandardOutput(bytes)) {
+  if (const auto failed = writeToStandardOutput(bytes, StreamForm::kBytes)) {
     throw systemError("write", path_, failed->reason, failed->kind);
   }
 }
@@ -17,7 +17,9 @@ RunError standardOutputError(const FailedCall& failed) {
 }
 
 void writeStandardOutputOrFail(std::string_view bytes) {
-  if (const auto failed = writeToStandardOutput(bytes)) throw standardOutputError(*failed);
+  if (const auto failed = writeToStandardOutput(bytes, StreamForm::kText)) {
+    throw standardOutputError(*failed);
+  }
 }
 
 }  // namespace brellnx

@@ -31,7 +31,7 @@ class StandardOutputFile : public OutputFile {
 // go: "cannot write to standard output: REASON".
 RunError standardOutputError(const FailedCall& failed);
 
-// Writes `bytes` to standard output, or throws standardOutputError.
+// Writes `bytes` to standard output as text, or throws standardOutputError.
 void writeStandardOutputOrFail(std::string_view bytes);
 
 }  // namespace brellnx

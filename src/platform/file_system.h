@@ -75,11 +75,14 @@ class FileSystem {
   virtual bool sameFile(const std::string& first, const std::string& second) = 0;
 };
 
-// Writes all of `bytes` to standard output's own open file, as a screen whose path names that
-// file is written (after what is already there, and in order with it). Returns what failed,
-// with the system's reason, or nullopt when all was written. A stop that ends a write that
-// waits ends the call.
-std::optional<FailedCall> writeToStandardOutput(std::string_view bytes);
+// How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end
+// lines as the system's text streams end them (CR LF on Windows), as the console's do.
+enum class StreamForm { kBytes, kText };
+
+// Writes all of `bytes` to standard output's own open file, after what is already there and
+// in order with it. Returns what failed, with the system's reason, or nullopt when all was
+// written. A stop that ends a write that waits ends the call.
+std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamForm form);
 
 // The real file system of this machine.
 std::unique_ptr<FileSystem> makeFileSystem();

@@ -41,6 +41,8 @@ enum class Feature {
                             // (\\.\pipe\NAME), and a break ends a write that waits in it
   kLocaleCharacterSet,      // the locale (LC_ALL, LC_CTYPE, LANG) names the character set
                             // that --check shows the screen in
+  kLongCurrentDirectory,    // brellnx can start in a current directory whose path is longer
+                            // than 260 characters
 };
 
 // What a warning tells the sysop to do to an input file.

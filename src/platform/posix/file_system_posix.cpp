@@ -286,7 +286,8 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
-std::optional<FailedCall> writeToStandardOutput(std::string_view bytes) {
+// Text is its bytes here.
+std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamForm) {
   if (writeAll(STDOUT_FILENO, bytes)) return std::nullopt;
   const int error = errno;
   return FailedCall{"write", "", failureOf(error), strerror(error)};

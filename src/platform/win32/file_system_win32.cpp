@@ -211,6 +211,11 @@ OwnedHandle openOrCreate(const std::string& path, Opening opening) {
     const DWORD error = GetLastError();
     const OwnedHandle opened(handle);
     if (!opened.valid() && error != ERROR_FILE_NOT_FOUND) throwCreateError(path, error);
+    // A missing name that ends in a separator ("new\") is no file to make: Windows refuses
+    // the name itself when it is created.
+    if (!opened.valid() && path.find_last_of("\\/") + 1 == path.size()) {
+      throwCreateError(path, ERROR_INVALID_NAME);
+    }
     return OwnedHandle(INVALID_HANDLE_VALUE);
   }
   if (handle == INVALID_HANDLE_VALUE) {
@@ -275,8 +280,9 @@ class Win32FileSystem : public FileSystem {
 
 }  // namespace
 
-std::optional<FailedCall> writeToStandardOutput(std::string_view bytes) {
-  if (writeAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return std::nullopt;
+std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamForm form) {
+  const std::string text = form == StreamForm::kText ? withCrLf(bytes) : std::string(bytes);
+  if (writeAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) return std::nullopt;
   const DWORD error = GetLastError();
   giveUpForAStop();
   return FailedCall{"write", "", failureOf(error), windowsReason(error)};
