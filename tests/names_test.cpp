@@ -327,6 +327,30 @@ TEST(InputNames, AnInputSavedWithAHiddenTxtExtensionIsNamedWithItsRename) {
   }
 }
 
+// A brellnx.cfg that is found and holds too few items fails for that, with no hint of a name
+// in other letters beside it: on a file system whose letter case does not count, the file in
+// capitals is the one that was read.
+TEST(InputNames, AShortConfigurationBesideOneInCapitalsGetsNoNamingHint) {
+  const bool caseCounts = !target().lacks(Feature::kCaseInsensitiveNames).empty();
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const std::string threeItems = "Board\r\nspare\r\nscores.txt\r\n";
+  if (caseCounts) {
+    fs::rename(dir / "brellnx.cfg", dir / "BRELLNX.CFG");
+    writeFile(dir / "brellnx.cfg", threeItems);
+  } else {
+    fs::remove(dir / "brellnx.cfg");
+    writeFile(dir / "BRELLNX.CFG", threeItems);
+  }
+  const std::string line =
+      "brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare item, the "
+      "MONO screen's path, the ANSI screen's path and the \"Scores from\" text" +
+      target().lineEnd();
+  const MissingInputSeen seen = missingInputLines(dir.path());
+  EXPECT_EQ(seen.run, line);
+  EXPECT_EQ(seen.check, line);
+}
+
 // The current directory's name, however long, is what a missing input's failure names: a
 // path longer than the 256 bytes first asked for.
 TEST(InputNames, AMissingInputNamesACurrentDirectoryOfAnyLength) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
@@ -44,20 +46,27 @@ std::string whereCreated(std::string path) {
   return path;
 }
 
-// Where a file made at `path` is: the directory that would hold it as the system resolves it
-// (links and ".." followed), with the file's own name; empty where that directory is missing
-// or the name is no file's ("sub/", "sub/..").
-std::string whereMade(const std::string& path) {
+// Where a file made at `path` is: the directory that would hold it, told by its identity (its
+// device and inode, whatever the names that lead there: links, "..", a bind mount), and the
+// file's own name.
+struct Place {
+  dev_t device = 0;
+  ino_t directory = 0;
+  std::string name;
+  bool operator==(const Place&) const = default;
+};
+
+// nullopt where that directory is missing or the name is no file's ("sub/", "sub/..").
+std::optional<Place> whereMade(const std::string& path) {
   const std::string created = whereCreated(path);
   const std::size_t slash = created.find_last_of('/');
   const std::string name = slash == std::string::npos ? created : created.substr(slash + 1);
-  char real[PATH_MAX];
+  struct stat directory;
   if (name.empty() || name == "." || name == ".." ||
-      ::realpath(directoryOf(created).c_str(), real) == nullptr) {
-    return {};
+      ::stat(directoryOf(created).c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode)) {
+    return std::nullopt;
   }
-  const std::string directory = real;
-  return directory + (directory == "/" ? "" : "/") + name;
+  return Place{directory.st_dev, directory.st_ino, name};
 }
 
 // True when opening a path failed with `error` because there is no file there: it is missing,
@@ -262,8 +271,8 @@ class PosixFileSystem : public FileSystem {
              a.st_ino == b.st_ino;
     }
     if (!firstMissing || !secondMissing) return false;
-    const std::string place = whereMade(first);
-    return !place.empty() && place == whereMade(second);
+    const std::optional<Place> place = whereMade(first);
+    return place && place == whereMade(second);
   }
 
  private:
