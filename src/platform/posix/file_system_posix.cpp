@@ -101,14 +101,19 @@ std::string withoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// What open with O_CREAT would fail with at `path`, where opening it found nothing (ENOENT),
-// asked without making anything; 0 where it would make the file. The directory that would
-// hold it must be there, and "sub/" can be no new file, which Linux refuses as a directory.
-int creationError(const std::string& path) {
+// What open with O_CREAT would fail with at `path`, where opening it without O_CREAT found no
+// file there (`openError`), asked without making anything; 0 where it would make the file. The
+// directory that would hold it must be there; "x/" can be no new file, which Linux refuses as
+// a directory, whatever "x" is; a name too long, or past a file, fails as it did; and the
+// directory must take a new name.
+int creationError(const std::string& path, int openError) {
   const std::string created = whereCreated(path);
   const std::string directory = directoryOf(withoutTrailingSlashes(created));
-  if (::access(directory.c_str(), F_OK) != 0) return errno;
+  struct stat info;
+  if (::stat(directory.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   if (created.ends_with('/')) return EISDIR;
+  if (openError != ENOENT) return openError;
   if (::access(directory.c_str(), W_OK | X_OK) != 0) return errno;
   return 0;
 }
@@ -142,10 +147,8 @@ int openScreenFile(const std::string& path, Opening opening, std::string& note) 
     return -1;
   }
   if (!isNoFile(error)) throwSystemError("open", path, error, kForWriting);
-  // A name too long, or a path past a file, fails the creation as it failed the open.
   if (checking) {
-    const int refused = error == ENOENT ? creationError(path) : error;
-    if (refused != 0) throwCreateError(path, refused);
+    if (const int refused = creationError(path, error)) throwCreateError(path, refused);
     return -1;
   }
   const int created = openWaiting(path, kWriteFlags | O_CREAT, 0666);
