@@ -61,7 +61,9 @@ struct StageServices {
 // The one pipeline, for a run and a check alike: begin, read brellnx.cfg, read brellnx.dat,
 // the inputs read, the MONO screen, the ANSI screen, end; each once, in this order, with a
 // look for a stop before each and after the last, and the warnings each stage noted reported
-// after it. Walked on a fresh RunState under the error trap, as trapped() says.
+// after it. Walked on a fresh RunState under the error trap: a RunError, running out of memory
+// or any other std::exception makes kFailed, with `why` saying what failed; a stop makes
+// kBroken, with `stop` saying which. Every file a stage opened is closed by then.
 RunOutcome walkStages(const StageServices& services, StageActions& actions, std::string& why,
                       Stop& stop);
 
