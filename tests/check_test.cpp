@@ -1,12 +1,19 @@
 // brellnx --check over the real binary on every target: it reads the inputs as a run does and
 // shows what a run would write, and writes nothing.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -327,6 +334,144 @@ TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
   EXPECT_EQ(shot.at(3, 1).fg, -1) << "no colour is set";
   EXPECT_TRUE(shot.cursorVisible);
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+}
+
+// The line that ends standard error: the failure line, where there is one.
+std::string lastLine(const std::string& err) {
+  const std::size_t end = err.find_last_not_of("\r\n");
+  if (end == std::string::npos) return "";
+  const std::size_t start = err.find_last_of('\n', end);
+  return err.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
+}
+
+// A place where a run fails, set up in `dir` by `arrange`, which returns why it cannot be made
+// here, or "".
+struct FailingPlace {
+  const char* label;
+  std::string monoPath;
+  std::function<std::string(const ScopedTempDir&, ProgramOptions&)> arrange = {};
+  std::function<void(const ScopedTempDir&)> undo = {};  // before the directory is removed
+};
+
+// What the directory holds: each regular file's bytes, and of anything else its name alone.
+std::map<std::string, std::string> held(const ScopedTempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : listDirectory(dir.path())) {
+    files[name] = fs::is_regular_file(dir / name) ? readFile(dir / name) : "(not a file)";
+  }
+  return files;
+}
+
+// --check in an environment where a run fails: it fails too, with the run's own failure line,
+// and changes nothing.
+void expectCheckFailsAsTheRunDoes(const FailingPlace& place) {
+  SCOPED_TRACE(place.label);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith(place.monoPath, "scores.ans"));
+  ProgramOptions options;
+  if (place.arrange) {
+    if (const std::string why = place.arrange(dir, options); !why.empty()) {
+      std::cout << "[ SKIPPED ROW ] " << place.label << ": " << why << "\n";
+      return;
+    }
+  }
+  const auto before = held(dir);
+  ProgramOptions checking = options;
+  checking.arguments = {"--check"};
+  const ProgramResult checked = runProgram(dir.path(), checking);
+  EXPECT_EQ(held(dir), before) << "--check changed the directory";
+  const ProgramResult run = runProgram(dir.path(), options);
+  if (place.undo) place.undo(dir);
+  EXPECT_EQ(run.exitStatus, 1) << "the run: " << run.err;
+  EXPECT_NE(lastLine(run.err), "");
+  EXPECT_EQ(checked.exitStatus, 1) << "--check: " << checked.err;
+  EXPECT_EQ(lastLine(checked.err), lastLine(run.err));
+}
+
+// Where a run fails for its screen path, its console or its standard output, --check fails
+// with the same line: it opens each screen as the run would, and writes its own output as the
+// run writes the console's.
+TEST(Check, FailsWithTheRunsLineWhereTheRunFails) {
+  const FailingPlace places[] = {
+      {"standard output a full device", "scores.txt",
+       [](const ScopedTempDir&, ProgramOptions& options) -> std::string {
+         options.output = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+         return options.output < 0 ? "there is no /dev/full here" : "";
+       }},
+      {"the MONO screen a socket", "board.socket",
+       [](const ScopedTempDir& dir, ProgramOptions&) -> std::string {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (dir / "board.socket").string();
+         if (path.size() >= sizeof address.sun_path) return "the socket's path is too long";
+         path.copy(address.sun_path, path.size());
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         ::close(fd);  // the socket file stays, with nobody listening
+         return bound ? "" : "cannot make a Unix socket here";
+       }},
+      {"the MONO screen an append-only file", "appended.txt",
+       [](const ScopedTempDir& dir, ProgramOptions&) -> std::string {
+         writeFile(dir / "appended.txt", "an older screen\r\n");
+         const std::string command =
+             "chattr +a " + shellQuote((dir / "appended.txt").string()) + " >/dev/null 2>&1";
+         return system(command.c_str()) == 0
+                    ? ""
+                    : "chattr +a is refused here (not root, or a file system without it)";
+       },
+       [](const ScopedTempDir& dir) {
+         const std::string command =
+             "chattr -a " + shellQuote((dir / "appended.txt").string()) + " >/dev/null 2>&1";
+         EXPECT_EQ(system(command.c_str()), 0);
+       }},
+      {"the MONO screen a new name ending in a slash", "newfile/"},
+      {"the MONO screen a new name ending in two slashes", "newfile//"},
+      {"the MONO screen in a missing directory, ending in a slash", "nowhere/newfile/"},
+  };
+  for (const FailingPlace& place : places) expectCheckFailsAsTheRunDoes(place);
+}
+
+// The FIFO that a run would write the MONO screen into has no reader yet: the run waits for
+// one, which may come later, so --check passes, and notes it.
+TEST(Check, NotesAFifoThatNothingReadsAndPasses) {
+  BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith("board.fifo", "scores.ans"));
+  ASSERT_EQ(mkfifo((dir / "board.fifo").c_str(), 0666), 0);
+  ProgramOptions options;
+  options.arguments = {"--check"};
+  options.deadlineSeconds = 5;
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "--check waited for a reader";
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, kFullNotes[0] + target().lineEnd() + kFullNotes[1] + target().lineEnd() +
+                            "brellnx: note: 'board.fifo' is a FIFO that nothing reads now; a run "
+                            "waits there until a reader comes" +
+                            target().lineEnd());
+}
+
+// In a terminal too small for the banner, --check fails as the run would there, with the same
+// line, though it draws nothing.
+TEST(Check, InATerminalTooSmallForTheBannerFailsAsTheRunDoes) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  std::string lines[2];
+  for (const bool checking : {true, false}) {
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    TmuxPane pane(40, 25, dir.path(),
+                  brellnxInAPane({.arguments = checking ? " --check" : "", .redirect = " 2>err"}));
+    ASSERT_TRUE(waitForFile(dir / "status", 20));
+    EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kFailed))
+        << (checking ? "--check" : "the run");
+    lines[checking] = lastLine(readFile(dir / "err"));
+    if (checking) {
+      EXPECT_EQ(pane.capture().text(2), "") << "--check draws nothing";
+    }
+  }
+  EXPECT_NE(lines[0].find("the banner needs at least"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1], lines[0]);
 }
 
 }  // namespace

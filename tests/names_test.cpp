@@ -76,9 +76,11 @@ std::string withoutNotes(const std::string& err) {
 
 // The run, and --check before it, which must agree and write nothing.
 void expectRunAndCheck(const ScopedTempDir& dir, const Outcome& outcome,
-                       const std::vector<std::string>& made) {
+                       const std::vector<std::string>& made,
+                       const std::vector<std::string>& environment = {}) {
   const auto before = snapshot(dir);
-  ProgramOptions check;
+  ProgramOptions check, run;
+  check.environment = run.environment = environment;
   check.arguments = {"--check"};
   const ProgramResult checked = runProgram(dir.path(), check);
   EXPECT_EQ(checked.exitStatus, outcome.kind == Outcome::kFailed ? 1 : 0) << "--check";
@@ -86,7 +88,7 @@ void expectRunAndCheck(const ScopedTempDir& dir, const Outcome& outcome,
       << "--check";
   EXPECT_EQ(snapshot(dir), before) << "--check changed the directory";
 
-  const ProgramResult result = runProgram(dir.path());
+  const ProgramResult result = runProgram(dir.path(), run);
   std::vector<std::string> names = {"brellnx.cfg", "brellnx.dat"};
   if (outcome.kind == Outcome::kFailed) {
     EXPECT_EQ(result.exitStatus, 1);
@@ -236,6 +238,25 @@ TEST_P(CodePage437Path, MakesTheSameNameInEveryLocale) {
   EXPECT_EQ(readFile(dir / name), golden("scores.txt"));
 }
 
+// A device name's letters are compared as ASCII letters, in every locale alike: in Turkish,
+// the capital of 'i' is a dotted capital, and the C library's toupper leaves 'i' as it is.
+TEST(DeviceNameInTurkish, IsRefusedByARunAndByCheckAlike) {
+  ScopedTempDir locales;
+  const std::string locale = "tr_TR.UTF-8";
+  if (makeLocale(locales, locale).empty()) {
+    GTEST_SKIP() << "cannot make the locale " << locale << " here (apt-get install locales)";
+  }
+  const std::vector<std::string> environment = {"LOCPATH=" + locales.path().string(),
+                                                "LANG=" + locale};
+  for (const std::string path : {"pipe:scores.txt", "Pipe.txt:", "kybd:"}) {
+    SCOPED_TRACE(path);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    writeFile(dir / "brellnx.cfg", configWith(path, "scores.ans"));
+    expectRunAndCheck(dir, refusedDevice(path), {}, environment);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, CodePage437Path,
                          testing::Values("C.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"),
                          [](const testing::TestParamInfo<std::string>& row) {
@@ -243,6 +264,145 @@ INSTANTIATE_TEST_SUITE_P(Locales, CodePage437Path,
                            name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
                            return name;
                          });
+
+// An input file missing from the current directory, as each run and --check says it: the
+// line that ends standard error, and their status.
+struct MissingInputSeen {
+  std::string run, check;
+};
+
+MissingInputSeen missingInputLines(const fs::path& dir) {
+  MissingInputSeen seen;
+  for (const bool checking : {false, true}) {
+    ProgramOptions options;
+    if (checking) options.arguments = {"--check"};
+    const ProgramResult result = runProgram(dir, options);
+    EXPECT_EQ(result.exitStatus, 1) << (checking ? "--check" : "the run");
+    const std::size_t at = result.err.rfind("brellnx: ");
+    (checking ? seen.check : seen.run) = at == std::string::npos ? "" : result.err.substr(at);
+  }
+  return seen;
+}
+
+// Notepad, with the extension hidden as Windows hides it, saves brellnx.dat as brellnx.dat.txt:
+// the failure names that file and how to rename it, and the command, followed literally in the
+// board's directory, mends it. Another extension is more likely a copy, and gets no advice.
+TEST(InputNames, AnInputSavedWithAHiddenTxtExtensionIsNamedWithItsRename) {
+  for (const char* extension : {".txt", ".bak"}) {
+    SCOPED_TRACE(extension);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    const std::string kept = std::string("brellnx.dat") + extension;
+    fs::rename(dir / "brellnx.dat", dir / kept);
+    const std::string missing = "brellnx: cannot open 'brellnx.dat' in '" +
+                                target().nativePath(fs::canonical(dir.path()).string()) +
+                                "': " + target().reason(SystemFailure::kNoSuchFile);
+    const MissingInputSeen seen = missingInputLines(dir.path());
+    EXPECT_EQ(seen.check, seen.run);
+    if (std::string(extension) != ".txt") {
+      EXPECT_EQ(seen.run, missing + target().lineEnd());
+      continue;
+    }
+    const std::string lead = missing +
+                             "; 'brellnx.dat.txt' is there, a name whose extension an editor "
+                             "added and the system may hide: rename it to 'brellnx.dat' with "
+                             "this command: ";
+    ASSERT_TRUE(seen.run.starts_with(lead)) << seen.run;
+    const std::string command =
+        seen.run.substr(lead.size(), seen.run.size() - lead.size() - target().lineEnd().size());
+    ProgramOptions mending;
+    if (target().lacks(Feature::kShellRemedies).empty()) {
+      mending.program = {"/bin/sh", "-c", command};
+    } else {
+      BRELLNX_SKIP_UNLESS(Feature::kBatchFiles);
+      writeFile(dir / "mend.bat", command + "\r\n");
+      mending.program = target().commandInterpreter();
+      mending.program.push_back(target().nativePath(dir / "mend.bat"));
+    }
+    EXPECT_EQ(runProgram(dir.path(), mending).exitStatus, 0) << command;
+    EXPECT_EQ(readFile(dir / "brellnx.dat"), golden("brellnx.dat")) << command;
+    EXPECT_FALSE(fs::exists(dir / kept)) << command;
+    const ProgramResult run = runProgram(dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+  }
+}
+
+// A brellnx.cfg that is found and holds too few items fails for that, with no hint of a name
+// in other letters beside it: on a file system whose letter case does not count, the file in
+// capitals is the one that was read.
+TEST(InputNames, AShortConfigurationBesideOneInCapitalsGetsNoNamingHint) {
+  const bool caseCounts = !target().lacks(Feature::kCaseInsensitiveNames).empty();
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const std::string threeItems = "Board\r\nspare\r\nscores.txt\r\n";
+  if (caseCounts) {
+    fs::rename(dir / "brellnx.cfg", dir / "BRELLNX.CFG");
+    writeFile(dir / "brellnx.cfg", threeItems);
+  } else {
+    fs::remove(dir / "brellnx.cfg");
+    writeFile(dir / "BRELLNX.CFG", threeItems);
+  }
+  const std::string line =
+      "brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare item, the "
+      "MONO screen's path, the ANSI screen's path and the \"Scores from\" text" +
+      target().lineEnd();
+  const MissingInputSeen seen = missingInputLines(dir.path());
+  EXPECT_EQ(seen.run, line);
+  EXPECT_EQ(seen.check, line);
+}
+
+// The current directory's name, however long, is what a missing input's failure names: a
+// path longer than the 256 bytes first asked for.
+TEST(InputNames, AMissingInputNamesACurrentDirectoryOfAnyLength) {
+  BRELLNX_SKIP_UNLESS(Feature::kLongCurrentDirectory);
+  ScopedTempDir dir;
+  fs::path deep = dir.path();
+  for (int level = 0; level < 6; ++level) deep /= std::string(60, static_cast<char>('a' + level));
+  fs::create_directories(deep);
+  copyFixture("full", dir);
+  fs::rename(dir / "brellnx.cfg", deep / "brellnx.cfg");
+  const std::string line = "brellnx: cannot open 'brellnx.dat' in '" +
+                           target().nativePath(fs::canonical(deep).string()) +
+                           "': " + target().reason(SystemFailure::kNoSuchFile) + target().lineEnd();
+  ASSERT_GT(fs::canonical(deep).string().size(), 255u);
+  const MissingInputSeen seen = missingInputLines(deep);
+  EXPECT_EQ(seen.run, line);
+  EXPECT_EQ(seen.check, line);
+}
+
+// A current directory that cannot be listed leaves the open's own failure standing: no
+// directory name is guessed at, and no name beside it.
+TEST(InputNames, AnUnreadableCurrentDirectoryLeavesTheOpenFailureStanding) {
+  BRELLNX_SKIP_UNLESS(Feature::kRefusingModes);
+  ScopedTempDir dir;
+  chmod(dir.path().c_str(), 0777);
+  fs::create_directory(dir / "board");
+  copyFixture("full", dir);
+  fs::rename(dir / "brellnx.cfg", dir / "board" / "brellnx.cfg");
+  chmod((dir / "board").c_str(), 0711);  // searched, never listed
+  ProgramOptions options;
+  options.asOrdinaryUser = target().lacks(Feature::kOrdinaryUser).empty();
+  for (const bool checking : {false, true}) {
+    if (checking) options.arguments = {"--check"};
+    const ProgramResult result = runProgram(dir / "board", options);
+    // A run cannot open a directory that it may not read, to lock it, and says so.
+    const std::string noLock =
+        checking ? ""
+                 : withRunDirectory(
+                       "brellnx: warning: cannot lock {dir} so that runs there take "
+                       "turns: " +
+                           target().reason(SystemFailure::kAccessDenied) +
+                           "; this run goes on without the lock, and a run there "
+                           "at the same time can mix its screens with this one's",
+                       dir / "board") +
+                       target().lineEnd();
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, noLock + "brellnx: cannot open 'brellnx.dat': " +
+                              target().reason(SystemFailure::kNoSuchFile) + target().lineEnd())
+        << (checking ? "--check" : "the run");
+  }
+  chmod((dir / "board").c_str(), 0755);
+}
 
 }  // namespace
 }  // namespace brellnx::test

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/run_error.h"
+#include "platform/advice.h"
 #include "platform/system_error.h"
 
 namespace brellnx {
@@ -26,19 +27,43 @@ std::string namesThere(const std::vector<std::string>& names) {
   return text + (names.size() == 1 ? " is" : " are");
 }
 
-// Why `name` could not be opened when `entries` lacks it.
-std::string missing(const std::string& name, CurrentDirectory& directory,
-                    std::vector<std::string> alike) {
+// The extension that an editor adds and Windows hides: Notepad saves "brellnx.dat" as
+// "brellnx.dat.txt". Any other extension (".bak", ".old") is more likely a copy kept on purpose.
+constexpr char kHiddenExtension[] = ".txt";
+
+// What the directory holds in place of `name`: names that differ from it in letter case alone,
+// where letter case counts, and the name with the hidden extension.
+struct LookAlikes {
+  std::vector<std::string> inOtherCase;
+  std::string withExtension;
+};
+
+// Why `name` could not be opened, with what the directory holds in its place.
+std::string missing(const std::string& name, CurrentDirectory& directory, LookAlikes alike) {
   const std::string where = directory.name();
   std::string why = "cannot open " + quoted(name) + " in " +
                     (where.empty() ? "the current directory" : quoted(where)) + ": " +
                     systemReason(SystemFailure::kNoSuchFile);
-  if (!alike.empty()) {
-    std::sort(alike.begin(), alike.end());
-    why += "; " + namesThere(alike) + " there, but letter case counts in names here: rename " +
-           (alike.size() == 1 ? "it to " : "one of them to ") + quoted(name);
+  if (!alike.withExtension.empty()) {
+    why += "; " + quoted(alike.withExtension) +
+           " is there, a name whose extension an editor added and the system may hide: rename "
+           "it to " +
+           quoted(name) + " " + renameAdvice(alike.withExtension, name);
+  } else if (!alike.inOtherCase.empty()) {
+    std::vector<std::string>& names = alike.inOtherCase;
+    std::sort(names.begin(), names.end());
+    why += "; " + namesThere(names) + " there, but letter case counts in names here: rename " +
+           (names.size() == 1 ? "it to " : "one of them to ") + quoted(name);
   }
   return why;
+}
+
+// True when `error` says that `name` itself was not found: only then can another name in the
+// directory be what was meant. A file that opened and then failed, or held too little, was
+// found.
+bool notFound(const RunError& error, const std::string& name) {
+  const FailedCall& call = error.call();
+  return call.operation == "open" && call.path == name && call.kind == SystemFailure::kNoSuchFile;
 }
 
 }  // namespace
@@ -47,16 +72,21 @@ void readInputFile(const std::string& name, CurrentDirectory& directory,
                    const std::function<void()>& read) {
   try {
     read();
-  } catch (const RunError&) {
+  } catch (const RunError& error) {
+    if (!notFound(error, name)) throw;
     const auto entries = directory.entries();
     if (!entries) throw;
     const bool sensitive = directory.caseSensitive();
-    std::vector<std::string> alike;
+    const auto matches = [&](const std::string& entry, const std::string& wanted) {
+      return entry == wanted || (!sensitive && sameButForCase(entry, wanted));
+    };
+    LookAlikes alike;
     for (const std::string& entry : *entries) {
-      if (entry == name || (!sensitive && sameButForCase(entry, name))) throw;
-      if (sameButForCase(entry, name)) alike.push_back(entry);
+      if (matches(entry, name)) throw;
+      if (sameButForCase(entry, name)) alike.inOtherCase.push_back(entry);
+      if (matches(entry, name + kHiddenExtension)) alike.withExtension = entry;
     }
-    throw RunError(missing(name, directory, std::move(alike)));
+    throw RunError(missing(name, directory, std::move(alike)), error.call());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/run_error.h"
+#include "platform/advice.h"
 #include "platform/system_error.h"
 #include "support/fake_current_directory.h"
 
@@ -14,10 +15,13 @@ namespace {
 
 const char kOpenFailed[] = "cannot open 'brellnx.cfg': the file system's own words";
 
-// What readInputFile says of a read that failed with kOpenFailed in `directory`.
-std::string failureIn(FakeCurrentDirectory& directory) {
+const RunError kNotFound(kOpenFailed, {"open", "brellnx.cfg", SystemFailure::kNoSuchFile, "gone"});
+
+// What readInputFile says of a read that failed with `failure` (by default, brellnx.cfg not
+// found) in `directory`.
+std::string failureIn(FakeCurrentDirectory& directory, const RunError& failure = kNotFound) {
   try {
-    readInputFile("brellnx.cfg", directory, [] { throw RunError(kOpenFailed); });
+    readInputFile("brellnx.cfg", directory, [&] { throw failure; });
   } catch (const RunError& error) {
     return error.what();
   }
@@ -67,6 +71,72 @@ TEST(MissingInput, NamesTheDirectoryAndTheNamesThatDifferInLetterCaseAlone) {
     directory.sensitive = c.sensitive;
     directory.directoryName = c.directoryName;
     EXPECT_EQ(failureIn(directory), c.failure) << c.label;
+  }
+}
+
+// The hidden extension: Notepad saves brellnx.cfg as brellnx.cfg.txt. Other extensions are
+// more likely a copy kept on purpose, and get no advice.
+TEST(MissingInput, NamesTheFileWithTheHiddenTxtExtensionAndHowToRenameIt) {
+  const std::string missing =
+      "cannot open 'brellnx.cfg' in '/home/bbs': " + systemReason(SystemFailure::kNoSuchFile);
+  const std::string hint =
+      "; 'brellnx.cfg.txt' is there, a name whose extension an editor added and the system may "
+      "hide: rename it to 'brellnx.cfg' " +
+      renameAdvice("brellnx.cfg.txt", "brellnx.cfg");
+  const struct {
+    const char* label;
+    std::vector<std::string> names;
+    bool sensitive;
+    std::string failure;
+  } cases[] = {
+      {"brellnx.cfg.txt", {"brellnx.cfg.txt", "brellnx.dat"}, true, missing + hint},
+      {"beside one in capitals", {"BRELLNX.CFG", "brellnx.cfg.txt"}, true, missing + hint},
+      {"where case does not count", {"brellnx.cfg.txt"}, false, missing + hint},
+      {"brellnx.cfg.bak", {"brellnx.cfg.bak"}, true, missing},
+      {"brellnx.cfg.txt.txt", {"brellnx.cfg.txt.txt"}, true, missing},
+      {"brellnx.txt", {"brellnx.txt"}, true, missing},
+  };
+  for (const auto& c : cases) {
+    FakeCurrentDirectory directory;
+    directory.names = c.names;
+    directory.sensitive = c.sensitive;
+    EXPECT_EQ(failureIn(directory), c.failure) << c.label;
+  }
+}
+
+// Only a file that was not found can be another name in the directory. A file that opened and
+// then failed to read, or held too few items, was found, whatever the directory lists beside
+// it (a file system whose letter case does not count may list it in capitals), and the
+// directory is not listed.
+TEST(MissingInput, GivesNoNamingHintForAFailureOtherThanNotFound) {
+  const struct {
+    const char* label;
+    RunError failure;
+  } cases[] = {
+      {"too few items", RunError("brellnx.cfg holds 3 items; five are needed")},
+      {"a read that failed",
+       RunError("cannot read 'brellnx.cfg': I/O", {"read", "brellnx.cfg", std::nullopt, "I/O"})},
+      {"access refused", RunError("cannot open 'brellnx.cfg': denied",
+                                  {"open", "brellnx.cfg", SystemFailure::kAccessDenied, "denied"})},
+      {"another file not found", RunError("cannot open 'other': gone",
+                                          {"open", "other", SystemFailure::kNoSuchFile, "gone"})},
+  };
+  for (const auto& c : cases) {
+    FakeCurrentDirectory directory;
+    directory.names = std::vector<std::string>{"BRELLNX.CFG", "brellnx.cfg.txt"};
+    EXPECT_EQ(failureIn(directory, c.failure), c.failure.what()) << c.label;
+    EXPECT_EQ(directory.listings, 0) << c.label;
+  }
+}
+
+TEST(MissingInput, KeepsTheFailedCallOfTheFailure) {
+  FakeCurrentDirectory directory;
+  try {
+    readInputFile("brellnx.cfg", directory, [] { throw kNotFound; });
+    FAIL() << "no failure";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.call().kind, SystemFailure::kNoSuchFile);
+    EXPECT_EQ(error.call().path, "brellnx.cfg");
   }
 }
 

@@ -27,6 +27,10 @@ enum class TextEncoding { kUtf8, kWindows1252 };
 // mark at its start when `byteOrderMark`.
 std::string conversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file);
 
+// How the sysop renames `from` to `to`, plain names in the current directory that need no
+// quoting, with this system's own command, as the end of a sentence: "with this command: ...".
+std::string renameAdvice(std::string_view from, std::string_view to);
+
 // True when a backslash and a drive letter ("C:") are ordinary characters of a file's name
 // here, as on POSIX; false where they belong to a path's syntax, as on Windows.
 bool windowsPathsAreNames();

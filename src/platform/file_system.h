@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "common/run_error.h"
 
 namespace brellnx {
 
@@ -55,11 +58,13 @@ class FileSystem {
   // are; a missing file is created empty first.
   virtual std::unique_ptr<OutputFile> openForWriting(const std::string& path) = 0;
 
-  // Throws the RunError that openForWriting(path) would throw, as far as can be told without
-  // creating or changing anything; returns when a screen could be written there. Nothing is
-  // opened but a device that only opening can show to be there (a Windows COM or LPT port),
-  // which is closed again with nothing written.
-  virtual void checkWritable(const std::string& path) = 0;
+  // Takes the steps that openForWriting(path) takes, in a way that changes nothing, and throws
+  // the RunError that it would throw: an existing file is opened for writing as the run opens
+  // it, without cutting it and without waiting for a FIFO's reader, and closed again with
+  // nothing written; for a missing file, whether it could be made there is asked. Returns a
+  // note, for the sysop, of what only the run itself can find (a FIFO that nothing reads
+  // yet, which the run waits on), or "" when there is none.
+  virtual std::string checkWritable(const std::string& path) = 0;
 
   // True when both paths name one regular file, so that the second screen written there
   // replaces the first. Where both exist, that is the same file (one device and inode, or one
@@ -69,6 +74,15 @@ class FileSystem {
   // never fails.
   virtual bool sameFile(const std::string& first, const std::string& second) = 0;
 };
+
+// How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end
+// lines as the system's text streams end them (CR LF on Windows), as the console's do.
+enum class StreamForm { kBytes, kText };
+
+// Writes all of `bytes` to standard output's own open file, after what is already there and
+// in order with it. Returns what failed, with the system's reason, or nullopt when all was
+// written. A stop that ends a write that waits ends the call.
+std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamForm form);
 
 // The real file system of this machine.
 std::unique_ptr<FileSystem> makeFileSystem();

@@ -7,29 +7,36 @@
 
 #include "common/break_check.h"
 #include "platform/file_system.h"
+#include "platform/terminal.h"
 #include "run/run.h"
 
 namespace brellnx {
 
-// What a check works with, handed in so that tests can replace any of it. There is no
-// terminal: a check does not clear or draw on it.
+// What a check works with, handed in so that tests can replace any of it. It does not clear
+// or draw on the terminal: only its size is asked, as a run's banner would ask it.
 struct CheckServices {
   FileSystem& files;
   CurrentDirectory& directory;
   BreakCheck& breaks;
-  // Takes what the check shows: the MONO screen and the files a run would write.
+  // Takes what the check shows: the MONO screen and the files a run would write. Throws
+  // RunError where standard output cannot take it, as a run's console output does.
   std::function<void(std::string_view text)> show;
   std::function<void(std::string_view line)> reportFailure;
   // Takes each warning, and then each note, as one line that ends in a line feed.
   std::function<void(std::string_view line)> reportWarning;
   // Turns the screen's code page 437 into what the user's terminal shows.
   std::function<std::string(std::string_view text)> forTerminal;
+  // The size of the terminal that a run here would draw its banner on.
+  ScreenSize terminalSize;
 };
 
-// The configuration test: reads brellnx.cfg and brellnx.dat exactly as a run does, reports
-// every warning and then every note (the texts that the screens cut), shows the MONO screen
-// as a run would write it, and names the two files a run would write. It writes no file. kComplete
-// when a run would succeed; kFailed, with the run's failure line, when it would not.
+// The configuration test: walks the run's own stages (walkStages), changing nothing. It asks
+// whether the banner fits the terminal, reads brellnx.cfg and brellnx.dat exactly as a run
+// does, reports every warning and then every note (the texts that the screens cut), shows the
+// MONO screen as a run would write it, opens each screen's path as the run would open it
+// without cutting or making anything, and names the two files a run would write. kComplete
+// when a run would succeed; kFailed, with the run's failure line, when it would not. What no
+// check can know in advance (a FIFO whose reader may come later) is noted, and passes.
 RunOutcome checkOnce(CheckServices& services);
 
 }  // namespace brellnx

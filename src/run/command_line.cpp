@@ -23,7 +23,12 @@ are text in code page 437 with CR LF line ends.
 
 Options:
   --check    read brellnx.cfg and brellnx.dat as a run does, print every warning, show
-             the MONO screen and name the files a run would write; write nothing
+             the MONO screen and name the files a run would write; write nothing.
+             It opens each screen as a run would, changing nothing, and fails
+             exactly where a run here would, apart from what no check can know in
+             advance, which passes: a FIFO whose reader may come later (noted), a
+             disk that fills or a quota reached during the run, and a name that
+             the file system refuses only when the file is created
   --help     show this help and exit; -h, -? and /? do the same
   --version  show the version and exit
 

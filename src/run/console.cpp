@@ -51,24 +51,36 @@ void draw(TextScreen& screen, const PlacedText& placed) {
   screen.endLine();
 }
 
+const std::string kMaker = std::string("By:  Tarnel Soft     ") + kMakerTelephone + " BBS";
+
+const PlacedText kBanner[] = {
+    {2, 26, kBrightWhite, "Brellonix   (v 1.0)    08-23-93"},
+    {4, 22, kBrightWhite, kMaker},
+    // Texts 3 and 4 read as one sentence in two colours.
+    {16, 13, kLightMagenta, "Keep your callers up to date"},
+    {16, 41, kLightGreen, " with the latest scores."},
+    {18, 13, kBrightWhite, "Questions or ideas? Call the board above."},
+    {19, 58, kLightCyan, "Thanks!"},
+};
+
+// The one rule for a screen too small for the banner: the failure comes at the first text
+// that cannot be placed on it.
+void refuseUnplaceable(const PlacedText& text, ScreenSize size) {
+  if (!placeable(text, size)) throw RunError(tooSmall(kBanner, size));
+}
+
 }  // namespace
 
 void showBanner(TextScreen& screen) {
-  const std::string maker = std::string("By:  Tarnel Soft     ") + kMakerTelephone + " BBS";
-  const PlacedText banner[] = {
-      {2, 26, kBrightWhite, "Brellonix   (v 1.0)    08-23-93"},
-      {4, 22, kBrightWhite, maker},
-      // Texts 3 and 4 read as one sentence in two colours.
-      {16, 13, kLightMagenta, "Keep your callers up to date"},
-      {16, 41, kLightGreen, " with the latest scores."},
-      {18, 13, kBrightWhite, "Questions or ideas? Call the board above."},
-      {19, 58, kLightCyan, "Thanks!"},
-  };
   screen.clear();
-  for (const PlacedText& text : banner) {
-    if (!placeable(text, screen.size())) throw RunError(tooSmall(banner, screen.size()));
+  for (const PlacedText& text : kBanner) {
+    refuseUnplaceable(text, screen.size());
     draw(screen, text);
   }
+}
+
+void checkBannerFits(ScreenSize size) {
+  for (const PlacedText& text : kBanner) refuseUnplaceable(text, size);
 }
 
 void showProgress(TextScreen& screen, ScreenKind screenKind) {

@@ -14,6 +14,10 @@ enum class ScreenKind { kMono, kAnsi };
 // terminal the banner needs.
 void showBanner(TextScreen& screen);
 
+// Throws the RunError that showBanner throws on a screen of `size`, having drawn nothing, or
+// returns when the banner fits: what --check asks of the terminal that a run would draw on.
+void checkBannerFits(ScreenSize size);
+
 // The message drawn before a screen file is created; the two stand one above the other.
 void showProgress(TextScreen& screen, ScreenKind screenKind);
 

@@ -95,6 +95,29 @@ TEST(Console, TheBannerNeedsTheSizeItsMessageGives) {
   }
 }
 
+// What --check asks of the terminal: the banner's own rule, with the same failure, and nothing
+// drawn. A terminal that reports no size at all is the default 80 by 25.
+TEST(Console, CheckingTheBannerFailsExactlyWhereDrawingItDoes) {
+  for (const ScreenSize size : {ScreenSize{19, 57}, ScreenSize{18, 58}, ScreenSize{19, 58},
+                                ScreenSize{25, 40}, ScreenSize{1, 80}, ScreenSize{25, 80}}) {
+    const std::string label = std::to_string(size.columns) + " by " + std::to_string(size.rows);
+    FakeTerminal terminal(size);
+    TextScreen screen(terminal);
+    std::string drawing, checking;
+    try {
+      showBanner(screen);
+    } catch (const RunError& error) {
+      drawing = error.what();
+    }
+    try {
+      checkBannerFits(size);
+    } catch (const RunError& error) {
+      checking = error.what();
+    }
+    EXPECT_EQ(checking, drawing) << label;
+  }
+}
+
 // Notes what was on the screen and whether a key was waited for when the break was
 // acknowledged.
 class AcknowledgeWatch : public BreakCheck {

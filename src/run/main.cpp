@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/standard_output_file.h"
 #include "platform/character_set.h"
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
@@ -42,13 +43,16 @@ int main(int argc, char* argv[]) {
   const auto directory = makeCurrentDirectory();
   if (command.request == Request::kCheck) {
     SignalBreakCheck breaks;
+    // The terminal that a run's banner would be drawn on, asked for its size alone.
+    const ScreenSize terminalSize = openTerminal()->size();
     CheckServices services{*files,
                            *directory,
                            breaks,
-                           writeStandardOutput,
+                           writeStandardOutputOrFail,
                            writeStandardError,
                            writeStandardError,
-                           forTheUsersTerminal};
+                           forTheUsersTerminal,
+                           terminalSize};
     const RunOutcome outcome = checkOnce(services);
     if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
     return exitStatus(outcome);

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "common/run_error.h"
-#include "platform/system_error.h"
+#include "common/system_error.h"
 
 namespace brellnx {
 namespace {
@@ -41,7 +41,7 @@ RunError gaveUp(TurnServices& services) {
 
 std::string cannotLock(TurnServices& services, const std::string& reason) {
   const std::string name = services.directory.name();
-  return std::string(systemError("lock", name.empty() ? "." : name, reason,
+  return std::string(systemError("lock", name.empty() ? "." : name, reason, std::nullopt,
                                  " so that runs there take turns")
                          .what()) +
          "; this run goes on without the lock, and a run there at the same time can mix its "

@@ -15,34 +15,28 @@
 namespace brellnx {
 namespace {
 
-void runStages(RunState& state, RunServices& services) {
-  FileSystem& files = services.files;
-  BreakCheck& breaks = services.breaks;
-  TextScreen& screen = services.screen;
-  const std::function<void()> stages[] = {
-      [&] { showBanner(screen); },
-      [&] {
-        readInputFile(kConfigurationFile, services.directory,
-                      [&] { readConfiguration(state, files, breaks); });
-      },
-      [&] {
-        readInputFile(kScoreFile, services.directory, [&] { readScores(state, files, breaks); });
-      },
-      [&] { showProgress(screen, ScreenKind::kMono); },
-      [&] {
-        writeMonoScreen(state, files, breaks);
-        noteSharedScreenFile(state, files);  // now that the MONO screen's file exists
-      },
-      [&] { showProgress(screen, ScreenKind::kAnsi); },
-      [&] { writeAnsiScreen(state, files, breaks); },
-  };
-  for (const auto& stage : stages) {
-    breaks.check(Checkpoint::kBetweenStages);
-    stage();
-    reportWarnings(state, services.reportWarning);
+// A run: the banner, and each screen written after its progress message.
+class RunActions : public StageActions {
+ public:
+  explicit RunActions(RunServices& services) : services_(services) {}
+
+  void begin() override { showBanner(services_.screen); }
+  void inputsRead(RunState&) override {}
+  void screen(RunState& state, ScreenKind kind) override {
+    showProgress(services_.screen, kind);
+    services_.breaks.check(Checkpoint::kBetweenStages);
+    if (kind == ScreenKind::kMono) {
+      writeMonoScreen(state, services_.files, services_.breaks);
+      noteSharedScreenFile(state, services_.files);  // now that the MONO screen's file exists
+    } else {
+      writeAnsiScreen(state, services_.files, services_.breaks);
+    }
   }
-  breaks.check(Checkpoint::kBetweenStages);
-}
+  void end(RunState&) override {}
+
+ private:
+  RunServices& services_;
+};
 
 // The operator's break is shown, and waits for a key when someone is there. A terminate or a
 // hang-up shows nothing and waits for nothing: nobody is there to read or answer it.
@@ -57,12 +51,32 @@ void showStop(RunServices& services, Stop stop) {
   }
 }
 
-}  // namespace
-
-void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report) {
-  for (const std::string& warning : state.warnings) report("brellnx: warning: " + warning + "\n");
-  state.warnings.clear();
+void walk(RunState& state, const StageServices& services, StageActions& actions) {
+  FileSystem& files = services.files;
+  BreakCheck& breaks = services.breaks;
+  const std::function<void()> stages[] = {
+      [&] { actions.begin(); },
+      [&] {
+        readInputFile(kConfigurationFile, services.directory,
+                      [&] { readConfiguration(state, files, breaks); });
+      },
+      [&] {
+        readInputFile(kScoreFile, services.directory, [&] { readScores(state, files, breaks); });
+      },
+      [&] { actions.inputsRead(state); },
+      [&] { actions.screen(state, ScreenKind::kMono); },
+      [&] { actions.screen(state, ScreenKind::kAnsi); },
+      [&] { actions.end(state); },
+  };
+  for (const auto& stage : stages) {
+    breaks.check(Checkpoint::kBetweenStages);
+    stage();
+    reportWarnings(state, services.reportWarning);
+  }
+  breaks.check(Checkpoint::kBetweenStages);
 }
+
+}  // namespace
 
 RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why, Stop& stop) {
   RunState state;
@@ -83,11 +97,23 @@ RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why,
   return RunOutcome::kFailed;
 }
 
+void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report) {
+  for (const std::string& warning : state.warnings) report("brellnx: warning: " + warning + "\n");
+  state.warnings.clear();
+}
+
+RunOutcome walkStages(const StageServices& services, StageActions& actions, std::string& why,
+                      Stop& stop) {
+  return trapped([&](RunState& state) { walk(state, services, actions); }, why, stop);
+}
+
 RunOutcome runOnce(RunServices& services) {
   std::string why;
   Stop stop = Stop::kNone;
+  RunActions actions(services);
   const RunOutcome outcome =
-      trapped([&](RunState& state) { runStages(state, services); }, why, stop);
+      walkStages({services.files, services.directory, services.breaks, services.reportWarning},
+                 actions, why, stop);
   if (outcome == RunOutcome::kBroken) showStop(services, stop);
   services.screen.finish();
   if (outcome == RunOutcome::kFailed) services.reportFailure("brellnx: " + why + "\n");

@@ -2,6 +2,7 @@
 #define BRELLNX_RUN_RUN_H_
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "common/break_check.h"
@@ -9,6 +10,7 @@
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
+#include "run/console.h"
 #include "run/text_screen.h"
 
 namespace brellnx {
@@ -33,16 +35,49 @@ enum class RunOutcome {
   kBroken,    // a stop (a break, a terminate, a hang-up) broke the run off
 };
 
+// What a run and a check each do at the stages of the one pipeline that they both walk: the
+// run draws and writes, the check changes nothing, and shows what the run would do.
+class StageActions {
+ public:
+  virtual ~StageActions() = default;
+
+  // Before the inputs are read: the banner, or whether it fits the terminal.
+  virtual void begin() = 0;
+  // Once both inputs are read: a check's notes and preview.
+  virtual void inputsRead(RunState& state) = 0;
+  // Each screen, MONO then ANSI: written, or its path checked as the run would open it.
+  virtual void screen(RunState& state, ScreenKind kind) = 0;
+  // Once both screens are done: a check's report of what a run would write.
+  virtual void end(RunState& state) = 0;
+};
+
+// What the stages read the inputs with, and where their warnings go.
+struct StageServices {
+  FileSystem& files;
+  CurrentDirectory& directory;
+  BreakCheck& breaks;
+  const std::function<void(std::string_view line)>& reportWarning;
+};
+
+// The one pipeline, for a run and a check alike: begin, read brellnx.cfg, read brellnx.dat,
+// the inputs read, the MONO screen, the ANSI screen, end; each once, in this order, with a
+// look for a stop before each and after the last, and the warnings each stage noted reported
+// after it. Walked on a fresh RunState under the error trap: a RunError, running out of memory
+// or any other std::exception makes kFailed, with `why` saying what failed; a stop makes
+// kBroken, with `stop` saying which. Every file a stage opened is closed by then.
+RunOutcome walkStages(const StageServices& services, StageActions& actions, std::string& why,
+                      Stop& stop);
+
+// The error trap: runs `body` on a fresh RunState. A RunError, running out of memory or any
+// other std::exception makes kFailed, with `why` saying what failed; a stop makes kBroken, with
+// `stop` saying which. Unwinding has closed every file that `body` opened by then.
+RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why, Stop& stop);
+
 // One run: the stages in their fixed order, each once, with a look for a stop before each.
 // Every file a stage opened is closed, with what was written to it, however the run ends,
 // and the screen is finished: cursor shown below the last text, terminal colours back. Only
 // the operator's break shows "*Break*" and waits for a key.
 RunOutcome runOnce(RunServices& services);
-
-// Runs `body` on a fresh RunState under the error trap: a RunError, running out of memory or
-// any other std::exception makes kFailed, with `why` saying what failed; a stop makes kBroken,
-// with `stop` saying which.
-RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why, Stop& stop);
 
 // Hands each warning the stages noted to `report` as one line, and forgets them.
 void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report);

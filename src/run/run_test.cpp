@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "common/run_error.h"
 #include "platform/system_error.h"
 #include "support/break_checks.h"
 #include "support/fake_current_directory.h"
@@ -222,6 +224,70 @@ TEST(Run, AFailedMonoScreenShowsOnlyTheMonoMessage) {
   EXPECT_TRUE(run.showed(kMonoMessage));
   EXPECT_FALSE(run.showed(kAnsiMessage));
   EXPECT_FALSE(run.files.files.contains("ansi.ans"));
+}
+
+// What a run or a check does at each stage, recorded in the file system's own log of calls,
+// and where it is told to fail.
+class RecordedActions : public StageActions {
+ public:
+  RecordedActions(FakeFileSystem& files, std::string failAt) : files_(files), failAt_(failAt) {}
+
+  void begin() override { enter("begin"); }
+  void inputsRead(RunState& state) override {
+    enter("inputs read");
+    state.warnings.push_back("noted at the inputs");
+  }
+  void screen(RunState&, ScreenKind kind) override {
+    enter(kind == ScreenKind::kMono ? "MONO" : "ANSI");
+  }
+  void end(RunState&) override { enter("end"); }
+
+ private:
+  void enter(const std::string& stage) {
+    files_.calls.push_back(stage);
+    if (stage == failAt_) throw RunError("failed at " + stage);
+  }
+
+  FakeFileSystem& files_;
+  std::string failAt_;
+};
+
+// The one pipeline that a run and a check both walk: the inputs are read between the first
+// stage and the screens, each stage once and in order, a failure ends the walk where it comes,
+// and each stage's warnings are reported after it.
+TEST(Stages, AreWalkedOnceInOrderAndAFailureEndsThemWhereItComes) {
+  const std::vector<std::string> all = {
+      "begin", "open-read brellnx.cfg", "open-read brellnx.dat", "inputs read", "MONO", "ANSI",
+      "end"};
+  for (std::size_t failing = 0; failing <= all.size(); ++failing) {
+    const std::string failAt = failing < all.size() ? all[failing] : "";
+    if (failAt.starts_with("open-read")) continue;  // the readers' own failures are their tests'
+    SCOPED_TRACE(failAt.empty() ? "no failure" : failAt);
+    FakeFileSystem files;
+    files.files["brellnx.cfg"].bytes = kConfig;
+    files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
+    FakeCurrentDirectory directory;
+    BreakAt breaks(0, Stop::kBreak);
+    std::string warnings;
+    const std::function<void(std::string_view)> report = [&](std::string_view line) {
+      warnings += line;
+    };
+    RecordedActions actions(files, failAt);
+    std::string why;
+    Stop stop = Stop::kNone;
+    const RunOutcome outcome = walkStages({files, directory, breaks, report}, actions, why, stop);
+    std::vector<std::string> stages;
+    for (const std::string& call : files.calls) {
+      if (std::find(all.begin(), all.end(), call) != all.end()) stages.push_back(call);
+    }
+    const std::size_t reached = failAt.empty() ? all.size() : failing + 1;
+    EXPECT_EQ(stages, std::vector<std::string>(all.begin(), all.begin() + reached));
+    EXPECT_EQ(outcome, failAt.empty() ? RunOutcome::kComplete : RunOutcome::kFailed);
+    EXPECT_EQ(why, failAt.empty() ? "" : "failed at " + failAt);
+    const bool warned = reached > 4 || failAt.empty();
+    EXPECT_EQ(warnings, warned ? "brellnx: warning: noted at the inputs\n" : "");
+    EXPECT_EQ(files.openFiles, 0);
+  }
 }
 
 }  // namespace

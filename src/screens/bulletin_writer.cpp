@@ -1,13 +1,15 @@
 #include "screens/bulletin_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "common/run_error.h"
 
 namespace brellnx {
 namespace {
+
+// ASCII letters only, in every locale: under tr_TR, toupper('i') is not 'I'.
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when `path` is a DOS device name followed by a colon, in any letter case, with or
 // without an extension before the colon ("COM3:", "nul.txt:"), and whatever follows the colon
@@ -25,9 +27,8 @@ bool namesDosDevice(std::string_view path) {
   if (name.find_first_of("/\\") != std::string_view::npos) return false;  // past a directory
   const std::string_view device = name.substr(0, name.find('.'));
   return std::any_of(std::begin(kDevices), std::end(kDevices), [&](std::string_view known) {
-    return std::equal(known.begin(), known.end(), device.begin(), device.end(), [](char a, char b) {
-      return a == std::toupper(static_cast<unsigned char>(b));
-    });
+    return std::equal(known.begin(), known.end(), device.begin(), device.end(),
+                      [](char a, char b) { return a == upperAscii(b); });
   });
 }
 
@@ -46,9 +47,9 @@ std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& pa
 
 }  // namespace
 
-void checkScreenPath(FileSystem& files, const std::string& path) {
+std::string checkScreenPath(FileSystem& files, const std::string& path) {
   refuseOwnFaults(path);
-  files.checkWritable(path);
+  return files.checkWritable(path);
 }
 
 BulletinWriter::BulletinWriter(FileSystem& files, const std::string& path)

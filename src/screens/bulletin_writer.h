@@ -18,9 +18,9 @@ namespace brellnx {
 // hand-overs, which cuts it first. What is not a regular file (a terminal, /dev/null, a pipe)
 // is written without the cut. Every failure is a RunError; after a failed hand-over the file is
 // closed at once, keeping what the file system took.
-// Throws the RunError that opening a BulletinWriter on `path` would throw, as far as can be
-// told without opening or creating anything.
-void checkScreenPath(FileSystem& files, const std::string& path);
+// Throws the RunError that opening a BulletinWriter on `path` would throw, taking the same
+// steps in a way that changes nothing (FileSystem::checkWritable), and returns its note.
+std::string checkScreenPath(FileSystem& files, const std::string& path);
 
 class BulletinWriter {
  public:

@@ -149,11 +149,14 @@ void writeAnsiScreen(const RunState& state, FileSystem& files, BreakCheck& break
               breaks);
 }
 
-void checkScreenPaths(const RunConfig& config, FileSystem& files) {
-  for (const ScreenPath& screen : {monoPath(config), ansiPath(config)}) {
-    refuseEmpty(screen);
-    checkScreenPath(files, screen.path);
-  }
+std::string checkMonoScreenPath(const RunConfig& config, FileSystem& files) {
+  refuseEmpty(monoPath(config));
+  return checkScreenPath(files, config.monoScreenPath);
+}
+
+std::string checkAnsiScreenPath(const RunConfig& config, FileSystem& files) {
+  refuseEmpty(ansiPath(config));
+  return checkScreenPath(files, config.ansiScreenPath);
 }
 
 void noteSharedScreenFile(RunState& state, FileSystem& files) {

@@ -21,9 +21,11 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
 void writeMonoScreen(const RunState& state, FileSystem& files, BreakCheck& breaks);
 void writeAnsiScreen(const RunState& state, FileSystem& files, BreakCheck& breaks);
 
-// Throws the RunError that writing the two screens would throw first, MONO then ANSI, as far
-// as can be told without creating or changing anything.
-void checkScreenPaths(const RunConfig& config, FileSystem& files);
+// Takes the steps that writeMonoScreen (writeAnsiScreen) takes to open its file, in a way that
+// changes nothing, and throws the RunError that it would throw there. Returns a note of what
+// only the run can find (see FileSystem::checkWritable), or "".
+std::string checkMonoScreenPath(const RunConfig& config, FileSystem& files);
+std::string checkAnsiScreenPath(const RunConfig& config, FileSystem& files);
 
 // Notes a warning when both screen paths name one file, which then holds only the ANSI
 // screen, so that callers of the plain screen get escape codes.

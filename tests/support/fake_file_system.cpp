@@ -102,14 +102,18 @@ std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& pat
   enter("open-read " + path);
   calls.push_back("open-read " + path);
   const auto found = files.find(path);
-  if (found == files.end()) throw RunError("cannot open " + quoted(path) + ": No such file");
+  if (found == files.end()) {
+    throw RunError("cannot open " + quoted(path) + ": No such file",
+                   {"open", path, SystemFailure::kNoSuchFile, "No such file"});
+  }
   noteOpened();
   return std::make_unique<FakeInputFile>(*this, found->second.bytes);
 }
 
-void FakeFileSystem::checkWritable(const std::string& path) {
+std::string FakeFileSystem::checkWritable(const std::string& path) {
   calls.push_back("check-write " + path);
   refuseMissing(path);
+  return {};
 }
 
 std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& path) {

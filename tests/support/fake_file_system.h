@@ -46,7 +46,7 @@ class FakeFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override;
-  void checkWritable(const std::string& path) override;
+  std::string checkWritable(const std::string& path) override;
   bool sameFile(const std::string& first, const std::string& second) override {
     return first == second;
   }

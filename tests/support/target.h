@@ -43,6 +43,8 @@ enum class Feature {
                             // that --check shows the screen in
   kShellScripts,            // README.md's shell script for a board's event runs here, in sh
                             // with flock(1)
+  kLongCurrentDirectory,    // brellnx can start in a current directory whose path is longer
+                            // than 260 characters
 };
 
 // What a warning tells the sysop to do to an input file.

@@ -22,6 +22,10 @@ std::string conversionCommand(TextEncoding from, bool byteOrderMark, std::string
   return command;
 }
 
+std::string renameAdvice(std::string_view from, std::string_view to) {
+  return "with this command: mv " + std::string(from) + " " + std::string(to);
+}
+
 bool windowsPathsAreNames() { return true; }
 
 }  // namespace brellnx

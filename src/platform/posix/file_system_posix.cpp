@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
+#include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
+#include "platform/posix/system_error_posix.h"
 #include "platform/system_error.h"
 
 namespace brellnx {
@@ -15,7 +19,7 @@ namespace {
 // The one place where errno becomes an error: "cannot open 'x' for writing: reason".
 [[noreturn]] void throwSystemError(const std::string& operation, const std::string& path, int error,
                                    const char* purpose = "") {
-  throw systemError(operation, path, strerror(error), purpose);
+  throw systemError(operation, path, strerror(error), failureOf(error), purpose);
 }
 
 constexpr char kForWriting[] = " for writing";
@@ -42,20 +46,27 @@ std::string whereCreated(std::string path) {
   return path;
 }
 
-// Where a file made at `path` is: the directory that would hold it as the system resolves it
-// (links and ".." followed), with the file's own name; empty where that directory is missing
-// or the name is no file's ("sub/", "sub/..").
-std::string whereMade(const std::string& path) {
+// Where a file made at `path` is: the directory that would hold it, told by its identity (its
+// device and inode, whatever the names that lead there: links, "..", a bind mount), and the
+// file's own name.
+struct Place {
+  dev_t device = 0;
+  ino_t directory = 0;
+  std::string name;
+  bool operator==(const Place&) const = default;
+};
+
+// nullopt where that directory is missing or the name is no file's ("sub/", "sub/..").
+std::optional<Place> whereMade(const std::string& path) {
   const std::string created = whereCreated(path);
   const std::size_t slash = created.find_last_of('/');
   const std::string name = slash == std::string::npos ? created : created.substr(slash + 1);
-  char real[PATH_MAX];
+  struct stat directory;
   if (name.empty() || name == "." || name == ".." ||
-      ::realpath(directoryOf(created).c_str(), real) == nullptr) {
-    return {};
+      ::stat(directoryOf(created).c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode)) {
+    return std::nullopt;
   }
-  const std::string directory = real;
-  return directory + (directory == "/" ? "" : "/") + name;
+  return Place{directory.st_dev, directory.st_ino, name};
 }
 
 // True when opening a path failed with `error` because there is no file there: it is missing,
@@ -76,12 +87,73 @@ bool isNoFile(int error) { return error == ENOENT || error == ENOTDIR || error =
       return errno == ENOENT || errno == ENOTDIR ? OnTheWay::kMissing : OnTheWay::kUnknown;
     });
   }
-  throw systemError("create", path, strerror(error), "", note);
+  throw systemError("create", path, strerror(error), failureOf(error), "", note);
 }
 
 // Opening a FIFO waits for its other end, and a stalled network mount for the server.
 int openWaiting(const std::string& path, int flags, mode_t mode = 0) {
   return waitingCall([&] { return ::open(path.c_str(), flags, mode); });
+}
+
+// `path` without the separators that end it ("sub/" is "sub"); "/" stays.
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// What open with O_CREAT would fail with at `path`, where opening it without O_CREAT found no
+// file there (`openError`), asked without making anything; 0 where it would make the file. The
+// directory that would hold it must be there; "x/" can be no new file, which Linux refuses as
+// a directory, whatever "x" is; a name too long, or past a file, fails as it did; and the
+// directory must take a new name.
+int creationError(const std::string& path, int openError) {
+  const std::string created = whereCreated(path);
+  const std::string directory = directoryOf(withoutTrailingSlashes(created));
+  struct stat info;
+  if (::stat(directory.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  if (created.ends_with('/')) return EISDIR;
+  if (openError != ENOENT) return openError;
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
+constexpr int kWriteFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+
+// How a screen file is opened: by the run, or by a check, which takes the same steps in a way
+// that changes nothing.
+enum class Opening { kRun, kCheck };
+
+// The one way a screen's path is opened. The file as it is, opened for writing only and never
+// cut here; where there is none, the file made there, as a shell's > makes it (through a
+// symbolic link to a missing file, that file). A check does not wait for a FIFO's reader,
+// closes what it opened, and asks whether a missing file could be made instead of making
+// it. Returns the descriptor (the run's) or -1 (a check's), and throws what the run would.
+// `note` takes what only the run can find.
+int openScreenFile(const std::string& path, Opening opening, std::string& note) {
+  const bool checking = opening == Opening::kCheck;
+  const int fd =
+      checking ? ::open(path.c_str(), kWriteFlags | O_NONBLOCK) : openWaiting(path, kWriteFlags);
+  if (fd >= 0) {
+    if (!checking) return fd;
+    ::close(fd);
+    return -1;
+  }
+  const int error = errno;
+  struct stat info;
+  if (checking && error == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+    note =
+        quoted(path) + " is a FIFO that nothing reads now; a run waits there until a reader comes";
+    return -1;
+  }
+  if (!isNoFile(error)) throwSystemError("open", path, error, kForWriting);
+  if (checking) {
+    if (const int refused = creationError(path, error)) throwCreateError(path, refused);
+    return -1;
+  }
+  const int created = openWaiting(path, kWriteFlags | O_CREAT, 0666);
+  if (created < 0) throwCreateError(path, errno);
+  return created;
 }
 
 // Owns a descriptor and closes it when dropped.
@@ -160,25 +232,6 @@ class PosixOutputFile : public OutputFile {
   off_t written_ = 0;
 };
 
-// A screen whose path names the file that standard output already writes: it goes through
-// standard output's own open file, after what the console put there and in order with it.
-// A second opening would start at the file's beginning, and the cut would throw away what
-// was there.
-class StandardOutputFile : public OutputFile {
- public:
-  explicit StandardOutputFile(std::string path) : path_(std::move(path)) {}
-
-  bool canBeCut() const override { return false; }
-  void cutHere() override {}
-  void write(std::string_view bytes) override {
-    if (!writeAll(STDOUT_FILENO, bytes)) throwSystemError("write", path_, errno);
-  }
-  void close() override {}  // standard output stays open for the console's texts
-
- private:
-  std::string path_;
-};
-
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
@@ -189,12 +242,8 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
     if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
-    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
-    int fd = openWaiting(path, kFlags);
-    if (fd < 0 && !isNoFile(errno)) throwSystemError("open", path, errno, kForWriting);
-    // Made as a shell's > makes it: through a symbolic link to a missing file, that file.
-    if (fd < 0) fd = openWaiting(path, kFlags | O_CREAT, 0666);
-    if (fd < 0) throwCreateError(path, errno);
+    std::string note;
+    const int fd = openScreenFile(path, Opening::kRun, note);
     struct stat info;
     if (::fstat(fd, &info) != 0) {
       const int error = errno;
@@ -204,22 +253,10 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixOutputFile>(fd, path, S_ISREG(info.st_mode));
   }
 
-  void checkWritable(const std::string& path) override {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) throwSystemError("open", path, EISDIR, kForWriting);
-      if (::access(path.c_str(), W_OK) != 0) throwSystemError("open", path, errno, kForWriting);
-      return;
-    }
-    // What stops the look stops the run's first open (access refused to a directory on the
-    // way), or the creation that follows it.
-    if (const int error = errno; error != ENOENT) {
-      if (isNoFile(error)) throwCreateError(path, error);
-      throwSystemError("open", path, error, kForWriting);
-    }
-    if (::access(directoryOf(whereCreated(path)).c_str(), W_OK | X_OK) != 0) {
-      throwCreateError(path, errno);
-    }
+  std::string checkWritable(const std::string& path) override {
+    std::string note;
+    openScreenFile(path, Opening::kCheck, note);
+    return note;
   }
 
   // A device, a FIFO or a directory is never one file with anything: /dev/null twice keeps
@@ -237,8 +274,8 @@ class PosixFileSystem : public FileSystem {
              a.st_ino == b.st_ino;
     }
     if (!firstMissing || !secondMissing) return false;
-    const std::string place = whereMade(first);
-    return !place.empty() && place == whereMade(second);
+    const std::optional<Place> place = whereMade(first);
+    return place && place == whereMade(second);
   }
 
  private:
@@ -260,6 +297,13 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+// Text is its bytes here.
+std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamForm) {
+  if (writeAll(STDOUT_FILENO, bytes)) return std::nullopt;
+  const int error = errno;
+  return FailedCall{"write", "", failureOf(error), strerror(error)};
+}
 
 std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<PosixFileSystem>(); }
 

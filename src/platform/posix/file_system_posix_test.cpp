@@ -4,6 +4,10 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -108,6 +112,43 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
       EXPECT_EQ(test::readFile(dir / c.made), "screen");
     }
   }
+}
+
+// A check fails on each path exactly as the run's opening does, and changes nothing: neither
+// the file's bytes nor the directory. A FIFO with no reader, which the run would wait on, is
+// passed with a note instead.
+TEST_F(PosixFileSystem, CheckingAPathFailsExactlyWhereOpeningItDoes) {
+  fs::create_directory(dir_ / "sub");
+  test::writeFile(dir_ / "plain", "old bytes");
+  ASSERT_EQ(::mkfifo(at("unread.fifo").c_str(), 0666), 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(at("board.socket").size(), sizeof address.sun_path);
+  at("board.socket").copy(address.sun_path, sizeof address.sun_path - 1);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(socket);  // its file stays, with nobody listening
+  const std::string paths[] = {
+      at("new.txt"),       at("plain"),
+      at("sub"),           at("sub/"),
+      at("newdir/"),       at("newdir//"),
+      at("nowhere/new/"),  at("plain/x"),
+      at("plain/"),        at(std::string(256, 'n')),
+      at("nowhere/x.txt"), "/proc/version",
+      at("board.socket"),
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const auto before = everyName(dir_.path());
+    const std::string checked = failureOf([&] { EXPECT_EQ(files_->checkWritable(path), ""); });
+    EXPECT_EQ(everyName(dir_.path()), before) << "the check made something";
+    EXPECT_EQ(test::readFile(dir_ / "plain"), "old bytes") << "the check cut a file";
+    EXPECT_EQ(checked, failureOf([&] { files_->openForWriting(path)->close(); }));
+  }
+  std::string note;
+  EXPECT_EQ(failureOf([&] { note = files_->checkWritable(at("unread.fifo")); }), "");
+  EXPECT_EQ(note, "'" + at("unread.fifo") +
+                      "' is a FIFO that nothing reads now; a run waits there until a reader comes");
 }
 
 // Two screen paths are one file when they lead to one place, before the file is made as well

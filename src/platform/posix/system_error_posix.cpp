@@ -1,3 +1,5 @@
+#include "platform/posix/system_error_posix.h"
+
 #include <errno.h>
 #include <string.h>
 
@@ -22,6 +24,28 @@ std::string systemReason(SystemFailure failure) {
       return strerror(ENOSPC);
   }
   return strerror(EINVAL);
+}
+
+// ENOENT says nothing of which name on the path is missing; the file itself is the likelier.
+std::optional<SystemFailure> failureOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return SystemFailure::kNoSuchFile;
+    case ENOTDIR:
+      return SystemFailure::kNotADirectory;
+    case ENAMETOOLONG:
+      return SystemFailure::kNameTooLong;
+    case EISDIR:
+      return SystemFailure::kIsADirectory;
+    case EACCES:
+    case EPERM:
+      return SystemFailure::kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return SystemFailure::kDiskFull;
+    default:
+      return std::nullopt;
+  }
 }
 
 const char kNullDevice[] = "/dev/null";

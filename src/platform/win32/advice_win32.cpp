@@ -32,6 +32,11 @@ std::string conversionCommand(TextEncoding from, bool /*byteOrderMark*/, std::st
          "); [IO.File]::WriteAllText(" + path + ", $text, [Text.Encoding]::GetEncoding(437))";
 }
 
+// cmd's own command, in the folder where the sysop runs the program.
+std::string renameAdvice(std::string_view from, std::string_view to) {
+  return "with this command: ren " + std::string(from) + " " + std::string(to);
+}
+
 bool windowsPathsAreNames() { return false; }
 
 }  // namespace brellnx

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "platform/win32/interrupts_win32.h"
+#include "platform/win32/system_error_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
@@ -15,7 +17,7 @@ namespace {
 [[noreturn]] void throwSystemError(std::string_view operation, const std::string& path, DWORD error,
                                    std::string_view purpose = {}) {
   giveUpForAStop();
-  throw systemError(operation, path, windowsReason(error), purpose);
+  throw systemError(operation, path, windowsReason(error), failureOf(error), purpose);
 }
 
 constexpr char kForWriting[] = " for writing";
@@ -91,7 +93,7 @@ bool isMissingFile(const std::string& path) {
       return isMissing(GetLastError()) ? OnTheWay::kMissing : OnTheWay::kUnknown;
     });
   }
-  throw systemError("create", path, windowsReason(error), {}, note);
+  throw systemError("create", path, windowsReason(error), failureOf(error), {}, note);
 }
 
 // True when a name on `path` is longer than Windows' file systems take (255 characters on
@@ -165,27 +167,6 @@ class Win32OutputFile : public OutputFile {
   bool disk_;
 };
 
-// A screen whose path names the file that standard output already writes (brellnx >
-// preview.txt): it goes through standard output's own handle, after what the console put there
-// and in order with it. A second opening would start at the file's beginning, and the cut
-// would throw away what was there.
-class StandardOutputFile : public OutputFile {
- public:
-  explicit StandardOutputFile(std::string path) : path_(std::move(path)) {}
-
-  bool canBeCut() const override { return false; }
-  void cutHere() override {}
-  void write(std::string_view bytes) override {
-    if (!writeAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes)) {
-      throwSystemError("write", path_, GetLastError());
-    }
-  }
-  void close() override {}  // standard output stays open for the console's texts
-
- private:
-  std::string path_;
-};
-
 // True when `path` names the disk file that standard output writes.
 bool isStandardOutput(const std::string& path) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -211,13 +192,31 @@ OwnedHandle openDevice(const std::string& path) {
   return OwnedHandle(handle);
 }
 
-// A file is opened as it is, or made when it is missing.
-OwnedHandle openOrCreate(const std::string& path) {
+// How a screen file is opened: by the run, or by a check, which takes the same steps in a way
+// that changes nothing.
+enum class Opening { kRun, kCheck };
+
+// The one way a screen's path that names no device is opened: the file as it is, opened for
+// writing only and never cut here, or made when it is missing. A check closes what it opened,
+// and where the run would make the file, makes nothing: what only creating can find (a name
+// that the file system refuses) is left to the run. The handle is invalid for a check.
+OwnedHandle openOrCreate(const std::string& path, Opening opening) {
   if (hasNameTooLong(path)) throwCreateError(path, ERROR_FILENAME_EXCED_RANGE);
   const std::wstring wide = widePath(path);
   HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE && !isMissing(GetLastError())) {
     throwSystemError("open", path, GetLastError(), kForWriting);
+  }
+  if (opening == Opening::kCheck) {
+    const DWORD error = GetLastError();
+    const OwnedHandle opened(handle);
+    if (!opened.valid() && error != ERROR_FILE_NOT_FOUND) throwCreateError(path, error);
+    // A missing name that ends in a separator ("new\") is no file to make: Windows refuses
+    // the name itself when it is created.
+    if (!opened.valid() && path.find_last_of("\\/") + 1 == path.size()) {
+      throwCreateError(path, ERROR_INVALID_NAME);
+    }
+    return OwnedHandle(INVALID_HANDLE_VALUE);
   }
   if (handle == INVALID_HANDLE_VALUE) {
     handle = openForWritingOnly(wide, CREATE_NEW);
@@ -242,7 +241,7 @@ class Win32FileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
     if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
-    OwnedHandle opened = namesDevice(path) ? openDevice(path) : openOrCreate(path);
+    OwnedHandle opened = namesDevice(path) ? openDevice(path) : openOrCreate(path, Opening::kRun);
     const HANDLE handle = opened.get();
     // A character device (NUL, CON, COM1) or a pipe has no length to cut.
     const DWORD type = GetFileType(handle);
@@ -252,29 +251,16 @@ class Win32FileSystem : public FileSystem {
     return std::make_unique<Win32OutputFile>(opened.release(), path, type == FILE_TYPE_DISK);
   }
 
-  // From the file's attributes only: the rights that a file's security grants are not looked
-  // at, and a file that another program holds open is found only when it is opened. A device
-  // is opened as the run opens it, and closed again with nothing written.
-  void checkWritable(const std::string& path) override {
+  // The run's own opening, with the same access and sharing, and nothing cut or made: a
+  // file's security, a file that another program holds open and a device are all found as
+  // the run finds them.
+  std::string checkWritable(const std::string& path) override {
     if (namesDevice(path)) {
       openDevice(path);
-      return;
+    } else {
+      openOrCreate(path, Opening::kCheck);
     }
-    if (hasNameTooLong(path)) throwCreateError(path, ERROR_FILENAME_EXCED_RANGE);
-    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-        throwSystemError("open", path, ERROR_ACCESS_DENIED, kForWriting);
-      }
-      return;
-    }
-    // A missing file is made; a missing directory on its path is what creating it reports,
-    // and anything else what the first opening does (a name with a character that Windows
-    // refuses in one).
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return;
-    if (isMissing(error)) throwCreateError(path, error);
-    throwSystemError("open", path, error, kForWriting);
+    return {};
   }
 
   // Windows names files without regard to letter case, so two texts that differ only there
@@ -293,6 +279,14 @@ class Win32FileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamForm form) {
+  const std::string text = form == StreamForm::kText ? withCrLf(bytes) : std::string(bytes);
+  if (writeAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) return std::nullopt;
+  const DWORD error = GetLastError();
+  giveUpForAStop();
+  return FailedCall{"write", "", failureOf(error), windowsReason(error)};
+}
 
 std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<Win32FileSystem>(); }
 

@@ -1,3 +1,5 @@
+#include "platform/win32/system_error_win32.h"
+
 #include <windows.h>
 
 #include "platform/system_error.h"
@@ -21,6 +23,25 @@ std::string systemReason(SystemFailure failure) {
       return windowsReason(ERROR_DISK_FULL);
   }
   return windowsReason(ERROR_INVALID_PARAMETER);
+}
+
+std::optional<SystemFailure> failureOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return SystemFailure::kNoSuchFile;
+    case ERROR_PATH_NOT_FOUND:
+      return SystemFailure::kNoSuchDirectory;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return SystemFailure::kNameTooLong;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return SystemFailure::kAccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return SystemFailure::kDiskFull;
+    default:
+      return std::nullopt;
+  }
 }
 
 const char kNullDevice[] = "NUL";

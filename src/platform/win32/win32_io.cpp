@@ -70,10 +70,6 @@ bool isConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-namespace {
-
-// A line that ends in a line feed alone on Linux ends in CR LF on Windows, as a program's
-// text-mode standard output and error write it. Other bytes pass as they are.
 std::string withCrLf(std::string_view text) {
   std::string lines;
   for (const char c : text) {
@@ -82,6 +78,8 @@ std::string withCrLf(std::string_view text) {
   }
   return lines;
 }
+
+namespace {
 
 // Best effort, as standard_streams.h says: a stop that comes while the stream is full ends
 // the write, and the stop is what the process reports.

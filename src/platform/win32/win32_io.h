@@ -48,6 +48,10 @@ bool writeAll(HANDLE handle, std::string_view bytes);
 // the CR LF it ends with, in the OEM code page like the rest of a message.
 std::string windowsReason(DWORD error);
 
+// A line that ends in a line feed alone on Linux ends in CR LF on Windows, as a program's
+// text-mode standard output and error write it. Other bytes pass as they are.
+std::string withCrLf(std::string_view text);
+
 // A path from brellnx.cfg, bytes in code page 437 like the rest of that file, as the wide file
 // calls take it: the same file on every Windows, whatever its OEM code page (850 in Germany,
 // 932 in Japan), so that one brellnx.cfg names one file everywhere.

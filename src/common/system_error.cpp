@@ -1,13 +1,14 @@
-#include "platform/system_error.h"
+#include "common/system_error.h"
 
 namespace brellnx {
 
 RunError systemError(std::string_view operation, const std::string& path, std::string_view reason,
-                     std::string_view purpose, std::string_view note) {
+                     std::optional<SystemFailure> kind, std::string_view purpose,
+                     std::string_view note) {
   std::string message = "cannot " + std::string(operation) + " " + quoted(path) +
                         std::string(purpose) + ": " + std::string(reason);
   if (!note.empty()) message.append(" ").append(note);
-  return RunError(message);
+  return RunError(message, {std::string(operation), path, kind, std::string(reason)});
 }
 
 // From the file's own directory up, each directory on the way until one is there: the last

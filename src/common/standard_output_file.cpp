@@ -1,0 +1,25 @@
+#include "common/standard_output_file.h"
+
+#include "common/system_error.h"
+
+namespace brellnx {
+
+void StandardOutputFile::write(std::string_view bytes) {
+  if (const auto failed = writeToStandardOutput(bytes, StreamForm::kBytes)) {
+    throw systemError("write", path_, failed->reason, failed->kind);
+  }
+}
+
+RunError standardOutputError(const FailedCall& failed) {
+  FailedCall call = failed;
+  call.operation = "write";
+  return RunError("cannot write to standard output: " + failed.reason, std::move(call));
+}
+
+void writeStandardOutputOrFail(std::string_view bytes) {
+  if (const auto failed = writeToStandardOutput(bytes, StreamForm::kText)) {
+    throw standardOutputError(*failed);
+  }
+}
+
+}  // namespace brellnx
