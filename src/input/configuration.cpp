@@ -41,13 +41,15 @@ std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
 }
 
 // One more item that holds text means that an unquoted comma probably moved the items down.
-// Takes at most one more read.
+// The look takes at most 32766 characters past item 5, the longest text that one read may
+// collect, whatever follows: the warning quotes only the item's start, and no item after the
+// fifth is ever used, so a longer one is no failure and its rest stays unread.
 std::string sixthItem(TextReader& reader, BreakCheck& breaks) {
   breaks.check(Checkpoint::kBeforeRead);
   // The usual end, seen without the cost of an exception thrown and caught at every run.
   if (reader.atEnd()) return {};
   try {
-    return reader.readItem();
+    return reader.readItemStart();
   } catch (const TextReader::NothingLeft&) {
     return {};
   }
