@@ -14,27 +14,60 @@ namespace {
 // ANSI screen's line 1 stands two columns further right and is 20 columns plus the name.
 constexpr std::size_t kWidestBoardName = 60;
 
+// The first item whose double quote runs past the end of the line it opens on.
+struct LongQuote {
+  std::size_t item = 0;  // numbered from 1; 0 when none did
+  TextReader::QuoteLines lines;
+  std::string value;
+};
+
+// What the reader made of an item whose quote runs past its line: the reader's result stands,
+// and the words say how it came about.
+std::string longQuoteText(const LongQuote& quote) {
+  const std::string item = "item " + std::to_string(quote.item);
+  std::string text = item + "'s double quote on line " + std::to_string(quote.lines.openLine);
+  if (quote.lines.closeLine == 0) {
+    text += " is never closed, so " + item + " is read as " + excerpt(quote.value) +
+            ", the rest of the file included";
+  } else {
+    text += " is not closed on that line but on line " + std::to_string(quote.lines.closeLine) +
+            ", so " + item + " is read as " + excerpt(quote.value) + ", the lines between included";
+  }
+  return text + "; close the quote on the line where it opens";
+}
+
 // The failure of a file that ends after `found` items.
-[[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader) {
+[[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader,
+                                   const LongQuote& quote) {
   std::string why = std::string(kConfigurationFile) + " holds " + std::to_string(found) +
                     (found == 1 ? " item" : " items") +
                     "; five are needed: the board's name, a spare item, the MONO screen's path, "
                     "the ANSI screen's path and the \"Scores from\" text";
-  // Unix line ends join the lines into one item, which is the likelier cause.
+  // A quote that runs on, or Unix line ends, join lines into one item: the likelier causes.
+  if (quote.item != 0) why += "; " + longQuoteText(quote);
   if (const std::size_t line = reader.firstLoneLineFeedLine()) {
     why += "; " + loneLineFeeds(kConfigurationFile, line);
   }
   throw RunError(why);
 }
 
-std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
-  std::array<std::string, 5> items;
-  for (std::size_t found = 0; found < items.size(); ++found) {
+struct Items {
+  std::array<std::string, 5> values;
+  LongQuote longQuote;
+};
+
+Items readItems(TextReader& reader, BreakCheck& breaks) {
+  Items items;
+  for (std::size_t found = 0; found < items.values.size(); ++found) {
     breaks.check(Checkpoint::kBeforeRead);
     try {
-      items[found] = reader.readItem();
+      items.values[found] = reader.readItem();
     } catch (const TextReader::NothingLeft&) {
-      throwItemMissing(found, reader);
+      throwItemMissing(found, reader, items.longQuote);
+    }
+    const TextReader::QuoteLines lines = reader.lastQuoteLines();
+    if (reader.lastItemQuoted() && lines.closeLine != lines.openLine && items.longQuote.item == 0) {
+      items.longQuote = {found + 1, lines, items.values[found]};
     }
   }
   return items;
@@ -89,11 +122,12 @@ std::string windowsPaths(const std::string& mono, const std::string& ansi) {
          whereItLeads(path) + "; write it with / between directories and no drive letter";
 }
 
-void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextReader& reader,
-               BreakCheck& breaks) {
+void noteSlips(RunState& state, const Items& read, TextReader& reader, BreakCheck& breaks) {
+  const std::array<std::string, 5>& items = read.values;
   const auto warn = [&](const std::string& text) {
     state.warnings.push_back(std::string(kConfigurationFile) + ": " + text);
   };
+  if (read.longQuote.item != 0) warn(longQuoteText(read.longQuote));
   if (const std::size_t line = reader.firstLoneCarriageReturnLine()) {
     warn(loneCarriageReturn(kConfigurationFile, line));
   }
@@ -133,8 +167,9 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
 
 void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
   TextReader reader(files, kConfigurationFile);
-  std::array<std::string, 5> items = readItems(reader, breaks);
-  noteSlips(state, items, reader, breaks);
+  Items read = readItems(reader, breaks);
+  noteSlips(state, read, reader, breaks);
+  std::array<std::string, 5>& items = read.values;
   if (longerThan(items[4], ScoresFrom::width())) {
     state.notes.push_back(std::string(kConfigurationFile) + ": " +
                           cutText("item 5, the Scores from text", items[4], ScoresFrom::width()));

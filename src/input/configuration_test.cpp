@@ -92,6 +92,23 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
        missing("1 item") + "; line 1" + lineEnds},
       {"CR LF lines, then LF lines", "board\r\nspare\r\nmono\nansi\nfrom\n",
        missing("3 items") + "; line 3" + lineEnds},
+      {"a quote that closes lines later", "\"board\r\nspare\r\nmono\r\nansi\r\n\"from\"\r\n",
+       missing("2 items") +
+           "; item 1's double quote on line 1 is not closed on that line but on line 5, so item 1 "
+           "is read as 'board?\?spare?\?mono?\?ansi...', the lines between included; close the "
+           "quote "
+           "on the line where it opens"},
+      {"a quote that opens on line 3 and never closes",
+       "board\r\nspare\r\n\"mono\r\nansi\r\nfrom\r\n",
+       missing("3 items") +
+           "; item 3's double quote on line 3 is never closed, so item 3 is read as "
+           "'mono?\?ansi?\?from?\?', the rest of the file included; close the quote on the line "
+           "where it opens"},
+      {"a quote over lines after one that did", "\"b\r\nx\",\"s\r\ny\"\r\n\"m\r\na",
+       missing("3 items") +
+           "; item 1's double quote on line 1 is not closed on that line but on line 2, so item 1 "
+           "is read as 'b?\?x', the lines between included; close the quote on the line where it "
+           "opens"},
   };
   for (const auto& c : cases) EXPECT_EQ(messageFor(c.bytes), c.message) << c.label;
 }
