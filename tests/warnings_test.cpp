@@ -150,7 +150,7 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"a carriage return alone in brellnx.dat", fullConfig, replaced(fullData, "27\r\n", "27\r"),
        0, warning("brellnx.dat: line 2" + carriageReturn("brellnx.dat")), full},
       {"brellnx.dat converted twice", fullConfig, convertedTwice(fullData), 0,
-       warning("brellnx.dat: line 1" + carriageReturn("brellnx.dat")) + warning(kThirteenth)},
+       warning("brellnx.dat: line 1" + carriageReturn("brellnx.dat"))},
       {"a UTF-8 board name",
        replaced(tinyConfig, "Tiny",
                 "Montr\xC3\xA9"
@@ -245,7 +245,7 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
        warning("brellnx.dat: line 2" + lineEnds("brellnx.dat"))},
       {"a line that a lone CR ends, then CR LF", fullConfig,
        replaced(fullData, "27\r\n", "27\r\r\n"), 0,
-       warning("brellnx.dat: line 2" + carriageReturn("brellnx.dat")) + warning(kThirteenth)},
+       warning("brellnx.dat: line 2" + carriageReturn("brellnx.dat"))},
       {"games not yet played, and an empty game", fullConfig,
        "BOS\r\n\r\nNYR\r\n\r\n\r\n\r\n\r\n\r\nLA Rams\r\n\r\nArizona\r\n\r\n", 0, ""},
       {"names that start with digits", fullConfig, "49ers\r\n21\r\n76ers\r\n99\r\n", 0, ""},

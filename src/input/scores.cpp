@@ -176,9 +176,10 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
          " holds a TAB, which breaks the columns on every caller's screen; use spaces");
   }
 
-  // After a short file the end is known already, and this reads nothing.
+  // After a short file the end is known already, and this reads nothing. A lone CR has moved
+  // the lines after it down, which its own warning says: the lines past 48 are that same cause.
   breaks.check(Checkpoint::kBeforeRead);
-  if (reader.textAhead(TextReader::kMaxLength)) {
+  if (reader.firstLoneCarriageReturnLine() == 0 && reader.textAhead(TextReader::kMaxLength)) {
     warn("the file holds more than twelve games; the lines after line 48 are not shown");
   }
 }
