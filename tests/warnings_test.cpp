@@ -229,6 +229,25 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                "screen a path of its own")},
       {"a score of 1000", fullConfig, replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), 0,
        longScore(8, "1000"), full},
+      // Long scores that no slip made
+      {"a team and its score on one line", fullConfig,
+       replaced(fullData, "Green Bay\r\n7\r\n", "Green Bay,7\r\n"), 0,
+       warning("brellnx.dat: line 5 holds a team and its score on one line, 'Green Bay,7'; put "
+               "the team's name on one line and its score on the next")},
+      {"every game on one line", fullConfig,
+       "Buffalo,27\r\nKansas City,24\r\nGreen Bay, 7\r\nChicago,100\r\n", 0,
+       warning("brellnx.dat: line 1 holds a team and its score on one line, 'Buffalo,27'; put "
+               "the team's name on one line and its score on the next")},
+      {"a score with a note", fullConfig, replaced(fullData, "\r\n27\r\n", "\r\n27 OT\r\n"), 0,
+       warning("brellnx.dat: line 2 holds a score with a note, '27 OT', which does not fit in "
+               "three characters and shows as '27 '; keep each score to three characters at "
+               "most")},
+      {"results as notes", fullConfig,
+       replaced(replaced(fullData, "\r\n24\r\n", "\r\nF/OT\r\n"), "\r\n100\r\n", "\r\nF/2OT\r\n"),
+       0,
+       warning("brellnx.dat: line 4 holds a score with a note, 'F/OT', which does not fit in "
+               "three characters and shows as 'F/O'; keep each score to three characters at "
+               "most")},
       // Slipped lines, and games as they are
       {"an empty line in the middle", fullConfig, replaced(fullData, "27\r\n", "27\r\n\r\n"), 0,
        slip(3, "") + warning(kThirteenth)},

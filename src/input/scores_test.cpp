@@ -102,6 +102,8 @@ TEST(Scores, ASlipIsFoundAtItsStartAndNotInGamesAsTheyAre) {
       {"W and L", {"BOS", "W", "NYR", "L", "TOR", "OT", "MTL", "W"}, 0},
       {"a score of 1000", {"Chicago", "1000", "Detroit", "7", "BOS", "3"}, 0},
       {"a score with a note", {"Buffalo", "24 OT", "Kansas City", "21", "BOS", "3"}, 0},
+      {"scores with notes throughout", {"BOS", "24 OT", "NYR", "F/OT", "TOR", "3 SO"}, 0},
+      {"every game on one line", {"Buffalo,27", "Kansas City,24", "Green Bay,7", "BOS,3"}, 0},
       {"a team of digits alone", {"BOS", "3", "04", "2", "Bayern", "1"}, 0},
       {"scores like 21-14", {"BOS", "21-14", "NYR", "14-21", "TOR", "3"}, 0},
       {"half a game", {"Lions", "21"}, 0},
