@@ -106,6 +106,24 @@ std::string convertedTwice(const std::string& text) {
   return twice;
 }
 
+// ASCII text in UTF-16, in either order, with or without a byte-order mark.
+enum class Order { kLittleEndian, kBigEndian };
+std::string utf16(const std::string& ascii, Order order, bool mark) {
+  std::string text;
+  const auto put = [&](char low, char high) {
+    text += order == Order::kLittleEndian ? std::string{low, high} : std::string{high, low};
+  };
+  if (mark) put('\xFF', '\xFE');
+  for (const char c : ascii) put(c, '\0');
+  return text;
+}
+std::string utf16Words(const std::string& file, const char* kind, Remedy remedy) {
+  return "the file is saved as UTF-16 (" + std::string(kind) +
+         "), two bytes to a character, which is read here as a NUL byte beside each letter and "
+         "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
+         target().remedy(remedy, file);
+}
+
 // The first line of the MONO screen for a board's name.
 std::string monoLine1(const std::string& boardName) {
   return " " + boardName + "  Presents the...";
@@ -184,6 +202,33 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                 "Preu\xE1"
                 "en M\x81nster"),
        0, ""},
+      // UTF-16, told by its mark or by where its NUL bytes stand, and nothing else said of it
+      {"brellnx.dat as Notepad's Unicode", fullConfig, utf16(fullData, Order::kLittleEndian, true),
+       0,
+       warning("brellnx.dat: " +
+               utf16Words("brellnx.dat", "with a byte-order mark", Remedy::kFromUtf16))},
+      {"brellnx.dat in UTF-16 big-endian with a mark", fullConfig,
+       utf16(fullData, Order::kBigEndian, true), 0,
+       warning("brellnx.dat: " +
+               utf16Words("brellnx.dat", "with a byte-order mark", Remedy::kFromUtf16))},
+      {"brellnx.dat in UTF-16 without a mark, Unix line ends", fullConfig,
+       utf16(lfData, Order::kLittleEndian, false), 0,
+       warning("brellnx.dat: " + utf16Words("brellnx.dat", "little-endian", Remedy::kFromUtf16Le))},
+      {"brellnx.dat in UTF-16 big-endian without a mark", fullConfig,
+       utf16(fullData, Order::kBigEndian, false), 0,
+       warning("brellnx.dat: " + utf16Words("brellnx.dat", "big-endian", Remedy::kFromUtf16Be))},
+      {"brellnx.cfg as Notepad's Unicode", utf16(fullConfig, Order::kLittleEndian, true), fullData,
+       0,
+       warning("brellnx.cfg: " +
+               utf16Words("brellnx.cfg", "with a byte-order mark", Remedy::kFromUtf16))},
+      {"brellnx.cfg in UTF-16 big-endian without a mark",
+       utf16(fullConfig, Order::kBigEndian, false), fullData, 0,
+       warning("brellnx.cfg: " + utf16Words("brellnx.cfg", "big-endian", Remedy::kFromUtf16Be))},
+      {"brellnx.cfg in UTF-16 with Unix line ends, which fails",
+       utf16(withUnixLineEnds(fullConfig), Order::kLittleEndian, false), fullData, 1,
+       "brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare item, the "
+       "MONO screen's path, the ANSI screen's path and the \"Scores from\" text; " +
+           utf16Words("brellnx.cfg", "little-endian", Remedy::kFromUtf16Le) + target().lineEnd()},
       {"a byte-order mark in brellnx.cfg", "\xEF\xBB\xBF" + tinyConfig, fullData, 0,
        warning(byteOrderMark("brellnx.cfg")), std::nullopt, monoLine1("\xEF\xBB\xBFTiny BBS")},
       {"a byte-order mark in brellnx.dat", fullConfig, "\xEF\xBB\xBF" + fullData, 0,
@@ -419,6 +464,14 @@ TEST(Warnings, TheAdvisedCommandsMendTheFiles) {
       {"a curly apostrophe, which code page 437 lacks", "brellnx.cfg",
        replaced(tinyConfig, "Tiny", "Joe\xE2\x80\x99s"), replaced(tinyConfig, "Tiny", "Joe's")},
       {"a Windows-1252 team name", "brellnx.dat", replaced(data, "Detroit", "K\xF6ln"), koeln},
+      {"brellnx.dat as Notepad's Unicode", "brellnx.dat", utf16(data, Order::kLittleEndian, true),
+       data},
+      {"brellnx.dat in UTF-16 big-endian with Unix line ends", "brellnx.dat",
+       utf16(withUnixLineEnds(data), Order::kBigEndian, false), data},
+      {"brellnx.cfg in UTF-16 with Unix line ends, which fails", "brellnx.cfg",
+       utf16(withUnixLineEnds(config), Order::kLittleEndian, false), config},
+      {"brellnx.cfg in UTF-16 big-endian with a mark", "brellnx.cfg",
+       utf16(tinyConfig, Order::kBigEndian, true), tinyConfig},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -44,6 +44,10 @@ std::string longQuoteText(const LongQuote& quote) {
                     "; five are needed: the board's name, a spare item, the MONO screen's path, "
                     "the ANSI screen's path and the \"Scores from\" text";
   // A quote that runs on, or Unix line ends, join lines into one item: the likelier causes.
+  // In a UTF-16 file, every line end is out of place, and its conversion is the one remedy.
+  if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
+    throw RunError(why + "; " + utf16Text(kConfigurationFile, order));
+  }
   if (quote.item != 0) why += "; " + longQuoteText(quote);
   if (const std::size_t line = reader.firstLoneLineFeedLine()) {
     why += "; " + loneLineFeeds(kConfigurationFile, line);
@@ -127,6 +131,11 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, BreakChec
   const auto warn = [&](const std::string& text) {
     state.warnings.push_back(std::string(kConfigurationFile) + ": " + text);
   };
+  // Every item of a UTF-16 file reads wrong, and its conversion mends all that at once.
+  if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
+    warn(utf16Text(kConfigurationFile, order));
+    return;
+  }
   if (read.longQuote.item != 0) warn(longQuoteText(read.longQuote));
   if (const std::size_t line = reader.firstLoneCarriageReturnLine()) {
     warn(loneCarriageReturn(kConfigurationFile, line));

@@ -74,7 +74,52 @@ std::size_t sequenceAt(std::string_view text) {
   return length;
 }
 
+// How many of the bytes at even offsets and at odd offsets of `bytes` are NUL, and how many
+// ASCII characters other than NUL stand beside them.
+struct NulCount {
+  std::size_t even = 0;
+  std::size_t odd = 0;
+  std::size_t pairs = 0;
+};
+NulCount nulsIn(std::string_view bytes) {
+  NulCount count;
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    ++count.pairs;
+    if (bytes[at] == '\0' && bytes[at + 1] != '\0') ++count.even;
+    if (bytes[at + 1] == '\0' && bytes[at] != '\0') ++count.odd;
+  }
+  return count;
+}
+
+// NUL beside most characters on one side and hardly ever on the other: text in UTF-16 that is
+// mostly ASCII, which text in code page 437 never is.
+bool mostlyOnOneSide(std::size_t side, std::size_t other, std::size_t pairs) {
+  return side >= 2 && 2 * side >= pairs && 8 * other <= side;
+}
+
 }  // namespace
+
+Utf16 utf16In(std::string_view firstBytes) {
+  if (firstBytes.starts_with("\xFF\xFE") || firstBytes.starts_with("\xFE\xFF"))
+    return Utf16::kWithMark;
+  const NulCount nuls = nulsIn(firstBytes);
+  if (mostlyOnOneSide(nuls.odd, nuls.even, nuls.pairs)) return Utf16::kLittleEndian;
+  if (mostlyOnOneSide(nuls.even, nuls.odd, nuls.pairs)) return Utf16::kBigEndian;
+  return Utf16::kNone;
+}
+
+std::string utf16Text(std::string_view file, Utf16 order) {
+  const Mending mending = order == Utf16::kWithMark       ? Mending::kFromUtf16
+                          : order == Utf16::kLittleEndian ? Mending::kFromUtf16Le
+                                                          : Mending::kFromUtf16Be;
+  const char* const kind = order == Utf16::kWithMark       ? "with a byte-order mark"
+                           : order == Utf16::kLittleEndian ? "little-endian"
+                                                           : "big-endian";
+  return std::string("the file is saved as UTF-16 (") + kind +
+         "), two bytes to a character, which is read here as a NUL byte beside each letter and "
+         "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
+         mendingAdvice(mending, file);
+}
 
 std::string loneLineFeeds(std::string_view file, std::size_t line) {
   return numbered("line", line) +

@@ -24,6 +24,19 @@ std::string utf8Text(std::string_view file, std::string_view where);
 // The text at `where` holds what looks like Windows-1252.
 std::string windows1252Text(std::string_view file, std::string_view where);
 
+// Which UTF-16 a file's first bytes are, if any.
+enum class Utf16 {
+  kNone,
+  kWithMark,      // a byte-order mark, in either order
+  kLittleEndian,  // no mark, and NUL bytes at odd offsets beside ASCII ones
+  kBigEndian,     // no mark, and NUL bytes at even offsets
+};
+Utf16 utf16In(std::string_view firstBytes);
+
+// The file is UTF-16 in the order `order` (not kNone), which the reader, dropping its NUL
+// bytes, takes for other text with line ends out of place.
+std::string utf16Text(std::string_view file, Utf16 order);
+
 // The note for the text at `where`, `value`, which the screens show as its first `width`
 // characters: the value as an excerpt, then those characters in full.
 std::string cutText(std::string_view where, std::string_view value, std::size_t width);

@@ -221,6 +221,11 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
   const Warn warn = [&](const std::string& text) {
     state.warnings.push_back(reader.path() + ": " + text);
   };
+  // Every line of a UTF-16 file reads wrong, and its conversion mends all that at once.
+  if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
+    warn(utf16Text(reader.path(), order));
+    return;
+  }
   const std::size_t trusted = noteLineEnds(lines, reader, warn);
   noteCharacterSets(lines, reader.path(), warn);
   notePlaces(lines, trusted, warn);

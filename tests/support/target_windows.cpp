@@ -178,6 +178,14 @@ class WindowsTarget : public Target {
       case Remedy::kFromWindows1252:
         command = conversion("[Text.Encoding]::GetEncoding(1252)");
         break;
+      case Remedy::kFromUtf16:
+      case Remedy::kFromUtf16Le:
+      case Remedy::kFromUtf16Be:
+        command = "$text = [IO.File]::ReadAllText(" + path + ", [Text.Encoding]::" +
+                  (remedy == Remedy::kFromUtf16Be ? "BigEndianUnicode" : "Unicode") +
+                  ") -replace \"`r*`n|`r\", \"`r`n\"; [IO.File]::WriteAllText(" + path +
+                  ", $text, [Text.Encoding]::GetEncoding(437))";
+        break;
     }
     return "with this command in PowerShell, in the file's folder: " + command;
   }

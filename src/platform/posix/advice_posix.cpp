@@ -3,13 +3,22 @@
 namespace brellnx {
 namespace {
 
+// The whole file as one text (-z), so that a CR with no LF after it is seen too.
+std::string crLfLineEnds(const std::string& name) {
+  return "sed -i -z 's/\\r*\\n\\|\\r/\\r\\n/g' " + name;
+}
+
 // GNU iconv writes to standard output, so the result goes to a new file that then takes the
-// old one's place; nothing is replaced when the conversion fails. //TRANSLIT gives a character
-// that code page 437 lacks (a curly apostrophe, the euro sign) a look-alike instead of failing.
-std::string conversion(std::string_view characterSet, std::string_view file) {
+// old one's place, after `mend` (a command for the new file's name) where there is one; a failed
+// step replaces nothing and removes the new file. //TRANSLIT gives a character that code page
+// 437 lacks (a curly apostrophe, the euro sign) a look-alike instead of failing.
+std::string conversion(std::string_view characterSet, std::string_view file,
+                       std::string (*mend)(const std::string&) = nullptr) {
   const std::string name(file);
-  return "iconv -f " + std::string(characterSet) + " -t CP437//TRANSLIT " + name + " > " + name +
-         ".437 && mv " + name + ".437 " + name;
+  const std::string converted = name + ".437";
+  return "iconv -f " + std::string(characterSet) + " -t CP437//TRANSLIT " + name + " > " +
+         converted + " && " + (mend ? mend(converted) + " && " : "") + "mv " + converted + " " +
+         name + " || rm -f " + converted;
 }
 
 }  // namespace
@@ -19,8 +28,7 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
   std::string command;
   switch (mending) {
     case Mending::kCrLfLineEnds:
-      // The whole file as one text (-z), so that a CR with no LF after it is seen too.
-      command = "sed -i -z 's/\\r*\\n\\|\\r/\\r\\n/g' " + name;
+      command = crLfLineEnds(name);
       break;
     case Mending::kFromUtf8:
       command = conversion("UTF-8", file);
@@ -31,6 +39,17 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
       break;
     case Mending::kFromWindows1252:
       command = conversion("CP1252", file);
+      break;
+    // iconv's UTF-16 takes the order from the mark and drops it; either order may have any
+    // line ends, which are made CR LF before the file takes the old one's place.
+    case Mending::kFromUtf16:
+      command = conversion("UTF-16", file, crLfLineEnds);
+      break;
+    case Mending::kFromUtf16Le:
+      command = conversion("UTF-16LE", file, crLfLineEnds);
+      break;
+    case Mending::kFromUtf16Be:
+      command = conversion("UTF-16BE", file, crLfLineEnds);
       break;
   }
   return "with this command: " + command;

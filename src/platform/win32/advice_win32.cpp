@@ -23,6 +23,15 @@ std::string crLfLineEnds(std::string_view file) {
          ", $text, [Text.Encoding]::GetEncoding(28591))";
 }
 
+// ReadAllText takes the order from a byte-order mark where there is one, and drops it; the
+// line ends are made CR LF before the text is written in code page 437.
+std::string fromUtf16(std::string_view from, std::string_view file) {
+  const std::string path = "\"$PWD\\" + std::string(file) + "\"";
+  return "$text = [IO.File]::ReadAllText(" + path + ", " + std::string(from) +
+         ") -replace \"`r*`n|`r\", \"`r`n\"; [IO.File]::WriteAllText(" + path +
+         ", $text, [Text.Encoding]::GetEncoding(437))";
+}
+
 }  // namespace
 
 std::string mendingAdvice(Mending mending, std::string_view file) {
@@ -37,6 +46,13 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
       break;
     case Mending::kFromWindows1252:
       command = conversion("[Text.Encoding]::GetEncoding(1252)", file);
+      break;
+    case Mending::kFromUtf16:
+    case Mending::kFromUtf16Le:
+      command = fromUtf16("[Text.Encoding]::Unicode", file);
+      break;
+    case Mending::kFromUtf16Be:
+      command = fromUtf16("[Text.Encoding]::BigEndianUnicode", file);
       break;
   }
   return "with this command in PowerShell, in the file's folder: " + command;
