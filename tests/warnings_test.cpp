@@ -187,6 +187,30 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"a UTF-8 degree sign on a score line", fullConfig,
        replaced(fullData, "\r\n7\r\n", "\r\n7\xC2\xB0\r\n"), 0,
        warning("brellnx.dat: line 6" + utf8("brellnx.dat"))},
+      // UTF-8 among code page 437: the lines that a conversion of each line mends, or which
+      // lines are which when one holds both
+      {"a UTF-8 team name among code page 437 names", fullConfig,
+       replaced(replaced(fullData, "Detroit", "K\xC3\xB6ln"), "Denver", "M\x81nchen"), 0,
+       warning("brellnx.dat: line 25 holds text that looks like UTF-8, and line 29 text in code "
+               "page 437 (an edit made in a UTF-8 editor), so converting the whole file would "
+               "stop at the first code page 437 letter; convert only the lines that are UTF-8, "
+               "once, " +
+               target().remedy(Remedy::kFromUtf8ByLine, "brellnx.dat"))},
+      {"a UTF-8 board name and a code page 437 Scores from text",
+       "Z\xC3\xBCrich BBS\r\n\r\nscores.txt\r\nscores.ans\r\nM\x81nchen\r\n", fullData, 0,
+       warning("brellnx.cfg: item 1 (the board's name) holds text that looks like UTF-8, and item "
+               "5 (the Scores from text) text in code page 437 (an edit made in a UTF-8 editor), "
+               "so converting the whole file would stop at the first code page 437 letter; "
+               "convert only the lines that are UTF-8, once, " +
+               target().remedy(Remedy::kFromUtf8ByLine, "brellnx.cfg"))},
+      {"UTF-8 and code page 437 on one line", fullConfig,
+       replaced(replaced(replaced(fullData, "Detroit", "K\xC3\xB6ln \x94"), "Denver", "M\x81nchen"),
+                "Buffalo", "M\xC3\xBCnchen"),
+       0,
+       warning("brellnx.dat: line 25 mixes UTF-8 and code page 437 text (an edit made in a UTF-8 "
+               "editor), so no command can tell which of its characters to convert; UTF-8 stands "
+               "on line 1, and code page 437 on line 29; retype the letters outside ASCII on "
+               "those lines in an editor set to code page 437")},
       {"a Windows-1252 board name",
        replaced(tinyConfig, "Tiny",
                 "Montr\xE9"
@@ -464,6 +488,18 @@ TEST(Warnings, TheAdvisedCommandsMendTheFiles) {
       {"a curly apostrophe, which code page 437 lacks", "brellnx.cfg",
        replaced(tinyConfig, "Tiny", "Joe\xE2\x80\x99s"), replaced(tinyConfig, "Tiny", "Joe's")},
       {"a Windows-1252 team name", "brellnx.dat", replaced(data, "Detroit", "K\xF6ln"), koeln},
+      {"UTF-8 team names among code page 437 names", "brellnx.dat",
+       replaced(replaced(replaced(data, "Detroit", "K\xC3\xB6ln"), "Denver", "M\x81nchen"),
+                "Buffalo", "Z\xC3\xBCrich\xE2\x80\x99s"),
+       replaced(replaced(koeln, "Denver", "M\x81nchen"), "Buffalo", "Z\x81rich's")},
+      {"a UTF-8 board name and a code page 437 Scores from text", "brellnx.cfg",
+       "Z\xC3\xBCrich BBS\r\n\r\nscores.txt\r\nscores.ans\r\nM\x81nchen\r\n",
+       "Z\x81rich BBS\r\n\r\nscores.txt\r\nscores.ans\r\nM\x81nchen\r\n"},
+      {"the same, and no line end after the last line", "brellnx.dat",
+       replaced(replaced(data.substr(0, data.size() - 2), "Detroit", "M\x81nchen"), "Chicago",
+                "K\xC3\xB6ln"),
+       replaced(replaced(data.substr(0, data.size() - 2), "Detroit", "M\x81nchen"), "Chicago",
+                "K\x94ln")},
       {"brellnx.dat as Notepad's Unicode", "brellnx.dat", utf16(data, Order::kLittleEndian, true),
        data},
       {"brellnx.dat in UTF-16 big-endian with Unix line ends", "brellnx.dat",

@@ -142,16 +142,32 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, BreakChec
   }
   // The texts that callers see, each character set once; paths are the system's own business.
   // A byte-order mark says the file is UTF-8, and its remedy converts all of it.
+  constexpr std::string_view kName = "item 1 (the board's name)";
+  constexpr std::string_view kFrom = "item 5 (the Scores from text)";
   const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
                                     std::string (*words)(std::string_view, std::string_view)) {
     if (looksLike(items[0])) {
-      warn(words(kConfigurationFile, "item 1 (the board's name)"));
+      warn(words(kConfigurationFile, kName));
     } else if (looksLike(items[4])) {
-      warn(words(kConfigurationFile, "item 5 (the Scores from text)"));
+      warn(words(kConfigurationFile, kFrom));
     }
   };
+  // The board's name in UTF-8 and the Scores from text in code page 437, or the other way
+  // round, which one conversion of the whole file cannot mend.
+  const HighBytes name = highBytesIn(items[0]);
+  const HighBytes from = highBytesIn(items[4]);
   if (startsWithByteOrderMark(items[0])) {
     warn(byteOrderMark(kConfigurationFile));
+  } else if (name == HighBytes::kBoth || from == HighBytes::kBoth) {
+    const auto where = [&](HighBytes kind) {
+      return std::string(name == kind ? kName : from == kind ? kFrom : "");
+    };
+    warn(entangledText(name == HighBytes::kBoth ? kName : kFrom, where(HighBytes::kUtf8),
+                       where(HighBytes::kOther)));
+  } else if ((name == HighBytes::kUtf8 && from == HighBytes::kOther) ||
+             (name == HighBytes::kOther && from == HighBytes::kUtf8)) {
+    warn(mixedText(kConfigurationFile, name == HighBytes::kUtf8 ? kName : kFrom,
+                   name == HighBytes::kUtf8 ? kFrom : kName));
   } else {
     noteCharacterSet(looksLikeUtf8, utf8Text);
     noteCharacterSet(looksLikeWindows1252, windows1252Text);

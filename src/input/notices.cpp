@@ -99,6 +99,57 @@ bool mostlyOnOneSide(std::size_t side, std::size_t other, std::size_t pairs) {
 
 }  // namespace
 
+HighBytes highBytesIn(std::string_view text) {
+  bool utf8 = false;
+  bool other = false;
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    } else if (const std::size_t length = sequenceAt(text.substr(at))) {
+      utf8 = true;
+      at += length;
+    } else {
+      other = true;
+      ++at;
+    }
+  }
+  if (utf8) return other ? HighBytes::kBoth : HighBytes::kUtf8;
+  return other ? HighBytes::kOther : HighBytes::kNone;
+}
+
+std::string mixedText(std::string_view file, std::string_view utf8Where,
+                      std::string_view otherWhere) {
+  return std::string(utf8Where) + " holds text that looks like UTF-8, and " +
+         std::string(otherWhere) +
+         " text in code page 437 (an edit made in a UTF-8 editor), so converting the whole file "
+         "would stop at the first code page 437 letter; convert only the lines that are UTF-8, "
+         "once, " +
+         mendingAdvice(Mending::kFromUtf8ByLine, file);
+}
+
+std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
+                          std::string_view otherWhere) {
+  std::string text = std::string(bothWhere) +
+                     " mixes UTF-8 and code page 437 text (an edit made in a UTF-8 editor), so no "
+                     "command can tell which of its characters to convert";
+  if (!utf8Where.empty()) text += "; UTF-8 stands on " + std::string(utf8Where);
+  if (!otherWhere.empty())
+    text += (utf8Where.empty() ? "; code page 437 stands on " : ", and code page 437 on ") +
+            std::string(otherWhere);
+  return text +
+         "; retype the letters outside ASCII on those lines in an editor set to code page 437";
+}
+
+std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers) {
+  std::string text(what);
+  if (numbers.size() > 1) text += 's';
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    text += i == 0 ? " " : i + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
 Utf16 utf16In(std::string_view firstBytes) {
   if (firstBytes.starts_with("\xFF\xFE") || firstBytes.starts_with("\xFE\xFF"))
     return Utf16::kWithMark;

@@ -114,6 +114,26 @@ TEST(Notices, ACutCountsTheTextBeforeTrailingSpaces) {
             "line 3, 'Kansas?City Chiefs', shows as its first 16 characters, 'Kansas?City Chie'");
 }
 
+TEST(Notices, SayWhatALinesBytesOutsideAsciiAre) {
+  const struct {
+    const char* label;
+    std::string text;
+    HighBytes kind;
+  } cases[] = {
+      {"ASCII", "Kansas City", HighBytes::kNone},
+      {"UTF-8", "K\xC3\xB6ln", HighBytes::kUtf8},
+      {"UTF-8 of three bytes", "Joe\xE2\x80\x99s", HighBytes::kUtf8},
+      {"code page 437", "K\x94ln", HighBytes::kOther},
+      {"a lead byte with nothing after it", "K\xC3", HighBytes::kOther},
+      {"both", "K\xC3\xB6ln M\x81nster", HighBytes::kBoth},
+      {"both, the other way round", "M\x81nster K\xC3\xB6ln", HighBytes::kBoth},
+  };
+  for (const auto& c : cases) EXPECT_EQ(highBytesIn(c.text), c.kind) << c.label;
+  EXPECT_EQ(numberList("line", {3}), "line 3");
+  EXPECT_EQ(numberList("line", {3, 5}), "lines 3 and 5");
+  EXPECT_EQ(numberList("line", {3, 5, 9}), "lines 3, 5 and 9");
+}
+
 TEST(Notices, TellUtf16ByItsMarkOrWhereItsNulBytesStand) {
   using namespace std::string_literals;
   const struct {

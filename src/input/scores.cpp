@@ -172,8 +172,24 @@ void noteCharacterSets(const ScoreLines& lines, const std::string& file, const W
     warn(byteOrderMark(file));
     return;
   }
-  const auto utf8 = [](const std::string& text) { return looksLikeUtf8(text); };
-  if (const auto n = firstLine(lines, 1, 1, utf8)) warn(utf8Text(file, lineNamed(n)));
+  // Lines of UTF-8 among lines of code page 437, which one conversion of the whole file cannot
+  // mend: each line's kind, and the lines that hold both.
+  std::vector<std::size_t> utf8Lines, otherLines, bothLines;
+  for (std::size_t n = 1; n <= kScoreLineCount; ++n) {
+    const HighBytes kind = highBytesIn(lines.line(n));
+    if (kind == HighBytes::kUtf8) utf8Lines.push_back(n);
+    if (kind == HighBytes::kOther) otherLines.push_back(n);
+    if (kind == HighBytes::kBoth) bothLines.push_back(n);
+  }
+  if (!bothLines.empty()) {
+    warn(entangledText(numberList("line", bothLines),
+                       utf8Lines.empty() ? "" : numberList("line", utf8Lines),
+                       otherLines.empty() ? "" : numberList("line", otherLines)));
+  } else if (!utf8Lines.empty() && !otherLines.empty()) {
+    warn(mixedText(file, lineNamed(utf8Lines.front()), lineNamed(otherLines.front())));
+  } else if (!utf8Lines.empty()) {
+    warn(utf8Text(file, lineNamed(utf8Lines.front())));
+  }
   const auto windows1252 = [](const std::string& text) { return looksLikeWindows1252(text); };
   if (const auto n = firstLine(lines, 1, 1, windows1252)) warn(windows1252Text(file, lineNamed(n)));
 }

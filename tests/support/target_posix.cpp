@@ -133,6 +133,12 @@ class PosixTarget : public Target {
                conversion;
       case Remedy::kFromWindows1252:
         return "with this command: iconv -f CP1252" + conversion;
+      case Remedy::kFromUtf8ByLine:
+        return "with this command: while e='\\n'; IFS= read -r l || { e=; [ -n \"$l\" ]; }; do "
+               "c=$(printf %s \"$l\" | iconv -f UTF-8 -t CP437//TRANSLIT 2>/dev/null) && l=$c; "
+               "printf \"%s$e\" \"$l\"; done < " +
+               file + " > " + file + ".437 && mv " + file + ".437 " + file + " || rm -f " + file +
+               ".437";
       case Remedy::kFromUtf16:
         return fromUtf16("UTF-16");
       case Remedy::kFromUtf16Le:

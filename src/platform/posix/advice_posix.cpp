@@ -21,6 +21,16 @@ std::string conversion(std::string_view characterSet, std::string_view file,
          name + " || rm -f " + converted;
 }
 
+// Each line on its own, since iconv stops at the first byte that is not UTF-8: a line that
+// iconv takes is converted, and any other is kept as it stands. The last line keeps its lack of
+// a line end; a failed step replaces nothing and removes the new file. sh, iconv and mv only.
+std::string fromUtf8ByLine(const std::string& name) {
+  const std::string converted = name + ".437";
+  return "while e='\\n'; IFS= read -r l || { e=; [ -n \"$l\" ]; }; do c=$(printf %s \"$l\" | "
+         "iconv -f UTF-8 -t CP437//TRANSLIT 2>/dev/null) && l=$c; printf \"%s$e\" \"$l\"; done < " +
+         name + " > " + converted + " && mv " + converted + " " + name + " || rm -f " + converted;
+}
+
 }  // namespace
 
 std::string mendingAdvice(Mending mending, std::string_view file) {
@@ -42,6 +52,9 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
       break;
     // iconv's UTF-16 takes the order from the mark and drops it; either order may have any
     // line ends, which are made CR LF before the file takes the old one's place.
+    case Mending::kFromUtf8ByLine:
+      command = fromUtf8ByLine(name);
+      break;
     case Mending::kFromUtf16:
       command = conversion("UTF-16", file, crLfLineEnds);
       break;

@@ -32,6 +32,19 @@ std::string fromUtf16(std::string_view from, std::string_view file) {
          ", $text, [Text.Encoding]::GetEncoding(437))";
 }
 
+// Each line on its own, split at its LF as ISO-8859-1 (28591) text, which keeps every byte: a
+// line that a strict UTF-8 decoding takes is converted to code page 437, and any other kept.
+std::string fromUtf8ByLine(std::string_view file) {
+  const std::string path = "\"$PWD\\" + std::string(file) + "\"";
+  return "$bytes = [Text.Encoding]::GetEncoding(28591); $utf8 = New-Object Text.UTF8Encoding "
+         "$false, $true; $cp437 = [Text.Encoding]::GetEncoding(437); $lines = foreach ($line in "
+         "($bytes.GetString([IO.File]::ReadAllBytes(" +
+         path +
+         ")) -split \"`n\")) { try { $bytes.GetString($cp437.GetBytes($utf8.GetString("
+         "$bytes.GetBytes($line)))) } catch { $line } }; [IO.File]::WriteAllBytes(" +
+         path + ", $bytes.GetBytes($lines -join \"`n\"))";
+}
+
 }  // namespace
 
 std::string mendingAdvice(Mending mending, std::string_view file) {
@@ -46,6 +59,9 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
       break;
     case Mending::kFromWindows1252:
       command = conversion("[Text.Encoding]::GetEncoding(1252)", file);
+      break;
+    case Mending::kFromUtf8ByLine:
+      command = fromUtf8ByLine(file);
       break;
     case Mending::kFromUtf16:
     case Mending::kFromUtf16Le:
