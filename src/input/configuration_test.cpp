@@ -113,6 +113,31 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
   for (const auto& c : cases) EXPECT_EQ(messageFor(c.bytes), c.message) << c.label;
 }
 
+// A drive letter is a letter, z included, and nothing between Z and a.
+TEST(Configuration, ADrivePathIsALetterAndAColon) {
+  if (!windowsPathsAreNames()) GTEST_SKIP() << "a drive path names a drive here";
+  const struct {
+    const char* path;
+    bool windows;
+  } cases[] = {
+      {"z:scores.txt", true},  {"Z:scores.txt", true},  {"a:scores.txt", true},
+      {"A:scores.txt", true},  {"_:scores.txt", false}, {"@:scores.txt", false},
+      {"[:scores.txt", false}, {"`:scores.txt", false}, {"{:scores.txt", false},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem files;
+    files.files["brellnx.cfg"].bytes =
+        "b\r\ns\r\n" + std::string(c.path) + "\r\nscores.ans\r\nfrom\r\n";
+    NoBreak breaks;
+    RunState state;
+    readConfiguration(state, files, breaks);
+    const bool warned =
+        !state.warnings.empty() &&
+        state.warnings.front().find("looks like a Windows path") != std::string::npos;
+    EXPECT_EQ(warned, c.windows) << c.path;
+  }
+}
+
 TEST(Configuration, FailsWhenTheFileCannotBeOpened) {
   FakeFileSystem files;
   NoBreak breaks;

@@ -187,8 +187,10 @@ TEST(Scores, TheSlipRulesEdges) {
       {"aaaa", {"BOS", "aaaa", "NYR", "aaaa"}, 2},
       {"bytes past ASCII", {"BOS", "\x80\x80\x80\x80", "NYR", "\xFF\xFF\xFF\xFF"}, 2},
       // and the signs just beside them do not
-      {"@@@@ and [[[[", {"BOS", "@@@@", "NYR", "[[[["}, 0},
-      {"```` and {{{{", {"BOS", "````", "NYR", "{{{{"}, 0},
+      {"@@@@", {"BOS", "@@@@", "NYR", "@@@@"}, 0},
+      {"[[[[", {"BOS", "[[[[", "NYR", "[[[["}, 0},
+      {"````", {"BOS", "````", "NYR", "````"}, 0},
+      {"{{{{", {"BOS", "{{{{", "NYR", "{{{{"}, 0},
       {"DEL", {"BOS", "\x7F\x7F\x7F\x7F", "NYR", "\x7F\x7F\x7F\x7F"}, 0},
       // The shortest score: one digit
       {"one digit where a team belongs, twice",
