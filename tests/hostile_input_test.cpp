@@ -113,6 +113,33 @@ const std::vector<Hostile> kHostile = {
        writeFile(dir / "brellnx.dat", kData);
      },
      1, failure("brellnx.cfg: an item is longer than 32766 characters"), ""},
+    // What follows item 5 is looked through within a limit of its own, and never fails a run.
+    {"ASixthItemOf40Kb",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest + std::string(40'000, 'x') + "\r\n");
+       writeFile(dir / "brellnx.dat", kData);
+     },
+     0,
+     warning("brellnx.cfg: it holds a sixth item, '" + std::string(24, 'x') +
+             "...', so an unquoted comma has probably moved the items down one place; put an "
+             "item that holds a comma in double quotes"),
+     " Board  Presents the..."},
+    {"AQuotedSixthItemOf40KbThatNeverCloses",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest + "\"" + std::string(40'000, 'x'));
+       writeFile(dir / "brellnx.dat", kData);
+     },
+     0,
+     warning("brellnx.cfg: it holds a sixth item, '" + std::string(24, 'x') +
+             "...', so an unquoted comma has probably moved the items down one place; put an "
+             "item that holds a comma in double quotes"),
+     " Board  Presents the..."},
+    {"FortyKbOfSpacesAfterItem5",
+     [](const fs::path& dir, ProgramOptions&) {
+       writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest + std::string(40'000, ' ') + "x");
+       writeFile(dir / "brellnx.dat", kData);
+     },
+     0, "", " Board  Presents the..."},
     {"ATeamLineJustPastTheLengthLimit",
      [](const fs::path& dir, ProgramOptions&) {
        writeFile(dir / "brellnx.cfg", "Board\r\n" + kRest);

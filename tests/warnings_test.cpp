@@ -106,6 +106,24 @@ std::string convertedTwice(const std::string& text) {
   return twice;
 }
 
+// ASCII text in UTF-16, in either order, with or without a byte-order mark.
+enum class Order { kLittleEndian, kBigEndian };
+std::string utf16(const std::string& ascii, Order order, bool mark) {
+  std::string text;
+  const auto put = [&](char low, char high) {
+    text += order == Order::kLittleEndian ? std::string{low, high} : std::string{high, low};
+  };
+  if (mark) put('\xFF', '\xFE');
+  for (const char c : ascii) put(c, '\0');
+  return text;
+}
+std::string utf16Words(const std::string& file, const char* kind, Remedy remedy) {
+  return "the file is saved as UTF-16 (" + std::string(kind) +
+         "), two bytes to a character, which is read here as a NUL byte beside each letter and "
+         "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
+         target().remedy(remedy, file);
+}
+
 // The first line of the MONO screen for a board's name.
 std::string monoLine1(const std::string& boardName) {
   return " " + boardName + "  Presents the...";
@@ -150,7 +168,7 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"a carriage return alone in brellnx.dat", fullConfig, replaced(fullData, "27\r\n", "27\r"),
        0, warning("brellnx.dat: line 2" + carriageReturn("brellnx.dat")), full},
       {"brellnx.dat converted twice", fullConfig, convertedTwice(fullData), 0,
-       warning("brellnx.dat: line 1" + carriageReturn("brellnx.dat")) + warning(kThirteenth)},
+       warning("brellnx.dat: line 1" + carriageReturn("brellnx.dat"))},
       {"a UTF-8 board name",
        replaced(tinyConfig, "Tiny",
                 "Montr\xC3\xA9"
@@ -169,6 +187,30 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
       {"a UTF-8 degree sign on a score line", fullConfig,
        replaced(fullData, "\r\n7\r\n", "\r\n7\xC2\xB0\r\n"), 0,
        warning("brellnx.dat: line 6" + utf8("brellnx.dat"))},
+      // UTF-8 among code page 437: the lines that a conversion of each line mends, or which
+      // lines are which when one holds both
+      {"a UTF-8 team name among code page 437 names", fullConfig,
+       replaced(replaced(fullData, "Detroit", "K\xC3\xB6ln"), "Denver", "M\x81nchen"), 0,
+       warning("brellnx.dat: line 25 holds text that looks like UTF-8, and line 29 text in code "
+               "page 437 (an edit made in a UTF-8 editor), so converting the whole file would "
+               "stop at the first code page 437 letter; convert only the lines that are UTF-8, "
+               "once, " +
+               target().remedy(Remedy::kFromUtf8ByLine, "brellnx.dat"))},
+      {"a UTF-8 board name and a code page 437 Scores from text",
+       "Z\xC3\xBCrich BBS\r\n\r\nscores.txt\r\nscores.ans\r\nM\x81nchen\r\n", fullData, 0,
+       warning("brellnx.cfg: item 1 (the board's name) holds text that looks like UTF-8, and item "
+               "5 (the Scores from text) text in code page 437 (an edit made in a UTF-8 editor), "
+               "so converting the whole file would stop at the first code page 437 letter; "
+               "convert only the lines that are UTF-8, once, " +
+               target().remedy(Remedy::kFromUtf8ByLine, "brellnx.cfg"))},
+      {"UTF-8 and code page 437 on one line", fullConfig,
+       replaced(replaced(replaced(fullData, "Detroit", "K\xC3\xB6ln \x94"), "Denver", "M\x81nchen"),
+                "Buffalo", "M\xC3\xBCnchen"),
+       0,
+       warning("brellnx.dat: line 25 mixes UTF-8 and code page 437 text (an edit made in a UTF-8 "
+               "editor), so no command can tell which of its characters to convert; UTF-8 stands "
+               "on line 1, and code page 437 on line 29; retype the letters outside ASCII on "
+               "those lines in an editor set to code page 437")},
       {"a Windows-1252 board name",
        replaced(tinyConfig, "Tiny",
                 "Montr\xE9"
@@ -184,6 +226,33 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                 "Preu\xE1"
                 "en M\x81nster"),
        0, ""},
+      // UTF-16, told by its mark or by where its NUL bytes stand, and nothing else said of it
+      {"brellnx.dat as Notepad's Unicode", fullConfig, utf16(fullData, Order::kLittleEndian, true),
+       0,
+       warning("brellnx.dat: " +
+               utf16Words("brellnx.dat", "with a byte-order mark", Remedy::kFromUtf16))},
+      {"brellnx.dat in UTF-16 big-endian with a mark", fullConfig,
+       utf16(fullData, Order::kBigEndian, true), 0,
+       warning("brellnx.dat: " +
+               utf16Words("brellnx.dat", "with a byte-order mark", Remedy::kFromUtf16))},
+      {"brellnx.dat in UTF-16 without a mark, Unix line ends", fullConfig,
+       utf16(lfData, Order::kLittleEndian, false), 0,
+       warning("brellnx.dat: " + utf16Words("brellnx.dat", "little-endian", Remedy::kFromUtf16Le))},
+      {"brellnx.dat in UTF-16 big-endian without a mark", fullConfig,
+       utf16(fullData, Order::kBigEndian, false), 0,
+       warning("brellnx.dat: " + utf16Words("brellnx.dat", "big-endian", Remedy::kFromUtf16Be))},
+      {"brellnx.cfg as Notepad's Unicode", utf16(fullConfig, Order::kLittleEndian, true), fullData,
+       0,
+       warning("brellnx.cfg: " +
+               utf16Words("brellnx.cfg", "with a byte-order mark", Remedy::kFromUtf16))},
+      {"brellnx.cfg in UTF-16 big-endian without a mark",
+       utf16(fullConfig, Order::kBigEndian, false), fullData, 0,
+       warning("brellnx.cfg: " + utf16Words("brellnx.cfg", "big-endian", Remedy::kFromUtf16Be))},
+      {"brellnx.cfg in UTF-16 with Unix line ends, which fails",
+       utf16(withUnixLineEnds(fullConfig), Order::kLittleEndian, false), fullData, 1,
+       "brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare item, the "
+       "MONO screen's path, the ANSI screen's path and the \"Scores from\" text; " +
+           utf16Words("brellnx.cfg", "little-endian", Remedy::kFromUtf16Le) + target().lineEnd()},
       {"a byte-order mark in brellnx.cfg", "\xEF\xBB\xBF" + tinyConfig, fullData, 0,
        warning(byteOrderMark("brellnx.cfg")), std::nullopt, monoLine1("\xEF\xBB\xBFTiny BBS")},
       {"a byte-order mark in brellnx.dat", fullConfig, "\xEF\xBB\xBF" + fullData, 0,
@@ -202,12 +271,52 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
        warning("brellnx.cfg: it holds a sixth item, 'Week 14', so an unquoted comma has probably "
                "moved the items down one place; put an item that holds a comma in double "
                "quotes")},
+      // A quote that runs past its line: the items as the reader takes them, and the words
+      {"the example with item 1's closing quote left out",
+       replaced(readFile(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.cfg"), "BBS\"",
+                "BBS"),
+       fullData, 1,
+       "brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare item, the "
+       "MONO screen's path, the ANSI screen's path and the \"Scores from\" text; item 1's double "
+       "quote on line 1 is not closed on that line but on line 5, so item 1 is read as "
+       "'Gridiron Exchange BBS?\?s...', the lines between included; close the quote on the line "
+       "where it opens" +
+           target().lineEnd()},
+      {"item 5's quote never closed", "Board\r\nspare\r\nscores.txt\r\nscores.ans\r\n\"Week 14\r\n",
+       fullData, 0,
+       warning("brellnx.cfg: item 5's double quote on line 5 is never closed, so item 5 is read "
+               "as 'Week 14?\?', the rest of the file included; close the quote on the line where "
+               "it opens")},
+      {"item 1's quote closed on the next line", "\"Tiny\r\nBBS\"" + tinyConfig.substr(8), fullData,
+       0,
+       warning("brellnx.cfg: item 1's double quote on line 1 is not closed on that line but on "
+               "line 2, so item 1 is read as 'Tiny?\?BBS', the lines between included; close the "
+               "quote on the line where it opens")},
       {"both screens in one file", configWith("same.txt", "./same.txt"), fullData, 0,
        warning("brellnx.cfg: items 3 and 4 name the same file, './same.txt', which then holds "
                "only the ANSI screen, so callers of the plain screen get escape codes; give each "
                "screen a path of its own")},
       {"a score of 1000", fullConfig, replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), 0,
        longScore(8, "1000"), full},
+      // Long scores that no slip made
+      {"a team and its score on one line", fullConfig,
+       replaced(fullData, "Green Bay\r\n7\r\n", "Green Bay,7\r\n"), 0,
+       warning("brellnx.dat: line 5 holds a team and its score on one line, 'Green Bay,7'; put "
+               "the team's name on one line and its score on the next")},
+      {"every game on one line", fullConfig,
+       "Buffalo,27\r\nKansas City,24\r\nGreen Bay, 7\r\nChicago,100\r\n", 0,
+       warning("brellnx.dat: line 1 holds a team and its score on one line, 'Buffalo,27'; put "
+               "the team's name on one line and its score on the next")},
+      {"a score with a note", fullConfig, replaced(fullData, "\r\n27\r\n", "\r\n27 OT\r\n"), 0,
+       warning("brellnx.dat: line 2 holds a score with a note, '27 OT', which does not fit in "
+               "three characters and shows as '27 '; keep each score to three characters at "
+               "most")},
+      {"results as notes", fullConfig,
+       replaced(replaced(fullData, "\r\n24\r\n", "\r\nF/OT\r\n"), "\r\n100\r\n", "\r\nF/2OT\r\n"),
+       0,
+       warning("brellnx.dat: line 4 holds a score with a note, 'F/OT', which does not fit in "
+               "three characters and shows as 'F/O'; keep each score to three characters at "
+               "most")},
       // Slipped lines, and games as they are
       {"an empty line in the middle", fullConfig, replaced(fullData, "27\r\n", "27\r\n\r\n"), 0,
        slip(3, "") + warning(kThirteenth)},
@@ -224,7 +333,7 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
        warning("brellnx.dat: line 2" + lineEnds("brellnx.dat"))},
       {"a line that a lone CR ends, then CR LF", fullConfig,
        replaced(fullData, "27\r\n", "27\r\r\n"), 0,
-       warning("brellnx.dat: line 2" + carriageReturn("brellnx.dat")) + warning(kThirteenth)},
+       warning("brellnx.dat: line 2" + carriageReturn("brellnx.dat"))},
       {"games not yet played, and an empty game", fullConfig,
        "BOS\r\n\r\nNYR\r\n\r\n\r\n\r\n\r\n\r\nLA Rams\r\n\r\nArizona\r\n\r\n", 0, ""},
       {"names that start with digits", fullConfig, "49ers\r\n21\r\n76ers\r\n99\r\n", 0, ""},
@@ -379,6 +488,26 @@ TEST(Warnings, TheAdvisedCommandsMendTheFiles) {
       {"a curly apostrophe, which code page 437 lacks", "brellnx.cfg",
        replaced(tinyConfig, "Tiny", "Joe\xE2\x80\x99s"), replaced(tinyConfig, "Tiny", "Joe's")},
       {"a Windows-1252 team name", "brellnx.dat", replaced(data, "Detroit", "K\xF6ln"), koeln},
+      {"UTF-8 team names among code page 437 names", "brellnx.dat",
+       replaced(replaced(replaced(data, "Detroit", "K\xC3\xB6ln"), "Denver", "M\x81nchen"),
+                "Buffalo", "Z\xC3\xBCrich\xE2\x80\x99s"),
+       replaced(replaced(koeln, "Denver", "M\x81nchen"), "Buffalo", "Z\x81rich's")},
+      {"a UTF-8 board name and a code page 437 Scores from text", "brellnx.cfg",
+       "Z\xC3\xBCrich BBS\r\n\r\nscores.txt\r\nscores.ans\r\nM\x81nchen\r\n",
+       "Z\x81rich BBS\r\n\r\nscores.txt\r\nscores.ans\r\nM\x81nchen\r\n"},
+      {"the same, and no line end after the last line", "brellnx.dat",
+       replaced(replaced(data.substr(0, data.size() - 2), "Detroit", "M\x81nchen"), "Chicago",
+                "K\xC3\xB6ln"),
+       replaced(replaced(data.substr(0, data.size() - 2), "Detroit", "M\x81nchen"), "Chicago",
+                "K\x94ln")},
+      {"brellnx.dat as Notepad's Unicode", "brellnx.dat", utf16(data, Order::kLittleEndian, true),
+       data},
+      {"brellnx.dat in UTF-16 big-endian with Unix line ends", "brellnx.dat",
+       utf16(withUnixLineEnds(data), Order::kBigEndian, false), data},
+      {"brellnx.cfg in UTF-16 with Unix line ends, which fails", "brellnx.cfg",
+       utf16(withUnixLineEnds(config), Order::kLittleEndian, false), config},
+      {"brellnx.cfg in UTF-16 big-endian with a mark", "brellnx.cfg",
+       utf16(tinyConfig, Order::kBigEndian, true), tinyConfig},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

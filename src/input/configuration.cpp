@@ -14,40 +14,79 @@ namespace {
 // ANSI screen's line 1 stands two columns further right and is 20 columns plus the name.
 constexpr std::size_t kWidestBoardName = 60;
 
+// The first item whose double quote runs past the end of the line it opens on.
+struct LongQuote {
+  std::size_t item = 0;  // numbered from 1; 0 when none did
+  TextReader::QuoteLines lines;
+  std::string value;
+};
+
+// What the reader made of an item whose quote runs past its line: the reader's result stands,
+// and the words say how it came about.
+std::string longQuoteText(const LongQuote& quote) {
+  const std::string item = "item " + std::to_string(quote.item);
+  std::string text = item + "'s double quote on line " + std::to_string(quote.lines.openLine);
+  if (quote.lines.closeLine == 0) {
+    text += " is never closed, so " + item + " is read as " + excerpt(quote.value) +
+            ", the rest of the file included";
+  } else {
+    text += " is not closed on that line but on line " + std::to_string(quote.lines.closeLine) +
+            ", so " + item + " is read as " + excerpt(quote.value) + ", the lines between included";
+  }
+  return text + "; close the quote on the line where it opens";
+}
+
 // The failure of a file that ends after `found` items.
-[[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader) {
+[[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader,
+                                   const LongQuote& quote) {
   std::string why = std::string(kConfigurationFile) + " holds " + std::to_string(found) +
                     (found == 1 ? " item" : " items") +
                     "; five are needed: the board's name, a spare item, the MONO screen's path, "
                     "the ANSI screen's path and the \"Scores from\" text";
-  // Unix line ends join the lines into one item, which is the likelier cause.
+  // A quote that runs on, or Unix line ends, join lines into one item: the likelier causes.
+  // In a UTF-16 file, every line end is out of place, and its conversion is the one remedy.
+  if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
+    throw RunError(why + "; " + utf16Text(kConfigurationFile, order));
+  }
+  if (quote.item != 0) why += "; " + longQuoteText(quote);
   if (const std::size_t line = reader.firstLoneLineFeedLine()) {
     why += "; " + loneLineFeeds(kConfigurationFile, line);
   }
   throw RunError(why);
 }
 
-std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
-  std::array<std::string, 5> items;
-  for (std::size_t found = 0; found < items.size(); ++found) {
+struct Items {
+  std::array<std::string, 5> values;
+  LongQuote longQuote;
+};
+
+Items readItems(TextReader& reader, BreakCheck& breaks) {
+  Items items;
+  for (std::size_t found = 0; found < items.values.size(); ++found) {
     breaks.check(Checkpoint::kBeforeRead);
     try {
-      items[found] = reader.readItem();
+      items.values[found] = reader.readItem();
     } catch (const TextReader::NothingLeft&) {
-      throwItemMissing(found, reader);
+      throwItemMissing(found, reader, items.longQuote);
+    }
+    const TextReader::QuoteLines lines = reader.lastQuoteLines();
+    if (reader.lastItemQuoted() && lines.closeLine != lines.openLine && items.longQuote.item == 0) {
+      items.longQuote = {found + 1, lines, items.values[found]};
     }
   }
   return items;
 }
 
 // One more item that holds text means that an unquoted comma probably moved the items down.
-// Takes at most one more read.
+// The look takes at most 32766 characters past item 5, the longest text that one read may
+// collect, whatever follows: the warning quotes only the item's start, and no item after the
+// fifth is ever used, so a longer one is no failure and its rest stays unread.
 std::string sixthItem(TextReader& reader, BreakCheck& breaks) {
   breaks.check(Checkpoint::kBeforeRead);
   // The usual end, seen without the cost of an exception thrown and caught at every run.
   if (reader.atEnd()) return {};
   try {
-    return reader.readItem();
+    return reader.readItemStart();
   } catch (const TextReader::NothingLeft&) {
     return {};
   }
@@ -87,26 +126,48 @@ std::string windowsPaths(const std::string& mono, const std::string& ansi) {
          whereItLeads(path) + "; write it with / between directories and no drive letter";
 }
 
-void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextReader& reader,
-               BreakCheck& breaks) {
+void noteSlips(RunState& state, const Items& read, TextReader& reader, BreakCheck& breaks) {
+  const std::array<std::string, 5>& items = read.values;
   const auto warn = [&](const std::string& text) {
     state.warnings.push_back(std::string(kConfigurationFile) + ": " + text);
   };
+  // Every item of a UTF-16 file reads wrong, and its conversion mends all that at once.
+  if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
+    warn(utf16Text(kConfigurationFile, order));
+    return;
+  }
+  if (read.longQuote.item != 0) warn(longQuoteText(read.longQuote));
   if (const std::size_t line = reader.firstLoneCarriageReturnLine()) {
     warn(loneCarriageReturn(kConfigurationFile, line));
   }
   // The texts that callers see, each character set once; paths are the system's own business.
   // A byte-order mark says the file is UTF-8, and its remedy converts all of it.
+  constexpr std::string_view kName = "item 1 (the board's name)";
+  constexpr std::string_view kFrom = "item 5 (the Scores from text)";
   const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
                                     std::string (*words)(std::string_view, std::string_view)) {
     if (looksLike(items[0])) {
-      warn(words(kConfigurationFile, "item 1 (the board's name)"));
+      warn(words(kConfigurationFile, kName));
     } else if (looksLike(items[4])) {
-      warn(words(kConfigurationFile, "item 5 (the Scores from text)"));
+      warn(words(kConfigurationFile, kFrom));
     }
   };
+  // The board's name in UTF-8 and the Scores from text in code page 437, or the other way
+  // round, which one conversion of the whole file cannot mend.
+  const HighBytes name = highBytesIn(items[0]);
+  const HighBytes from = highBytesIn(items[4]);
   if (startsWithByteOrderMark(items[0])) {
     warn(byteOrderMark(kConfigurationFile));
+  } else if (name == HighBytes::kBoth || from == HighBytes::kBoth) {
+    const auto where = [&](HighBytes kind) {
+      return std::string(name == kind ? kName : from == kind ? kFrom : "");
+    };
+    warn(entangledText(name == HighBytes::kBoth ? kName : kFrom, where(HighBytes::kUtf8),
+                       where(HighBytes::kOther)));
+  } else if ((name == HighBytes::kUtf8 && from == HighBytes::kOther) ||
+             (name == HighBytes::kOther && from == HighBytes::kUtf8)) {
+    warn(mixedText(kConfigurationFile, name == HighBytes::kUtf8 ? kName : kFrom,
+                   name == HighBytes::kUtf8 ? kFrom : kName));
   } else {
     noteCharacterSet(looksLikeUtf8, utf8Text);
     noteCharacterSet(looksLikeWindows1252, windows1252Text);
@@ -131,8 +192,9 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
 
 void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
   TextReader reader(files, kConfigurationFile);
-  std::array<std::string, 5> items = readItems(reader, breaks);
-  noteSlips(state, items, reader, breaks);
+  Items read = readItems(reader, breaks);
+  noteSlips(state, read, reader, breaks);
+  std::array<std::string, 5>& items = read.values;
   if (longerThan(items[4], ScoresFrom::width())) {
     state.notes.push_back(std::string(kConfigurationFile) + ": " +
                           cutText("item 5, the Scores from text", items[4], ScoresFrom::width()));

@@ -6,6 +6,7 @@
 
 #include "common/run_error.h"
 #include "input/mending.h"
+#include "platform/advice.h"
 #include "support/break_checks.h"
 #include "support/fake_file_system.h"
 
@@ -92,8 +93,50 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
        missing("1 item") + "; line 1" + lineEnds},
       {"CR LF lines, then LF lines", "board\r\nspare\r\nmono\nansi\nfrom\n",
        missing("3 items") + "; line 3" + lineEnds},
+      {"a quote that closes lines later", "\"board\r\nspare\r\nmono\r\nansi\r\n\"from\"\r\n",
+       missing("2 items") +
+           "; item 1's double quote on line 1 is not closed on that line but on line 5, so item 1 "
+           "is read as 'board?\?spare?\?mono?\?ansi...', the lines between included; close the "
+           "quote "
+           "on the line where it opens"},
+      {"a quote that opens on line 3 and never closes",
+       "board\r\nspare\r\n\"mono\r\nansi\r\nfrom\r\n",
+       missing("3 items") +
+           "; item 3's double quote on line 3 is never closed, so item 3 is read as "
+           "'mono?\?ansi?\?from?\?', the rest of the file included; close the quote on the line "
+           "where it opens"},
+      {"a quote over lines after one that did", "\"b\r\nx\",\"s\r\ny\"\r\n\"m\r\na",
+       missing("3 items") +
+           "; item 1's double quote on line 1 is not closed on that line but on line 2, so item 1 "
+           "is read as 'b?\?x', the lines between included; close the quote on the line where it "
+           "opens"},
   };
   for (const auto& c : cases) EXPECT_EQ(messageFor(c.bytes), c.message) << c.label;
+}
+
+// A drive letter is a letter, z included, and nothing between Z and a.
+TEST(Configuration, ADrivePathIsALetterAndAColon) {
+  if (!windowsPathsAreNames()) GTEST_SKIP() << "a drive path names a drive here";
+  const struct {
+    const char* path;
+    bool windows;
+  } cases[] = {
+      {"z:scores.txt", true},  {"Z:scores.txt", true},  {"a:scores.txt", true},
+      {"A:scores.txt", true},  {"_:scores.txt", false}, {"@:scores.txt", false},
+      {"[:scores.txt", false}, {"`:scores.txt", false}, {"{:scores.txt", false},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem files;
+    files.files["brellnx.cfg"].bytes =
+        "b\r\ns\r\n" + std::string(c.path) + "\r\nscores.ans\r\nfrom\r\n";
+    NoBreak breaks;
+    RunState state;
+    readConfiguration(state, files, breaks);
+    const bool warned =
+        !state.warnings.empty() &&
+        state.warnings.front().find("looks like a Windows path") != std::string::npos;
+    EXPECT_EQ(warned, c.windows) << c.path;
+  }
 }
 
 TEST(Configuration, FailsWhenTheFileCannotBeOpened) {

@@ -19,6 +19,18 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
     case Mending::kFromWindows1252:
       command = conversionCommand(TextEncoding::kWindows1252, false, file);
       break;
+    case Mending::kFromUtf8ByLine:
+      command = utf8LinesCommand(file);
+      break;
+    case Mending::kFromUtf16:
+      command = conversionCommand(TextEncoding::kUtf16, true, file);
+      break;
+    case Mending::kFromUtf16Le:
+      command = conversionCommand(TextEncoding::kUtf16Le, false, file);
+      break;
+    case Mending::kFromUtf16Be:
+      command = conversionCommand(TextEncoding::kUtf16Be, false, file);
+      break;
   }
   return "with this command" + std::string(commandPlace()) + ": " + command;
 }

@@ -12,6 +12,12 @@ enum class Mending {
   kFromUtf8,         // converted from UTF-8 to code page 437
   kFromUtf8AndMark,  // the same, with the byte-order mark at its start removed first
   kFromWindows1252,  // converted from Windows-1252 to code page 437
+  kFromUtf8ByLine,   // each line that is UTF-8 converted to code page 437, the others kept
+  // Converted from UTF-16 to code page 437 with CR LF line ends: a file that starts with a
+  // byte-order mark (which goes), or one without it in little-endian or big-endian order.
+  kFromUtf16,
+  kFromUtf16Le,
+  kFromUtf16Be,
 };
 
 // How the sysop does `mending` to `file`, a plain name in the current directory that needs no

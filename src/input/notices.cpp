@@ -74,7 +74,103 @@ std::size_t sequenceAt(std::string_view text) {
   return length;
 }
 
+// How many of the bytes at even offsets and at odd offsets of `bytes` are NUL, and how many
+// ASCII characters other than NUL stand beside them.
+struct NulCount {
+  std::size_t even = 0;
+  std::size_t odd = 0;
+  std::size_t pairs = 0;
+};
+NulCount nulsIn(std::string_view bytes) {
+  NulCount count;
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    ++count.pairs;
+    if (bytes[at] == '\0' && bytes[at + 1] != '\0') ++count.even;
+    if (bytes[at + 1] == '\0' && bytes[at] != '\0') ++count.odd;
+  }
+  return count;
+}
+
+// NUL beside most characters on one side and hardly ever on the other: text in UTF-16 that is
+// mostly ASCII, which text in code page 437 never is.
+bool mostlyOnOneSide(std::size_t side, std::size_t other, std::size_t pairs) {
+  return side >= 2 && 2 * side >= pairs && 8 * other <= side;
+}
+
 }  // namespace
+
+HighBytes highBytesIn(std::string_view text) {
+  bool utf8 = false;
+  bool other = false;
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    } else if (const std::size_t length = sequenceAt(text.substr(at))) {
+      utf8 = true;
+      at += length;
+    } else {
+      other = true;
+      ++at;
+    }
+  }
+  if (utf8) return other ? HighBytes::kBoth : HighBytes::kUtf8;
+  return other ? HighBytes::kOther : HighBytes::kNone;
+}
+
+std::string mixedText(std::string_view file, std::string_view utf8Where,
+                      std::string_view otherWhere) {
+  return std::string(utf8Where) + " holds text that looks like UTF-8, and " +
+         std::string(otherWhere) +
+         " text in code page 437 (an edit made in a UTF-8 editor), so converting the whole file "
+         "would stop at the first code page 437 letter; convert only the lines that are UTF-8, "
+         "once, " +
+         mendingAdvice(Mending::kFromUtf8ByLine, file);
+}
+
+std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
+                          std::string_view otherWhere) {
+  std::string text = std::string(bothWhere) +
+                     " mixes UTF-8 and code page 437 text (an edit made in a UTF-8 editor), so no "
+                     "command can tell which of its characters to convert";
+  if (!utf8Where.empty()) text += "; UTF-8 stands on " + std::string(utf8Where);
+  if (!otherWhere.empty())
+    text += (utf8Where.empty() ? "; code page 437 stands on " : ", and code page 437 on ") +
+            std::string(otherWhere);
+  return text +
+         "; retype the letters outside ASCII on those lines in an editor set to code page 437";
+}
+
+std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers) {
+  std::string text(what);
+  if (numbers.size() > 1) text += 's';
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    text += i == 0 ? " " : i + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+Utf16 utf16In(std::string_view firstBytes) {
+  if (firstBytes.starts_with("\xFF\xFE") || firstBytes.starts_with("\xFE\xFF"))
+    return Utf16::kWithMark;
+  const NulCount nuls = nulsIn(firstBytes);
+  if (mostlyOnOneSide(nuls.odd, nuls.even, nuls.pairs)) return Utf16::kLittleEndian;
+  if (mostlyOnOneSide(nuls.even, nuls.odd, nuls.pairs)) return Utf16::kBigEndian;
+  return Utf16::kNone;
+}
+
+std::string utf16Text(std::string_view file, Utf16 order) {
+  const Mending mending = order == Utf16::kWithMark       ? Mending::kFromUtf16
+                          : order == Utf16::kLittleEndian ? Mending::kFromUtf16Le
+                                                          : Mending::kFromUtf16Be;
+  const char* const kind = order == Utf16::kWithMark       ? "with a byte-order mark"
+                           : order == Utf16::kLittleEndian ? "little-endian"
+                                                           : "big-endian";
+  return std::string("the file is saved as UTF-16 (") + kind +
+         "), two bytes to a character, which is read here as a NUL byte beside each letter and "
+         "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
+         mendingAdvice(mending, file);
+}
 
 std::string loneLineFeeds(std::string_view file, std::size_t line) {
   return numbered("line", line) +

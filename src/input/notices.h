@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brellnx {
 
@@ -23,6 +24,40 @@ std::string byteOrderMark(std::string_view file);
 std::string utf8Text(std::string_view file, std::string_view where);
 // The text at `where` holds what looks like Windows-1252.
 std::string windows1252Text(std::string_view file, std::string_view where);
+
+// What a text's bytes outside ASCII are, for a file that may mix character sets.
+enum class HighBytes {
+  kNone,   // ASCII alone, the same in every one of them
+  kUtf8,   // UTF-8 and nothing else, with one sequence of two or more bytes at least
+  kOther,  // no UTF-8 sequence: code page 437, or another single-byte set
+  kBoth,   // a UTF-8 sequence and a byte that belongs to none
+};
+HighBytes highBytesIn(std::string_view text);
+
+// A file that mixes UTF-8 (first at `utf8Where`) with code page 437 (first at `otherWhere`),
+// as an edit in a UTF-8 editor leaves it: the remedy converts only the UTF-8 lines.
+std::string mixedText(std::string_view file, std::string_view utf8Where,
+                      std::string_view otherWhere);
+// The same where a single line or item, `bothWhere`, holds both, so that no command can tell
+// its characters apart: the words say which lines are which instead.
+std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
+                          std::string_view otherWhere);
+
+// "line 3", "lines 3 and 5", "lines 3, 5 and 9": `what` (line or item) for each number.
+std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers);
+
+// Which UTF-16 a file's first bytes are, if any.
+enum class Utf16 {
+  kNone,
+  kWithMark,      // a byte-order mark, in either order
+  kLittleEndian,  // no mark, and NUL bytes at odd offsets beside ASCII ones
+  kBigEndian,     // no mark, and NUL bytes at even offsets
+};
+Utf16 utf16In(std::string_view firstBytes);
+
+// The file is UTF-16 in the order `order` (not kNone), which the reader, dropping its NUL
+// bytes, takes for other text with line ends out of place.
+std::string utf16Text(std::string_view file, Utf16 order);
 
 // The note for the text at `where`, `value`, which the screens show as its first `width`
 // characters: the value as an excerpt, then those characters in full.

@@ -114,5 +114,56 @@ TEST(Notices, ACutCountsTheTextBeforeTrailingSpaces) {
             "line 3, 'Kansas?City Chiefs', shows as its first 16 characters, 'Kansas?City Chie'");
 }
 
+TEST(Notices, SayWhatALinesBytesOutsideAsciiAre) {
+  const struct {
+    const char* label;
+    std::string text;
+    HighBytes kind;
+  } cases[] = {
+      {"ASCII", "Kansas City", HighBytes::kNone},
+      {"UTF-8", "K\xC3\xB6ln", HighBytes::kUtf8},
+      {"UTF-8 of three bytes", "Joe\xE2\x80\x99s", HighBytes::kUtf8},
+      {"code page 437", "K\x94ln", HighBytes::kOther},
+      {"a lead byte with nothing after it", "K\xC3", HighBytes::kOther},
+      {"both", "K\xC3\xB6ln M\x81nster", HighBytes::kBoth},
+      {"both, the other way round", "M\x81nster K\xC3\xB6ln", HighBytes::kBoth},
+  };
+  for (const auto& c : cases) EXPECT_EQ(highBytesIn(c.text), c.kind) << c.label;
+  EXPECT_EQ(numberList("line", {3}), "line 3");
+  EXPECT_EQ(numberList("line", {3, 5}), "lines 3 and 5");
+  EXPECT_EQ(numberList("line", {3, 5, 9}), "lines 3, 5 and 9");
+}
+
+TEST(Notices, TellUtf16ByItsMarkOrWhereItsNulBytesStand) {
+  using namespace std::string_literals;
+  const struct {
+    const char* label;
+    std::string bytes;
+    Utf16 order;
+  } cases[] = {
+      {"a little-endian mark", "\xFF\xFE"s + "B\0O\0S\0", Utf16::kWithMark},
+      {"a big-endian mark", "\xFE\xFF"s + "\0B\0O\0S", Utf16::kWithMark},
+      {"the mark alone", "\xFF\xFE", Utf16::kWithMark},
+      {"little-endian",
+       "B\0O\0S\0\r\0\n\0"
+       "3\0\r\0\n\0"s,
+       Utf16::kLittleEndian},
+      {"big-endian",
+       "\0B\0O\0S\0\r\0\n\0"
+       "3\0\r\0\n"s,
+       Utf16::kBigEndian},
+      {"little-endian with a letter outside ASCII", "K\0\xF6\0l\0n\0"s, Utf16::kLittleEndian},
+      {"one character", "B\0"s, Utf16::kNone},
+      {"code page 437", "Buffalo\r\n27\r\nK\x94ln\r\n", Utf16::kNone},
+      {"a run of NUL bytes", "Bo"s + std::string(500, '\0') + "ard", Utf16::kNone},
+      {"a NUL byte here and there",
+       "Buf\0falo\r\n2\0"
+       "7\r\nBOS\r\n3\r\n"s,
+       Utf16::kNone},
+      {"NUL bytes on both sides", "B\0\0O\0S\0\0T\0"s, Utf16::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf16In(c.bytes), c.order) << c.label;
+}
+
 }  // namespace
 }  // namespace brellnx

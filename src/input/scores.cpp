@@ -51,11 +51,46 @@ bool letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
 }
 
-LineKind kindOf(std::string_view line) {
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The line without its leading and trailing spaces.
+std::string_view trimmed(std::string_view line) {
   const std::size_t start = line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return LineKind::kEmpty;
-  line = line.substr(start, line.find_last_not_of(' ') + 1 - start);
+  if (start == std::string_view::npos) return {};
+  return line.substr(start, line.find_last_not_of(' ') + 1 - start);
+}
+
+// A team and its score on one line: a name, a comma, then a score of one to three digits
+// (Green Bay,27).
+bool teamAndScore(std::string_view line) {
+  line = trimmed(line);
+  const std::size_t comma = line.rfind(',');
+  if (comma == std::string_view::npos) return false;
+  const std::string_view team = line.substr(0, comma);
+  const std::string_view score = trimmed(line.substr(comma + 1));
+  return !score.empty() && score.size() <= Score::width() &&
+         std::all_of(score.begin(), score.end(), digit) &&
+         std::any_of(team.begin(), team.end(), letter);
+}
+
+// A score with a note that makes it longer than a score's three characters: digits, a space
+// and a word (27 OT), or a result with a slash and no space (F/OT, F/2OT).
+bool scoreWithNote(std::string_view line) {
+  line = trimmed(line);
+  if (line.size() <= Score::width()) return false;
+  const auto word = std::find_if_not(line.begin(), line.end(), digit);
+  if (word != line.begin()) return *word == ' ';
+  constexpr std::size_t kLongestResult = 6;
+  return line.size() <= kLongestResult && line.find('/') != std::string_view::npos &&
+         line.find(' ') == std::string_view::npos;
+}
+
+LineKind kindOf(std::string_view line) {
+  line = trimmed(line);
+  if (line.empty()) return LineKind::kEmpty;
   if (line.find_first_not_of("0123456789") == std::string_view::npos) return LineKind::kDigits;
+  // Neither says which place it stands in: each has its own warning.
+  if (scoreWithNote(line) || teamAndScore(line)) return LineKind::kOther;
   if (line.size() > Score::width() && std::any_of(line.begin(), line.end(), letter))
     return LineKind::kName;
   return LineKind::kOther;
@@ -137,17 +172,51 @@ void noteCharacterSets(const ScoreLines& lines, const std::string& file, const W
     warn(byteOrderMark(file));
     return;
   }
-  const auto utf8 = [](const std::string& text) { return looksLikeUtf8(text); };
-  if (const auto n = firstLine(lines, 1, 1, utf8)) warn(utf8Text(file, lineNamed(n)));
+  // Lines of UTF-8 among lines of code page 437, which one conversion of the whole file cannot
+  // mend: each line's kind, and the lines that hold both.
+  std::vector<std::size_t> utf8Lines, otherLines, bothLines;
+  for (std::size_t n = 1; n <= kScoreLineCount; ++n) {
+    const HighBytes kind = highBytesIn(lines.line(n));
+    if (kind == HighBytes::kUtf8) utf8Lines.push_back(n);
+    if (kind == HighBytes::kOther) otherLines.push_back(n);
+    if (kind == HighBytes::kBoth) bothLines.push_back(n);
+  }
+  if (!bothLines.empty()) {
+    warn(entangledText(numberList("line", bothLines),
+                       utf8Lines.empty() ? "" : numberList("line", utf8Lines),
+                       otherLines.empty() ? "" : numberList("line", otherLines)));
+  } else if (!utf8Lines.empty() && !otherLines.empty()) {
+    warn(mixedText(file, lineNamed(utf8Lines.front()), lineNamed(otherLines.front())));
+  } else if (!utf8Lines.empty()) {
+    warn(utf8Text(file, lineNamed(utf8Lines.front())));
+  }
   const auto windows1252 = [](const std::string& text) { return looksLikeWindows1252(text); };
   if (const auto n = firstLine(lines, 1, 1, windows1252)) warn(windows1252Text(file, lineNamed(n)));
 }
 
-// A slip up to line `trusted`, and a score that is cut where the lines are still in place.
+// A slip up to line `trusted`, and a score that is cut where the lines are still in place. A
+// team and its score on one line moves every line after it, so the lines after it are not
+// looked at for a slip: its warning says what to mend.
 void notePlaces(const ScoreLines& lines, std::size_t trusted, const Warn& warn) {
+  const auto joined = [](const std::string& line) { return teamAndScore(line); };
+  if (const auto n = firstLine(lines, 1, 1, joined, trusted)) {
+    warn(lineNamed(n) + " holds a team and its score on one line, " + excerpt(lines.line(n)) +
+         "; put the team's name on one line and its score on the next");
+    trusted = n - 1;
+  }
   const std::size_t slip = findSlip(lines, trusted);
-  const auto longScore = [](const std::string& score) { return longerThan(score, Score::width()); };
-  if (const auto n = firstLine(lines, 2, 2, longScore, slip != 0 ? slip - 1 : trusted)) {
+  const std::size_t inPlace = slip != 0 ? slip - 1 : trusted;
+  const auto noted = [](const std::string& score) { return scoreWithNote(score); };
+  if (const auto n = firstLine(lines, 2, 2, noted, inPlace)) {
+    warn(lineNamed(n) + " holds a score with a note, " + excerpt(lines.line(n)) +
+         ", which does not fit in three characters and shows as " +
+         excerpt(lines.line(n).substr(0, Score::width())) +
+         "; keep each score to three characters at most");
+  }
+  const auto longScore = [](const std::string& score) {
+    return longerThan(score, Score::width()) && !scoreWithNote(score);
+  };
+  if (const auto n = firstLine(lines, 2, 2, longScore, inPlace)) {
     warn(lineNamed(n) + " holds a score of more than three characters, " + excerpt(lines.line(n)) +
          ", which is cut; the lines have probably slipped by one (an empty line, or a team "
          "where a score belongs)");
@@ -168,6 +237,11 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
   const Warn warn = [&](const std::string& text) {
     state.warnings.push_back(reader.path() + ": " + text);
   };
+  // Every line of a UTF-16 file reads wrong, and its conversion mends all that at once.
+  if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
+    warn(utf16Text(reader.path(), order));
+    return;
+  }
   const std::size_t trusted = noteLineEnds(lines, reader, warn);
   noteCharacterSets(lines, reader.path(), warn);
   notePlaces(lines, trusted, warn);
@@ -176,9 +250,10 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
          " holds a TAB, which breaks the columns on every caller's screen; use spaces");
   }
 
-  // After a short file the end is known already, and this reads nothing.
+  // After a short file the end is known already, and this reads nothing. A lone CR has moved
+  // the lines after it down, which its own warning says: the lines past 48 are that same cause.
   breaks.check(Checkpoint::kBeforeRead);
-  if (reader.textAhead(TextReader::kMaxLength)) {
+  if (reader.firstLoneCarriageReturnLine() == 0 && reader.textAhead(TextReader::kMaxLength)) {
     warn("the file holds more than twelve games; the lines after line 48 are not shown");
   }
 }

@@ -102,6 +102,8 @@ TEST(Scores, ASlipIsFoundAtItsStartAndNotInGamesAsTheyAre) {
       {"W and L", {"BOS", "W", "NYR", "L", "TOR", "OT", "MTL", "W"}, 0},
       {"a score of 1000", {"Chicago", "1000", "Detroit", "7", "BOS", "3"}, 0},
       {"a score with a note", {"Buffalo", "24 OT", "Kansas City", "21", "BOS", "3"}, 0},
+      {"scores with notes throughout", {"BOS", "24 OT", "NYR", "F/OT", "TOR", "3 SO"}, 0},
+      {"every game on one line", {"Buffalo,27", "Kansas City,24", "Green Bay,7", "BOS,3"}, 0},
       {"a team of digits alone", {"BOS", "3", "04", "2", "Bayern", "1"}, 0},
       {"scores like 21-14", {"BOS", "21-14", "NYR", "14-21", "TOR", "3"}, 0},
       {"half a game", {"Lions", "21"}, 0},
@@ -132,6 +134,83 @@ TEST(Scores, ASlipIsFoundAtItsStartAndNotInGamesAsTheyAre) {
        5},
       {"an empty line at line 45 of 48", with(twelveGames, 45, ""), 45},
       {"an empty line at line 48 of 48", with(twelveGames, 48, ""), 0},
+  };
+  for (const auto& c : cases) {
+    ScoreLines lines;
+    for (std::size_t n = 1; n <= std::min(c.lines.size(), kScoreLineCount); ++n)
+      lines.line(n) = c.lines[n - 1];
+    EXPECT_EQ(findSlip(lines, kScoreLineCount), c.slip) << c.label;
+  }
+}
+
+// Each edge of the rule that finds a slip, with a row on either side of it where there are two.
+TEST(Scores, TheSlipRulesEdges) {
+  using Lines = std::vector<std::string>;
+  const auto twelveGamesEndingWith = [](const std::string& team, const std::string& score) {
+    Lines lines;
+    for (int i = 1; i < 24; ++i) {
+      lines.push_back("Team " + std::to_string(i));
+      lines.push_back(std::to_string(i));
+    }
+    lines.push_back(team);
+    lines.push_back(score);
+    return lines;
+  };
+  const auto slipAfter = [](const std::string& team) {
+    return Lines{"BOS", "3", "04", "", team, ""};
+  };
+  Lines lastGameSlipped = twelveGamesEndingWith("Team 24", "24");
+  lastGameSlipped.insert(lastGameSlipped.begin() + 44, "");  // line 45, in the last game
+  Lines twoSlips = {"Buffalo",   "27", "", "Kansas City", "24",
+                    "Green Bay", "7",  "", "Chicago",     "10"};
+  const struct {
+    const char* label;
+    Lines lines;
+    std::size_t slip;
+  } cases[] = {
+      // A team of digits alone, and what follows it
+      {"a team of digits in the last game", twelveGamesEndingWith("04", "2"), 0},
+      {"digits where a team belongs, then a short team", slipAfter("NYR"), 3},
+      {"then OT", slipAfter("OT"), 3},
+      {"then 10-7", slipAfter("10-7"), 3},
+      // A name in its place after the digits says that they are in theirs: a team of digits
+      {"then ZZZZ", slipAfter("ZZZZ"), 0},
+      {"then aaaa", slipAfter("aaaa"), 0},
+      // The longest text that is no name yet, and the shortest name: only names say where they
+      // belong here, in the scores' places twice
+      {"four letters where scores belong", {"BOS", "Utah", "NYR", "Ohio"}, 2},
+      {"three letters there", {"BOS", "Uta", "NYR", "Ohi"}, 0},
+      // The letters at the ends of the ranges, and the bytes past ASCII, make names
+      {"ZZZZ", {"BOS", "ZZZZ", "NYR", "ZZZZ"}, 2},
+      {"zzzz", {"BOS", "zzzz", "NYR", "zzzz"}, 2},
+      {"AAAA", {"BOS", "AAAA", "NYR", "AAAA"}, 2},
+      {"aaaa", {"BOS", "aaaa", "NYR", "aaaa"}, 2},
+      {"bytes past ASCII", {"BOS", "\x80\x80\x80\x80", "NYR", "\xFF\xFF\xFF\xFF"}, 2},
+      // and the signs just beside them do not
+      {"@@@@", {"BOS", "@@@@", "NYR", "@@@@"}, 0},
+      {"[[[[", {"BOS", "[[[[", "NYR", "[[[["}, 0},
+      {"````", {"BOS", "````", "NYR", "````"}, 0},
+      {"{{{{", {"BOS", "{{{{", "NYR", "{{{{"}, 0},
+      {"DEL", {"BOS", "\x7F\x7F\x7F\x7F", "NYR", "\x7F\x7F\x7F\x7F"}, 0},
+      // The shortest score: one digit
+      {"one digit where a team belongs, twice",
+       {"Buffalo", "27", "3", "Kansas City", "7", "Chicago"},
+       3},
+      // An empty line as a team and as a score
+      {"an empty line as a team", {"BOS", "3", "", "NYR", "2", "TOR", "4"}, 3},
+      {"an empty line as a score", {"BOS", "", "3", "NYR", "2", "TOR", "4"}, 2},
+      {"an empty game", {"BOS", "3", "", "", "NYR", "2"}, 0},
+      // A slip at the first game and at the last
+      {"a slip at line 1", {"", "Buffalo", "27", "Kansas City", "24", "Green Bay", "7"}, 1},
+      {"a slip at line 2", {"Buffalo", "Kansas City", "24", "Green Bay", "7"}, 2},
+      {"a slip at the last game", lastGameSlipped, 45},
+      // Two slips: the first is where the lines go wrong
+      {"two slips", twoSlips, 3},
+      // Among short names, where only the scores say where they belong
+      {"Kansas City, OT, W, BOS, an empty line",
+       {"Kansas City", "OT", "W", "BOS", "", "W", "21-14", "Green Bay", "3"},
+       4},
+      {"a score not yet in among short names", {"BOS", "3", "NYR", "", "TOR", "4", "MTL", "1"}, 0},
   };
   for (const auto& c : cases) {
     ScoreLines lines;

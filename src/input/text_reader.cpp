@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace brellnx {
@@ -36,6 +37,11 @@ TextReader::TextReader(FileSystem& files, std::string path)
 bool TextReader::fetchBlock() {
   blockUsed_ = 0;
   blockRead_ = file_->read(block_);
+  if (!fetchedAny_) {
+    fetchedAny_ = true;
+    std::copy_n(block_.begin(), blockRead_, firstBytes_.begin());
+    firstBytesUsed_ = blockRead_;
+  }
   return blockRead_ > 0;
 }
 
@@ -121,20 +127,34 @@ void TextReader::throwTooLong(const char* what) const {
                  " characters");
 }
 
-std::string TextReader::readItem() {
+std::string TextReader::readItem() { return scanItem(std::numeric_limits<std::size_t>::max()); }
+
+std::string TextReader::readItemStart() { return scanItem(kMaxLength); }
+
+// An item, from at most `reach` characters: once they are taken, the scan ends as at the end.
+std::string TextReader::scanItem(std::size_t reach) {
+  const auto next = [&] {
+    if (reach == 0) return kEnd;
+    --reach;
+    return take();
+  };
   int c;
-  do c = take();
+  do c = next();
   while (c == ' ');
   if (c == kEnd) throw NothingLeft(path_ + ": no item is left");
 
   std::string raw;
   lastItemQuoted_ = c == '"';
+  lastQuoteLines_ = {};
   if (lastItemQuoted_) {
+    const std::size_t openLine = lineEnds_ + linesInQuotes_ + 1;
     collect(raw, c, "an item");
-    while ((c = take()) != kEnd && c != '"') {
+    for (int before = kNothing; (c = next()) != kEnd && c != '"'; before = c) {
+      if (c == kCr || (c == kLf && before != kCr)) ++linesInQuotes_;
       if (c != kNul) collect(raw, c, "an item");
     }
-    do c = take();
+    lastQuoteLines_ = {openLine, c == kEnd ? 0 : lineEnds_ + linesInQuotes_ + 1};
+    do c = next();
     while (c == ' ');
     if (c == kCr) {
       finishLineEnd();
@@ -146,7 +166,7 @@ std::string TextReader::readItem() {
 
   // Unquoted: LFs are dropped, and so is a CR right after them, which then ends nothing.
   bool afterLf = false;
-  for (; c != kEnd && c != ','; c = take()) {
+  for (; c != kEnd && c != ','; c = next()) {
     if (c == kNul) continue;
     if (c == kCr && !afterLf) {
       finishLineEnd();
@@ -155,7 +175,9 @@ std::string TextReader::readItem() {
     afterLf = c == kLf;
     if (afterLf && firstLoneLineFeedLine_ == 0) firstLoneLineFeedLine_ = lineEnds_ + 1;
     if (afterLf) {
+      const std::size_t from = blockUsed_;
       skipLineFeeds();
+      reach -= std::min(reach, blockUsed_ - from);
     } else if (c != kCr) {
       collect(raw, c, "an item");
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/run_error.h"
 #include "platform/file_system.h"
@@ -36,6 +37,10 @@ class TextReader {
   // The next item: spaces skipped, then a quoted text, or a text up to a comma or a line end.
   std::string readItem();
 
+  // The next item as readItem gives it, from at most kMaxLength characters taken in all: of a
+  // longer item, the start, and the rest stays unread. Never fails for an item's length.
+  std::string readItemStart();
+
   // The next line, whole, up to its CR (and the LF after it).
   std::string readLine();
 
@@ -55,6 +60,19 @@ class TextReader {
   // True when the last readItem found its item in double quotes.
   bool lastItemQuoted() const { return lastItemQuoted_; }
 
+  // Where the last readItem's double quote opened and closed, counting each CR, and each LF
+  // that no CR came before, as the end of a line; closeLine is 0 when the text ended first.
+  // A quote that runs past its line has closeLine != openLine.
+  struct QuoteLines {
+    std::size_t openLine = 0;
+    std::size_t closeLine = 0;
+  };
+  QuoteLines lastQuoteLines() const { return lastQuoteLines_; }
+
+  // The file's first bytes, up to one block, as they stand: NUL bytes and all, and what is
+  // past a byte 26 too. Empty before the first read.
+  std::string_view firstBytes() const { return {firstBytes_.data(), firstBytesUsed_}; }
+
   // The line on which readItem first dropped a LF that no CR came before (the file, or part
   // of it, has Unix line ends), counting the lines that reads ended with a CR; 0 when none.
   std::size_t firstLoneLineFeedLine() const { return firstLoneLineFeedLine_; }
@@ -67,6 +85,7 @@ class TextReader {
   static constexpr int kEnd = -1;
   static constexpr int kNothing = -2;
 
+  std::string scanItem(std::size_t reach);
   int take();
   int takeSlowly();
   void stepBack(int c) { steppedBack_ = c; }
@@ -85,6 +104,11 @@ class TextReader {
   bool ended_ = false;
   int steppedBack_ = kNothing;
   bool lastItemQuoted_ = false;
+  QuoteLines lastQuoteLines_;
+  std::size_t linesInQuotes_ = 0;
+  std::array<char, kBlockSize> firstBytes_;
+  std::size_t firstBytesUsed_ = 0;
+  bool fetchedAny_ = false;
   std::size_t lineEnds_ = 0;
   std::size_t firstLoneLineFeedLine_ = 0;
   std::size_t firstLoneCarriageReturnLine_ = 0;

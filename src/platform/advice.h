@@ -21,11 +21,18 @@ std::string_view commandPlace();
 std::string crLfLineEndsCommand(std::string_view file);
 
 // The character sets that a file is converted from.
-enum class TextEncoding { kUtf8, kWindows1252 };
+// UTF-16 is named by its byte order, or kUtf16 where a byte-order mark at the file's start
+// gives it.
+enum class TextEncoding { kUtf8, kWindows1252, kUtf16, kUtf16Le, kUtf16Be };
 
-// Converts `file` from `from` to code page 437 in place, once, leaving out the UTF-8 byte-order
-// mark at its start when `byteOrderMark`.
+// Converts `file` from `from` to code page 437 in place, once, leaving out the byte-order mark
+// at its start when `byteOrderMark`. A conversion from UTF-16 also gives the file CR LF line
+// ends. A conversion that fails replaces nothing and leaves no file behind.
 std::string conversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file);
+
+// Converts each line of `file` that is UTF-8 to code page 437 and keeps every other line as it
+// stands, for a file that holds both; once, leaving no file behind.
+std::string utf8LinesCommand(std::string_view file);
 
 // How the sysop renames `from` to `to`, plain names in the current directory that need no
 // quoting, with this system's own command, as the end of a sentence: "with this command: ...".

@@ -53,6 +53,10 @@ enum class Remedy {
   kFromUtf8,         // converted from UTF-8 to code page 437
   kFromUtf8AndMark,  // the same, with a byte-order mark at the start removed first
   kFromWindows1252,  // converted from Windows-1252 to code page 437
+  kFromUtf8ByLine,   // each UTF-8 line converted to code page 437, the others kept
+  kFromUtf16,        // converted from UTF-16 with a byte-order mark, line ends made CR LF
+  kFromUtf16Le,      // the same without the mark, little-endian
+  kFromUtf16Be,      // and big-endian
 };
 
 // Why a run ended, as a status file or a process status shows it.

@@ -144,11 +144,17 @@ class PosixTarget : public Target {
 
   // Commands for a shell, with GNU sed and iconv.
   std::string remedy(Remedy remedy, const std::string& file) const override {
-    const std::string conversion =
-        " -t CP437//TRANSLIT " + file + " > " + file + ".437 && mv " + file + ".437 " + file;
+    const std::string sed = "sed -i -z 's/\\r*\\n\\|\\r/\\r\\n/g' ";
+    const std::string conversion = " -t CP437//TRANSLIT " + file + " > " + file + ".437 && mv " +
+                                   file + ".437 " + file + " || rm -f " + file + ".437";
+    const auto fromUtf16 = [&](const std::string& from) {
+      return "with this command: iconv -f " + from + " -t CP437//TRANSLIT " + file + " > " + file +
+             ".437 && " + sed + file + ".437 && mv " + file + ".437 " + file + " || rm -f " + file +
+             ".437";
+    };
     switch (remedy) {
       case Remedy::kCrLfLineEnds:
-        return "with this command: sed -i -z 's/\\r*\\n\\|\\r/\\r\\n/g' " + file;
+        return "with this command: " + sed + file;
       case Remedy::kFromUtf8:
         return "with this command: iconv -f UTF-8" + conversion;
       case Remedy::kFromUtf8AndMark:
@@ -156,6 +162,18 @@ class PosixTarget : public Target {
                conversion;
       case Remedy::kFromWindows1252:
         return "with this command: iconv -f CP1252" + conversion;
+      case Remedy::kFromUtf8ByLine:
+        return "with this command: while e='\\n'; IFS= read -r l || { e=; [ -n \"$l\" ]; }; do "
+               "c=$(printf %s \"$l\" | iconv -f UTF-8 -t CP437//TRANSLIT 2>/dev/null) && l=$c; "
+               "printf \"%s$e\" \"$l\"; done < " +
+               file + " > " + file + ".437 && mv " + file + ".437 " + file + " || rm -f " + file +
+               ".437";
+      case Remedy::kFromUtf16:
+        return fromUtf16("UTF-16");
+      case Remedy::kFromUtf16Le:
+        return fromUtf16("UTF-16LE");
+      case Remedy::kFromUtf16Be:
+        return fromUtf16("UTF-16BE");
     }
     return "";
   }

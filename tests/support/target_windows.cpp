@@ -220,6 +220,24 @@ class WindowsTarget : public Target {
       case Remedy::kFromWindows1252:
         command = conversion("[Text.Encoding]::GetEncoding(1252)");
         break;
+      case Remedy::kFromUtf8ByLine:
+        command =
+            "$bytes = [Text.Encoding]::GetEncoding(28591); $utf8 = New-Object "
+            "Text.UTF8Encoding $false, $true; $cp437 = [Text.Encoding]::GetEncoding(437); "
+            "$lines = foreach ($line in ($bytes.GetString([IO.File]::ReadAllBytes(" +
+            path +
+            ")) -split \"`n\")) { try { $bytes.GetString($cp437.GetBytes($utf8.GetString("
+            "$bytes.GetBytes($line)))) } catch { $line } }; [IO.File]::WriteAllBytes(" +
+            path + ", $bytes.GetBytes($lines -join \"`n\"))";
+        break;
+      case Remedy::kFromUtf16:
+      case Remedy::kFromUtf16Le:
+      case Remedy::kFromUtf16Be:
+        command = "$text = [IO.File]::ReadAllText(" + path + ", [Text.Encoding]::" +
+                  (remedy == Remedy::kFromUtf16Be ? "BigEndianUnicode" : "Unicode") +
+                  ") -replace \"`r*`n|`r\", \"`r`n\"; [IO.File]::WriteAllText(" + path +
+                  ", $text, [Text.Encoding]::GetEncoding(437))";
+        break;
     }
     return "with this command in PowerShell, in the file's folder: " + command;
   }
