@@ -27,10 +27,10 @@ constexpr std::size_t kWidestBoardName = 60;
   throw RunError(why);
 }
 
-std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
+std::array<std::string, 5> readItems(TextReader& reader, StopCheck& stops) {
   std::array<std::string, 5> items;
   for (std::size_t found = 0; found < items.size(); ++found) {
-    breaks.check(Checkpoint::kBeforeRead);
+    stops.check(Checkpoint::kBeforeRead);
     try {
       items[found] = reader.readItem();
     } catch (const TextReader::NothingLeft&) {
@@ -42,8 +42,8 @@ std::array<std::string, 5> readItems(TextReader& reader, BreakCheck& breaks) {
 
 // One more item that holds text means that an unquoted comma probably moved the items down.
 // Takes at most one more read.
-std::string sixthItem(TextReader& reader, BreakCheck& breaks) {
-  breaks.check(Checkpoint::kBeforeRead);
+std::string sixthItem(TextReader& reader, StopCheck& stops) {
+  stops.check(Checkpoint::kBeforeRead);
   // The usual end, seen without the cost of an exception thrown and caught at every run.
   if (reader.atEnd()) return {};
   try {
@@ -88,7 +88,7 @@ std::string windowsPaths(const std::string& mono, const std::string& ansi) {
 }
 
 void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextReader& reader,
-               BreakCheck& breaks) {
+               StopCheck& stops) {
   const auto warn = [&](const std::string& text) {
     state.warnings.push_back(std::string(kConfigurationFile) + ": " + text);
   };
@@ -111,7 +111,7 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
     noteCharacterSet(looksLikeUtf8, utf8Text);
     noteCharacterSet(looksLikeWindows1252, windows1252Text);
   }
-  if (const std::string sixth = sixthItem(reader, breaks); !sixth.empty()) {
+  if (const std::string sixth = sixthItem(reader, stops); !sixth.empty()) {
     warn("it holds a sixth item, " + excerpt(sixth) +
          ", so an unquoted comma has probably moved the items down one place; put an item "
          "that holds a comma in double quotes");
@@ -129,10 +129,10 @@ void noteSlips(RunState& state, const std::array<std::string, 5>& items, TextRea
 
 }  // namespace
 
-void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
+void readConfiguration(RunState& state, FileSystem& files, StopCheck& stops) {
   TextReader reader(files, kConfigurationFile);
-  std::array<std::string, 5> items = readItems(reader, breaks);
-  noteSlips(state, items, reader, breaks);
+  std::array<std::string, 5> items = readItems(reader, stops);
+  noteSlips(state, items, reader, stops);
   if (longerThan(items[4], ScoresFrom::width())) {
     state.notes.push_back(std::string(kConfigurationFile) + ": " +
                           cutText("item 5, the Scores from text", items[4], ScoresFrom::width()));

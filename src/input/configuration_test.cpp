@@ -6,8 +6,8 @@
 
 #include "common/run_error.h"
 #include "platform/advice.h"
-#include "support/break_checks.h"
 #include "support/fake_file_system.h"
+#include "support/stop_checks.h"
 
 namespace brellnx {
 namespace {
@@ -15,9 +15,9 @@ namespace {
 RunConfig readFrom(const std::string& bytes) {
   FakeFileSystem files;
   files.files["brellnx.cfg"].bytes = bytes;
-  NoBreak breaks;
+  NoStop stops;
   RunState state;
-  readConfiguration(state, files, breaks);
+  readConfiguration(state, files, stops);
   EXPECT_EQ(files.openFiles, 0) << "the configuration file was left open";
   return state.config;
 }
@@ -98,9 +98,9 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
 
 TEST(Configuration, FailsWhenTheFileCannotBeOpened) {
   FakeFileSystem files;
-  NoBreak breaks;
+  NoStop stops;
   RunState state;
-  EXPECT_THROW(readConfiguration(state, files, breaks), RunError);
+  EXPECT_THROW(readConfiguration(state, files, stops), RunError);
 }
 
 }  // namespace

@@ -14,23 +14,23 @@ void check(RunState& state, CheckServices& services) {
   // piece of it, so that a stopped check never reports a run that would succeed.
   const auto show = [&](const std::string& text) {
     services.show(text);
-    services.breaks.check(Checkpoint::kBetweenStages);
+    services.stops.check(Checkpoint::kBetweenStages);
   };
   const auto warn = [&] {
     reportWarnings(state, services.reportWarning);
-    services.breaks.check(Checkpoint::kBetweenStages);
+    services.stops.check(Checkpoint::kBetweenStages);
   };
   readInputFile(kConfigurationFile, services.directory,
-                [&] { readConfiguration(state, services.files, services.breaks); });
+                [&] { readConfiguration(state, services.files, services.stops); });
   warn();
   readInputFile(kScoreFile, services.directory,
-                [&] { readScores(state, services.files, services.breaks); });
+                [&] { readScores(state, services.files, services.stops); });
   noteSharedScreenFile(state, services.files);
   warn();
   for (const std::string& note : state.notes) {
     services.reportWarning("brellnx: note: " + note + "\n");
   }
-  services.breaks.check(Checkpoint::kBetweenStages);
+  services.stops.check(Checkpoint::kBetweenStages);
 
   std::string screen;
   for (const std::string& line : monoScreenLines(state.config, state.scoreBoard)) {
@@ -54,7 +54,7 @@ RunOutcome checkOnce(CheckServices& services) {
   if (outcome == RunOutcome::kFailed) {
     services.reportFailure("brellnx: " + why + "\n");
     // A stop that came while the failure line waited to be written is what the check ends by.
-    if (services.breaks.requested(Checkpoint::kBetweenStages) != Stop::kNone) {
+    if (services.stops.requested(Checkpoint::kBetweenStages) != Stop::kNone) {
       return RunOutcome::kBroken;
     }
   }

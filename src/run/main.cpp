@@ -7,9 +7,9 @@
 #include "platform/character_set.h"
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
-#include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/standard_streams.h"
+#include "platform/stops.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "run/check.h"
@@ -35,14 +35,14 @@ int main(int argc, char* argv[]) {
       break;
   }
 
-  installInterruptHandlers();
+  installStopHandlers();
   const auto files = makeFileSystem();
   const auto directory = makeCurrentDirectory();
   if (command.request == Request::kCheck) {
-    SignalBreakCheck breaks;
+    SignalStopCheck stops;
     CheckServices services{*files,
                            *directory,
-                           breaks,
+                           stops,
                            writeStandardOutput,
                            writeStandardError,
                            writeStandardError,
@@ -53,10 +53,10 @@ int main(int argc, char* argv[]) {
   }
   const auto terminal = openTerminal();
   const auto keyboard = openKeyboard();
-  SignalBreakCheck breaks;
+  SignalStopCheck stops;
   TextScreen screen(*terminal);
   RunServices services{
-      *files, *directory, breaks, screen, *keyboard, writeStandardError, writeStandardError};
+      *files, *directory, stops, screen, *keyboard, writeStandardError, writeStandardError};
   const RunOutcome outcome = runOnce(services);
   if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
   return exitStatus(outcome);

@@ -8,7 +8,7 @@
 #include "input/configuration.h"
 #include "input/missing_input.h"
 #include "input/scores.h"
-#include "platform/interrupts.h"
+#include "platform/stops.h"
 #include "run/console.h"
 #include "screens/screens.h"
 
@@ -17,31 +17,31 @@ namespace {
 
 void runStages(RunState& state, RunServices& services) {
   FileSystem& files = services.files;
-  BreakCheck& breaks = services.breaks;
+  StopCheck& stops = services.stops;
   TextScreen& screen = services.screen;
   const std::function<void()> stages[] = {
       [&] { showBanner(screen); },
       [&] {
         readInputFile(kConfigurationFile, services.directory,
-                      [&] { readConfiguration(state, files, breaks); });
+                      [&] { readConfiguration(state, files, stops); });
       },
       [&] {
-        readInputFile(kScoreFile, services.directory, [&] { readScores(state, files, breaks); });
+        readInputFile(kScoreFile, services.directory, [&] { readScores(state, files, stops); });
       },
       [&] { showProgress(screen, ScreenKind::kMono); },
       [&] {
-        writeMonoScreen(state, files, breaks);
+        writeMonoScreen(state, files, stops);
         noteSharedScreenFile(state, files);  // now that the MONO screen's file exists
       },
       [&] { showProgress(screen, ScreenKind::kAnsi); },
-      [&] { writeAnsiScreen(state, files, breaks); },
+      [&] { writeAnsiScreen(state, files, stops); },
   };
   for (const auto& stage : stages) {
-    breaks.check(Checkpoint::kBetweenStages);
+    stops.check(Checkpoint::kBetweenStages);
     stage();
     reportWarnings(state, services.reportWarning);
   }
-  breaks.check(Checkpoint::kBetweenStages);
+  stops.check(Checkpoint::kBetweenStages);
 }
 
 // The operator's break is shown, and waits for a key when someone is there. A terminate or a
@@ -49,10 +49,10 @@ void runStages(RunState& state, RunServices& services) {
 void showStop(RunServices& services, Stop stop) {
   if (stop != Stop::kBreak) return;
   try {
-    showBreak(services.screen, services.keyboard, services.breaks);
+    showBreak(services.screen, services.keyboard, services.stops);
   } catch (const RunError&) {
     // The break is what ends this run; a console that cannot show it changes nothing.
-  } catch (const BreakRequested&) {
+  } catch (const StopRequested&) {
     // A later stop ended the wait for the key.
   }
 }
@@ -73,7 +73,7 @@ RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why,
     why = error.what();
   } catch (const std::bad_alloc&) {
     why = "out of memory";
-  } catch (const BreakRequested& requested) {
+  } catch (const StopRequested& requested) {
     // Unwinding has closed every open file by now.
     stop = requested.stop;
     return RunOutcome::kBroken;
@@ -96,8 +96,8 @@ RunOutcome runOnce(RunServices& services) {
 
 int exitStatus(RunOutcome outcome) { return outcome == RunOutcome::kComplete ? 0 : 1; }
 
-Stop SignalBreakCheck::requested(Checkpoint) { return pendingStop(); }
+Stop SignalStopCheck::requested(Checkpoint) { return takeStop(); }
 
-void SignalBreakCheck::acknowledge() { acknowledgeStop(); }
+void SignalStopCheck::acknowledge() { acknowledgeStop(); }
 
 }  // namespace brellnx

@@ -4,7 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/system_error.h"
-#include "platform/win32/interrupts_win32.h"
+#include "platform/win32/stops_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {

@@ -5,7 +5,7 @@
 
 #include "common/run_error.h"
 #include "platform/terminal.h"
-#include "platform/win32/interrupts_win32.h"
+#include "platform/win32/stops_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {

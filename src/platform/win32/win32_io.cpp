@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "common/break_check.h"
+#include "common/stop_check.h"
 #include "platform/standard_streams.h"
-#include "platform/win32/interrupts_win32.h"
+#include "platform/win32/stops_win32.h"
 
 namespace brellnx {
 
@@ -88,7 +88,7 @@ std::string withCrLf(std::string_view text) {
 void writeBestEffort(DWORD which, std::string_view text) {
   try {
     writeAll(GetStdHandle(which), withCrLf(text));
-  } catch (const BreakRequested&) {
+  } catch (const StopRequested&) {
   }
 }
 

@@ -1,9 +1,9 @@
-#ifndef BRELLNX_PLATFORM_WIN32_INTERRUPTS_WIN32_H_
-#define BRELLNX_PLATFORM_WIN32_INTERRUPTS_WIN32_H_
+#ifndef BRELLNX_PLATFORM_WIN32_STOPS_WIN32_H_
+#define BRELLNX_PLATFORM_WIN32_STOPS_WIN32_H_
 
 #include <windows.h>
 
-#include "platform/interrupts.h"
+#include "platform/stops.h"
 
 namespace brellnx {
 
@@ -12,7 +12,7 @@ namespace brellnx {
 // the run's thread waits in, so that it fails with ERROR_OPERATION_ABORTED.
 Stop unacknowledgedStop();
 
-// Throws BreakRequested for the unacknowledged stop, if there is one. A call that failed
+// Throws StopRequested for the unacknowledged stop, if there is one. A call that failed
 // calls this first: a call that a stop cancelled, or that failed while a stop was pending
 // (a pipe whose reader Ctrl-C ended), gives up for the stop.
 void giveUpForAStop();
@@ -38,4 +38,4 @@ class ConsoleCall {
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_PLATFORM_WIN32_INTERRUPTS_WIN32_H_
+#endif  // BRELLNX_PLATFORM_WIN32_STOPS_WIN32_H_

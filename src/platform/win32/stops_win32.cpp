@@ -1,10 +1,10 @@
-#include "platform/win32/interrupts_win32.h"
+#include "platform/win32/stops_win32.h"
 
 #include <windows.h>
 
 #include <atomic>
 
-#include "common/break_check.h"
+#include "common/stop_check.h"
 
 namespace brellnx {
 namespace {
@@ -75,7 +75,7 @@ BOOL WINAPI noteStop(DWORD event) {
 
 // A Ctrl-C that was ignored at start (a process started in a group of its own) stays ignored:
 // Windows then sends only Ctrl-Break.
-void installInterruptHandlers() {
+void installStopHandlers() {
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runThread, 0,
                   FALSE, DUPLICATE_SAME_ACCESS);
   laterStops = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -103,7 +103,7 @@ Stop pendingStop() { return firstStop.load(); }
 Stop unacknowledgedStop() { return acknowledged.load() ? Stop::kNone : firstStop.load(); }
 
 void giveUpForAStop() {
-  if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw BreakRequested{stop};
+  if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw StopRequested{stop};
 }
 
 // From here on the run's calls are not cancelled: it shows the break and waits for a key.
