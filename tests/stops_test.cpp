@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -171,6 +172,92 @@ TEST(Stops, ABreakJustBeforeACallThatWaitsEndsItAllTheSame) {
   EXPECT_EQ(result.signal, SIGINT) << "status " << result.exitStatus << ": " << result.err;
   EXPECT_NE(result.out.find(kBreakText), std::string::npos);
 }
+
+// An input that never makes the run wait, and never ends a line: each block read looks for a
+// stop, so that the stop ends the run and a check promptly, by its own signal.
+struct EndlessInput {
+  const char* name;
+  const char* file;  // the input it stands for
+  bool sparse;       // a huge sparse file; otherwise a link to /dev/zero
+};
+
+struct EndlessRow {
+  EndlessInput input;
+  int signal;
+  bool check;
+};
+void PrintTo(const EndlessRow& row, std::ostream* out) {
+  *out << row.input.name << " " << strsignal(row.signal) << (row.check ? " --check" : "");
+}
+
+std::string stopName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "Break";
+    case SIGTERM:
+      return "Terminate";
+    default:
+      return "HangUp";
+  }
+}
+
+class StopsAtEveryBlock : public testing::TestWithParam<EndlessRow> {};
+
+TEST_P(StopsAtEveryBlock, EndTheRunAndTheCheckPromptly) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const EndlessRow& row = GetParam();
+  if (!row.input.sparse) BRELLNX_SKIP_UNLESS(Feature::kSymbolicLinks);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const fs::path input = dir / row.input.file;
+  fs::remove(input);
+  if (row.input.sparse) {
+    std::ofstream{input};
+    std::error_code error;
+    fs::resize_file(input, std::uintmax_t{8} << 30, error);
+    if (error) GTEST_SKIP() << "this file system holds no 8 GiB sparse file: " << error.message();
+  } else {
+    fs::create_symlink("/dev/zero", input);
+  }
+  ProgramOptions options;
+  if (row.check) options.arguments = {"--check"};
+  options.deadlineSeconds = 5;
+  options.whileRunning = [&](pid_t pid) {
+    std::this_thread::sleep_for(milliseconds(300));  // well into the endless reading
+    kill(pid, row.signal);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "the stop was not answered";
+  EXPECT_EQ(result.signal, row.signal) << "status " << result.exitStatus << ": " << result.err;
+  EXPECT_EQ(result.err, "");
+  // The run acted on the break itself, within a block: the escape shows nothing.
+  if (row.signal == SIGINT && !row.check) {
+    EXPECT_NE(result.out.find(kBreakText), std::string::npos) << result.out;
+  }
+}
+
+const EndlessInput kEndlessInputs[] = {
+    {"TheConfigurationOnDevZero", "brellnx.cfg", false},
+    {"TheScoresOnDevZero", "brellnx.dat", false},
+    {"AHugeSparseConfiguration", "brellnx.cfg", true},
+    {"AHugeSparseScoreFile", "brellnx.dat", true},
+};
+
+std::vector<EndlessRow> endlessRows() {
+  std::vector<EndlessRow> rows;
+  for (const EndlessInput& input : kEndlessInputs) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      for (const bool check : {false, true}) rows.push_back({input, signal, check});
+    }
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StopsAtEveryBlock, testing::ValuesIn(endlessRows()),
+                         [](const testing::TestParamInfo<EndlessRow>& row) {
+                           return std::string(row.param.input.name) + "By" +
+                                  stopName(row.param.signal) + (row.param.check ? "InCheck" : "");
+                         });
 
 }  // namespace
 }  // namespace brellnx::test

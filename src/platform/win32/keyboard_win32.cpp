@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "common/stop_check.h"
 #include "platform/keyboard.h"
 #include "platform/win32/stops_win32.h"
 #include "platform/win32/win32_io.h"
@@ -70,7 +69,7 @@ class Win32Keyboard : public Keyboard {
     }
     SetConsoleMode(input, saved);
     // A console window closed meanwhile ends the run now that the console is as it was.
-    if (const Stop stop = laterStop(); stop != Stop::kNone) throw StopRequested{stop};
+    giveUpForAStop();
   }
 
  private:

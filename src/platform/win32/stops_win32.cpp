@@ -2,32 +2,63 @@
 
 #include <windows.h>
 
-#include <atomic>
-
 #include "common/stop_check.h"
+#include "common/stops.h"
 
 namespace brellnx {
 namespace {
 
-// The console's control handler runs on a thread of its own, one for each event.
-std::atomic<Stop> firstStop{Stop::kNone};
-std::atomic<bool> acknowledged{false};
-std::atomic<Stop> afterAcknowledged{Stop::kNone};
+// The console's control handler runs on a thread of its own, one for each event. Each change
+// of the state is made under `changing`, by a handler or by the run.
+StopState stops;
+SRWLOCK changing = SRWLOCK_INIT;
 HANDLE runThread = nullptr;  // the thread the run waits in
 HANDLE laterStops = nullptr;
 // Held while the handler cancels, and while the run's thread marks a console call: the handler
 // never cancels inside one.
 SRWLOCK cancelling = SRWLOCK_INIT;
 bool inConsoleCall = false;
+// What the escape gives back.
+HANDLE console = INVALID_HANDLE_VALUE;
+CONSOLE_CURSOR_INFO startCursor = {25, TRUE};
+WORD startAttribute = 7;
 
-void note(Stop stop) {
-  Stop none = Stop::kNone;
-  firstStop.compare_exchange_strong(none, stop);
-  if (acknowledged.load()) {
-    none = Stop::kNone;
-    afterAcknowledged.compare_exchange_strong(none, stop);
-    if (laterStops != nullptr) SetEvent(laterStops);
+class Changing {
+ public:
+  Changing() { AcquireSRWLockExclusive(&changing); }
+  ~Changing() { ReleaseSRWLockExclusive(&changing); }
+  Changing(const Changing&) = delete;
+  Changing& operator=(const Changing&) = delete;
+};
+
+StopPhase phase() {
+  const Changing held;
+  return stops.phase();
+}
+
+// The run is stuck in a call that nothing cancels (a write into a full pipe, under Wine): the
+// console is given back, and the process ends at once, as Windows ends a program on Ctrl-C.
+[[noreturn]] void escape() {
+  if (console != INVALID_HANDLE_VALUE) {
+    SetConsoleCursorInfo(console, &startCursor);
+    SetConsoleTextAttribute(console, startAttribute);
   }
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void act(StopAction action) {
+  if (action == StopAction::kEscape) escape();
+  if (action == StopAction::kEndWait && laterStops != nullptr) SetEvent(laterStops);
+}
+
+void arrive(Stop stop) {
+  StopAction action;
+  {
+    const Changing held;
+    action = stops.arrive(stop);
+  }
+  act(action);
 }
 
 // How long a closing console waits for the run to end itself; Windows ends the process after
@@ -37,9 +68,13 @@ constexpr DWORD kCancelEvery = 50;
 
 // Cancels the call that the run waits in, and again every kCancelEvery milliseconds for a
 // call that it starts before it sees the stop, until the run acknowledges the stop or `limit`
-// milliseconds have passed. A run that is not waiting loses nothing by it.
+// milliseconds have passed. A run that is not waiting loses nothing by it. A run that has not
+// acted on the stop when the escape's time is up is stuck: the escape ends it.
 void cancelWaits(DWORD limit) {
-  for (DWORD waited = 0; !acknowledged.load() && waited < limit; waited += kCancelEvery) {
+  for (DWORD waited = 0; waited < limit; waited += kCancelEvery) {
+    const StopPhase now = phase();
+    if (now == StopPhase::kAcknowledged) return;
+    if (waited >= static_cast<DWORD>(kEscapeMilliseconds)) act(actionAtEscapeTime(now));
     AcquireSRWLockExclusive(&cancelling);
     if (runThread != nullptr && !inConsoleCall) CancelSynchronousIo(runThread);
     ReleaseSRWLockExclusive(&cancelling);
@@ -51,7 +86,7 @@ BOOL WINAPI noteStop(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      note(Stop::kBreak);
+      arrive(Stop::kBreak);
       cancelWaits(INFINITE);
       return TRUE;
     case CTRL_CLOSE_EVENT:
@@ -59,7 +94,7 @@ BOOL WINAPI noteStop(DWORD event) {
       // The process ends as soon as this returns: the run closes its files meanwhile, at its
       // next check, when its wait is cancelled or, waiting for a key, when the event ends the
       // wait, and ends the process itself as soon as it has given the console back.
-      note(Stop::kTerminate);
+      arrive(Stop::kTerminate);
       cancelWaits(kClosingGrace);
       Sleep(kClosingGrace);
       return TRUE;
@@ -69,6 +104,14 @@ BOOL WINAPI noteStop(DWORD event) {
     default:
       return FALSE;
   }
+}
+
+[[noreturn]] void giveUpFor(Stop stop) {
+  {
+    const Changing held;
+    stops.take();
+  }
+  throw StopRequested{stop};
 }
 
 }  // namespace
@@ -84,7 +127,12 @@ void installStopHandlers() {
 
 HANDLE laterStopEvent() { return laterStops; }
 
-Stop laterStop() { return afterAcknowledged.load(); }
+void noteConsoleToRestore(HANDLE to, const CONSOLE_CURSOR_INFO& cursor, WORD attribute) {
+  const Changing held;
+  console = to;
+  startCursor = cursor;
+  startAttribute = attribute;
+}
 
 ConsoleCall::ConsoleCall() {
   AcquireSRWLockExclusive(&cancelling);
@@ -98,16 +146,30 @@ ConsoleCall::~ConsoleCall() {
   ReleaseSRWLockExclusive(&cancelling);
 }
 
-Stop pendingStop() { return firstStop.load(); }
+Stop pendingStop() { return stops.first(); }
 
-Stop unacknowledgedStop() { return acknowledged.load() ? Stop::kNone : firstStop.load(); }
+Stop takeStop() {
+  const Changing held;
+  const Stop stop = stops.first();
+  if (stop != Stop::kNone) stops.take();
+  return stop;
+}
+
+void giveUpForAnUnseenStop() {
+  if (const Stop stop = stops.unseen(); stop != Stop::kNone) giveUpFor(stop);
+}
 
 void giveUpForAStop() {
-  if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw StopRequested{stop};
+  if (const Stop stop = stops.unacknowledged(); stop != Stop::kNone) giveUpFor(stop);
 }
 
 // From here on the run's calls are not cancelled: it shows the break and waits for a key.
-void acknowledgeStop() { acknowledged.store(true); }
+void acknowledgeStop() {
+  const Changing held;
+  stops.acknowledge();
+  // A stop that came with the break, or since, ends the wait at once.
+  if (stops.unacknowledged() != Stop::kNone && laterStops != nullptr) SetEvent(laterStops);
+}
 
 // Every stop ends as Windows ends a program on Ctrl-C, so that a batch file or a scheduler sees
 // the interrupt in the status.

@@ -13,6 +13,7 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD took = 0;
     const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
+    giveUpForAnUnseenStop();
     if (!WriteFile(handle, bytes.data(), size, &took, nullptr)) {
       giveUpForAStop();
       return false;
