@@ -259,5 +259,57 @@ INSTANTIATE_TEST_SUITE_P(Rows, StopsAtEveryBlock, testing::ValuesIn(endlessRows(
                                   stopName(row.param.signal) + (row.param.check ? "InCheck" : "");
                          });
 
+// A run stuck in a call that no signal ends (the opening of brellnx.dat, delayed for a minute,
+// goes on after each signal): a second stop ends it at once, and the first alone within the
+// escape's two seconds, by the stop that counts, with nothing shown.
+struct StuckRow {
+  const char* name;
+  std::vector<int> signals;  // 300 ms apart
+  int endsBy;
+  double deadlineSeconds;  // after the last signal
+};
+void PrintTo(const StuckRow& row, std::ostream* out) { *out << row.name; }
+
+class StopsOfAStuckRun : public testing::TestWithParam<StuckRow> {};
+
+TEST_P(StopsOfAStuckRun, EndItAtOnceOrWithinTheEscapesTime) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  BRELLNX_SKIP_UNLESS(Feature::kPreload);
+  const StuckRow& row = GetParam();
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  ProgramOptions options;
+  options.environment = target().delayingTheDataFile();
+  options.environment.push_back("BRELLNX_DELAY_SECONDS=60");
+  options.deadlineSeconds = row.deadlineSeconds;
+  options.whileRunning = [&](pid_t pid) {
+    ASSERT_TRUE(waitForFile(dir / "delaying")) << "the opening was not delayed";
+    for (std::size_t i = 0; i < row.signals.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(milliseconds(300));
+      kill(pid, row.signals[i]);
+    }
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "the stuck run was not ended";
+  EXPECT_EQ(result.signal, row.endsBy) << "status " << result.exitStatus << ": " << result.err;
+  EXPECT_EQ(result.out.find(kBreakText), std::string::npos) << "the run never acted on it";
+  EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+}
+
+// A second stop's bound is short of the escape's two seconds, so that only the second stop can
+// have ended the run; it ends within a few milliseconds.
+const StuckRow kStuckRows[] = {
+    {"ASecondBreakEndsItAtOnce", {SIGINT, SIGINT}, SIGINT, 1.2},
+    {"ATerminateAfterABreakEndsItAtOnceByTheTerminate", {SIGINT, SIGTERM}, SIGTERM, 1.2},
+    {"AHangUpAfterATerminateEndsItAtOnceByTheTerminate", {SIGTERM, SIGHUP}, SIGTERM, 1.2},
+    {"ABreakAloneEndsItWithinTheEscapesTime", {SIGINT}, SIGINT, 5},
+    {"AHangUpAloneEndsItWithinTheEscapesTime", {SIGHUP}, SIGHUP, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, StopsOfAStuckRun, testing::ValuesIn(kStuckRows),
+                         [](const testing::TestParamInfo<StuckRow>& row) {
+                           return row.param.name;
+                         });
+
 }  // namespace
 }  // namespace brellnx::test
