@@ -539,6 +539,28 @@ TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
   close(fifo);
 }
 
+// Ctrl-C while the banner's first text waits in a full pipe that nobody reads. A run that can
+// end that write ends as a break does; one that cannot (Wine's, whose console handler finds
+// nothing to cancel in a Unix pipe) is ended by the escape two seconds on. Either way the
+// cursor is shown again.
+TEST_F(TerminalConsole, ABreakWhileStandardOutputIsAFullPipeEndsTheRun) {
+  prepareWaitingRun();
+  ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0600), 0);
+  const int fifo = open((dir / "out.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  fillPipe(fifo);
+  start(80, {.redirect = " > out.fifo"});
+  const pid_t pid = startedPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  waitUntilBlockedOn(pid, fifo);
+  pane->sendKeys("C-c");
+  EXPECT_TRUE(waitForFile(dir / "status", 5)) << "the run was not ended";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
+  EXPECT_TRUE(pane->capture().cursorVisible);
+  close(fifo);
+}
+
 // Ctrl-\ while the run waits: the terminal as it was found, then the core dump that SIGQUIT
 // asks for, which a shell shows as 131.
 TEST_F(TerminalConsole, CtrlBackslashGivesTheTerminalBackAndQuits) {
