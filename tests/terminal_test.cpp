@@ -561,6 +561,22 @@ TEST_F(TerminalConsole, ABreakWhileStandardOutputIsAFullPipeEndsTheRun) {
   close(fifo);
 }
 
+// A run that an interactive shell started in the background is not in the terminal's
+// foreground group: a break ends it as it ends a run without a terminal, by SIGINT, and it
+// never stops for its own calls on the terminal (SIGTTOU at the flush of the typed keys, or at
+// a change of modes, SIGTTIN at the wait for a key), nor changes the shell's modes.
+TEST_F(TerminalConsole, ARunInTheBackgroundEndsByABreakAndIsNeverStopped) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  prepareWaitingRun();
+  start(80, {.background = true});
+  const pid_t pid = waitingPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  kill(pid, SIGINT);
+  EXPECT_TRUE(waitForFile(dir / "status", 5)) << "brellnx did not end";
+  EXPECT_EQ(status(), "130\n") << "149 or 150: stopped by SIGTTIN or SIGTTOU";
+  expectTheTerminalsSettingsRestored();
+}
+
 // Ctrl-\ while the run waits: the terminal as it was found, then the core dump that SIGQUIT
 // asks for, which a shell shows as 131.
 TEST_F(TerminalConsole, CtrlBackslashGivesTheTerminalBackAndQuits) {
