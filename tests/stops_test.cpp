@@ -2,6 +2,7 @@
 // managers and nohup start it: with signals ignored or blocked, and with several stops at
 // once. Each row's run waits to open brellnx.cfg, a FIFO that nobody writes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
@@ -148,6 +149,35 @@ const StopRow kStops[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, Stops, testing::ValuesIn(kStops),
                          [](const testing::TestParamInfo<StopRow>& row) { return row.param.name; });
+
+// A signal that the run's starter blocked, other than the stops, stays blocked while it runs:
+// the run unblocks only the stops it handles and the tick.
+TEST(Stops, SignalsBlockedAtStartOtherThanTheStopsStayBlocked) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+  if (target().command().size() > 1) {
+    GTEST_SKIP() << "under an emulator, /proc shows the emulator's own mask";
+  }
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  fs::remove(dir / "brellnx.cfg");
+  ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
+  ProgramOptions options;
+  options.blocked = {SIGUSR1, SIGINT};
+  options.deadlineSeconds = 5;
+  std::string status;
+  options.whileRunning = [&](pid_t pid) {
+    waitUntilBlockedIn(pid, SYS_openat);
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    status.assign(std::istreambuf_iterator<char>(file), {});
+    kill(pid, SIGINT);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  const auto blocked = statusMask(status, "SigBlk");
+  EXPECT_TRUE(has(blocked, SIGUSR1)) << status;
+  EXPECT_FALSE(has(blocked, SIGINT)) << status;
+  EXPECT_EQ(result.signal, SIGINT);
+}
 
 // A break that arrives after the run's last look for one and before the call that waits: the
 // opening of brellnx.dat is delayed, and the break sent meanwhile. The run's tick ends the
@@ -308,6 +338,76 @@ const StuckRow kStuckRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, StopsOfAStuckRun, testing::ValuesIn(kStuckRows),
                          [](const testing::TestParamInfo<StuckRow>& row) {
+                           return row.param.name;
+                         });
+
+// Where a check waits when its stop comes.
+enum class CheckWait {
+  kForTheConfiguration,  // brellnx.cfg is a FIFO that nobody writes
+  kForThePreview,        // standard output is a full pipe that nobody reads
+  kForTheFailureLine,    // brellnx.dat is missing, and standard error a full pipe
+};
+
+struct CheckStopRow {
+  const char* name;
+  CheckWait wait;
+  int signal;
+};
+void PrintTo(const CheckStopRow& row, std::ostream* out) { *out << row.name; }
+
+class StopsOfACheck : public testing::TestWithParam<CheckStopRow> {};
+
+// A stopped check says nothing of what a run would do: it ends by the stop, never by 0 or 1.
+TEST_P(StopsOfACheck, EndItByTheStopWhereverItWaits) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const CheckStopRow& row = GetParam();
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  ProgramOptions options;
+  options.arguments = {"--check"};
+  options.deadlineSeconds = 5;
+  int pipeFds[2] = {-1, -1};
+  if (row.wait == CheckWait::kForTheConfiguration) {
+    BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+    fs::remove(dir / "brellnx.cfg");
+    ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
+  } else {
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    fillPipe(pipeFds[1]);
+    if (row.wait == CheckWait::kForThePreview) {
+      options.output = pipeFds[1];
+    } else {
+      fs::remove(dir / "brellnx.dat");
+      options.error = pipeFds[1];
+    }
+  }
+  options.whileRunning = [&](pid_t pid) {
+    if (pipeFds[1] >= 0) {
+      waitUntilBlockedOn(pid, pipeFds[1]);
+    } else {
+      waitUntilBlockedIn(pid, SYS_openat);
+    }
+    kill(pid, row.signal);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  for (const int fd : pipeFds) {
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_FALSE(result.killedAtDeadline) << "the stop was lost";
+  EXPECT_EQ(result.signal, row.signal) << "status " << result.exitStatus << ": " << result.err;
+}
+
+const CheckStopRow kCheckStops[] = {
+    {"ABreakWhileTheConfigurationWaits", CheckWait::kForTheConfiguration, SIGINT},
+    {"ATerminateWhileTheConfigurationWaits", CheckWait::kForTheConfiguration, SIGTERM},
+    {"ABreakWhileThePreviewWaits", CheckWait::kForThePreview, SIGINT},
+    {"ATerminateWhileThePreviewWaits", CheckWait::kForThePreview, SIGTERM},
+    {"ABreakWhileTheFailureLineWaits", CheckWait::kForTheFailureLine, SIGINT},
+    {"ATerminateWhileTheFailureLineWaits", CheckWait::kForTheFailureLine, SIGTERM},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, StopsOfACheck, testing::ValuesIn(kCheckStops),
+                         [](const testing::TestParamInfo<CheckStopRow>& row) {
                            return row.param.name;
                          });
 

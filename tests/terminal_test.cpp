@@ -602,6 +602,20 @@ TEST_F(TerminalConsole, ATerminateDuringTheWaitForAKeyEndsItBySigterm) {
   close(fifo);
 }
 
+// A second break, sent by another process while the run waits for a key (Ctrl-C typed there
+// is a key): it ends the wait by SIGINT, with the terminal's settings given back, never with
+// the terminal left raw.
+TEST_F(TerminalConsole, ASecondBreakDuringTheWaitForAKeyEndsItWithTheTerminalRestored) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const int fifo = breakWhileReading();
+  kill(startedPid(), SIGINT);
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "130\n");
+  expectTheTerminalsSettingsRestored();
+  EXPECT_TRUE(shot.cursorVisible);
+  close(fifo);
+}
+
 // A terminate or a hang-up while the run waits: the terminal as it was found, nothing shown,
 // no key waited for, and the end by the same signal.
 void TerminalConsole::expectQuietEndBy(int signal, const std::string& expectedStatus) {
