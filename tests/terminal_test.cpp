@@ -616,6 +616,31 @@ TEST_F(TerminalConsole, ASecondBreakDuringTheWaitForAKeyEndsItWithTheTerminalRes
   close(fifo);
 }
 
+// How often process `pid` has gone to sleep of its own accord so far, or -1.
+long voluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// Once the break is shown, the stop's tick (every 20 ms until then) is off: the wait for a key
+// sleeps until the key comes, instead of waking fifty times a second.
+TEST_F(TerminalConsole, TheWaitForAKeySleepsWithTheStopsTickOff) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  if (target().command().size() > 1) GTEST_SKIP() << "an emulator wakes for its own reasons";
+  const int fifo = breakWhileReading();
+  const pid_t pid = startedPid();
+  const long before = voluntarySwitches(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long after = voluntarySwitches(pid);
+  ASSERT_GE(before, 0) << "/proc does not say";
+  EXPECT_LT(after - before, 10) << "woken " << after - before << " times in half a second";
+  expectOneKeyToEndTheWait();
+  close(fifo);
+}
+
 // A terminate or a hang-up while the run waits: the terminal as it was found, nothing shown,
 // no key waited for, and the end by the same signal.
 void TerminalConsole::expectQuietEndBy(int signal, const std::string& expectedStatus) {
