@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/program.h"
@@ -150,6 +151,9 @@ class TerminalConsole : public testing::Test {
     return pid;
   }
   int breakWhileReading(const PaneRun& run = {});
+  // Runs breakWhileReading with the pane's terminal set up by `modes` (stty's words) and then
+  // its modes locked; returns the terminal, which the caller unlocks and closes, and the FIFO.
+  std::pair<int, int> breakWithLockedModes(const std::string& modes);
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -512,9 +516,7 @@ std::string whyNoLockedModes() {
 // modes locked by root, as a serial line's may be: brellnx cannot make the wait raw, and the
 // call that tries says that it did. The wait is still for a key, and the key ends it as a
 // break.
-TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
-  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
-  if (const std::string why = whyNoLockedModes(); !why.empty()) GTEST_SKIP() << why;
+std::pair<int, int> TerminalConsole::breakWithLockedModes(const std::string& modes) {
   // The pane's shell names its terminal and waits until the modes are locked.
   int terminal = -1;
   std::jthread locker([&] {
@@ -529,12 +531,43 @@ TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
     if (terminal >= 0) lockModes(terminal, true);
     writeFile(dir / "locked", "");
   });
-  const int fifo = breakWhileReading({.setup = "stty -icanon min 0 time 0; tty > tty-name; "
-                                               "while [ ! -e locked ]; do sleep 0.02; done"});
+  const int fifo = breakWhileReading(
+      {.setup = "stty " + modes + "; tty > tty-name; while [ ! -e locked ]; do sleep 0.02; done"});
   locker.join();
+  return {terminal, fifo};
+}
+
+TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  if (const std::string why = whyNoLockedModes(); !why.empty()) GTEST_SKIP() << why;
+  const auto [terminal, fifo] = breakWithLockedModes("-icanon min 0 time 0");
   ASSERT_GE(terminal, 0) << "the pane did not name its terminal";
   expectOneKeyToEndTheWait();
   lockModes(terminal, false);
+  close(terminal);
+  close(fifo);
+}
+
+// The terminal's line mode locked on: the wait is for a line, and Ctrl-D on the empty line,
+// whose read gives nothing, is the key, never a hang-up.
+TEST_F(TerminalConsole, CtrlDIsTheKeyWhereTheLineModeIsLocked) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  if (const std::string why = whyNoLockedModes(); !why.empty()) GTEST_SKIP() << why;
+  const auto [terminal, fifo] = breakWithLockedModes("icanon");
+  ASSERT_GE(terminal, 0) << "the pane did not name its terminal";
+  const pid_t pid = startedPid();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
+  pane->sendKeys("C-d");
+  for (int tries = 0; tries < 250 && kill(pid, 0) == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(kill(pid, 0), 0) << "Ctrl-D did not end the wait";
+  // The pane's shell reads what is left by line too: a line end lets it go on.
+  lockModes(terminal, false);
+  pane->sendKeys("Enter");
+  finished();
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak)) << "not a hang-up (129)";
   close(terminal);
   close(fifo);
 }
