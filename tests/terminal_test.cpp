@@ -154,6 +154,7 @@ class TerminalConsole : public testing::Test {
   // Runs breakWhileReading with the pane's terminal set up by `modes` (stty's words) and then
   // its modes locked; returns the terminal, which the caller unlocks and closes, and the FIFO.
   std::pair<int, int> breakWithLockedModes(const std::string& modes);
+  void expectABreakToEndAFullOutput(int breaks, double seconds);
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -572,11 +573,12 @@ TEST_F(TerminalConsole, CtrlDIsTheKeyWhereTheLineModeIsLocked) {
   close(fifo);
 }
 
-// Ctrl-C while the banner's first text waits in a full pipe that nobody reads. A run that can
-// end that write ends as a break does; one that cannot (Wine's, whose console handler finds
-// nothing to cancel in a Unix pipe) is ended by the escape two seconds on. Either way the
-// cursor is shown again.
-TEST_F(TerminalConsole, ABreakWhileStandardOutputIsAFullPipeEndsTheRun) {
+// Ctrl-C while the banner's first text waits in a full pipe that nobody reads, and with
+// `breaks` 2 again 100 ms later if the run is still there. A run that can end that write ends as a
+// break does; one that cannot (Wine's, whose console handler finds nothing to cancel in a Unix
+// pipe) is ended by the escape two seconds on, or at once by a second Ctrl-C. Either way it ends
+// within `seconds` after the last, with the cursor shown again.
+void TerminalConsole::expectABreakToEndAFullOutput(int breaks, double seconds) {
   prepareWaitingRun();
   ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0600), 0);
   const int fifo = open((dir / "out.fifo").c_str(), O_RDWR | O_CLOEXEC);
@@ -587,11 +589,23 @@ TEST_F(TerminalConsole, ABreakWhileStandardOutputIsAFullPipeEndsTheRun) {
   ASSERT_GT(pid, 0) << "brellnx did not start";
   waitUntilBlockedOn(pid, fifo);
   pane->sendKeys("C-c");
-  EXPECT_TRUE(waitForFile(dir / "status", 5)) << "the run was not ended";
+  // A run that ended the write has ended by now, and the shell would take a second Ctrl-C.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (breaks > 1 && kill(pid, 0) == 0) pane->sendKeys("C-c");
+  EXPECT_TRUE(waitForFile(dir / "status", seconds)) << "the run was not ended";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
   EXPECT_TRUE(pane->capture().cursorVisible);
   close(fifo);
+}
+
+TEST_F(TerminalConsole, ABreakWhileStandardOutputIsAFullPipeEndsTheRun) {
+  expectABreakToEndAFullOutput(1, 5);
+}
+
+// The bound is short of the escape's two seconds: only the second Ctrl-C can have ended it.
+TEST_F(TerminalConsole, ASecondBreakWhileStandardOutputIsAFullPipeEndsTheRunAtOnce) {
+  expectABreakToEndAFullOutput(2, 1.5);
 }
 
 // A run that an interactive shell started in the background is not in the terminal's

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "common/stop_check.h"
 #include "common/stops.h"
 
@@ -82,12 +84,31 @@ void cancelWaits(DWORD limit) {
   }
 }
 
+DWORD WINAPI watchTheRun(void*) {
+  cancelWaits(INFINITE);
+  return 0;
+}
+
+// The cancelling goes on in a thread of its own, started at the first Ctrl-C, so that the
+// handler returns at once: Wine sends the next event only when the last one's handler has
+// returned, and a second Ctrl-C must reach the rule while the run is stuck.
+void startWatching() {
+  static std::atomic<bool> watching{false};
+  if (watching.exchange(true)) return;
+  const HANDLE thread = CreateThread(nullptr, 0, watchTheRun, nullptr, 0, nullptr);
+  if (thread != nullptr) {
+    CloseHandle(thread);
+  } else {
+    cancelWaits(INFINITE);
+  }
+}
+
 BOOL WINAPI noteStop(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       arrive(Stop::kBreak);
-      cancelWaits(INFINITE);
+      startWatching();
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_SHUTDOWN_EVENT:
