@@ -9,8 +9,8 @@
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "run/run.h"
-#include "support/break_checks.h"
 #include "support/fake_terminal.h"
+#include "support/stop_checks.h"
 #include "support/temp_dir.h"
 
 namespace brellnx::test {
@@ -38,12 +38,12 @@ RunOutcome runIn(const ScopedTempDir& dir, std::string& errors) {
   InDirectory here(dir.path());
   const auto files = makeFileSystem();
   const auto directory = makeCurrentDirectory();
-  NoBreak breaks;
+  NoStop stops;
   FakeTerminal terminal;
   FakeKeyboard keyboard;
   TextScreen screen(terminal);
   const auto note = [&](std::string_view line) { errors += line; };
-  RunServices services{*files, *directory, breaks, screen, keyboard, note, note};
+  RunServices services{*files, *directory, stops, screen, keyboard, note, note};
   return runOnce(services);
 }
 

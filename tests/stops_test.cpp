@@ -2,8 +2,10 @@
 // managers and nohup start it: with signals ignored or blocked, and with several stops at
 // once. Each row's run waits to open brellnx.cfg, a FIFO that nobody writes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -148,6 +150,35 @@ const StopRow kStops[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, Stops, testing::ValuesIn(kStops),
                          [](const testing::TestParamInfo<StopRow>& row) { return row.param.name; });
 
+// A signal that the run's starter blocked, other than the stops, stays blocked while it runs:
+// the run unblocks only the stops it handles and the tick.
+TEST(Stops, SignalsBlockedAtStartOtherThanTheStopsStayBlocked) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+  if (target().command().size() > 1) {
+    GTEST_SKIP() << "under an emulator, /proc shows the emulator's own mask";
+  }
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  fs::remove(dir / "brellnx.cfg");
+  ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
+  ProgramOptions options;
+  options.blocked = {SIGUSR1, SIGINT};
+  options.deadlineSeconds = 5;
+  std::string status;
+  options.whileRunning = [&](pid_t pid) {
+    waitUntilBlockedIn(pid, SYS_openat);
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    status.assign(std::istreambuf_iterator<char>(file), {});
+    kill(pid, SIGINT);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  const auto blocked = statusMask(status, "SigBlk");
+  EXPECT_TRUE(has(blocked, SIGUSR1)) << status;
+  EXPECT_FALSE(has(blocked, SIGINT)) << status;
+  EXPECT_EQ(result.signal, SIGINT);
+}
+
 // A break that arrives after the run's last look for one and before the call that waits: the
 // opening of brellnx.dat is delayed, and the break sent meanwhile. The run's tick ends the
 // call that then waits, a FIFO that nobody writes.
@@ -171,6 +202,214 @@ TEST(Stops, ABreakJustBeforeACallThatWaitsEndsItAllTheSame) {
   EXPECT_EQ(result.signal, SIGINT) << "status " << result.exitStatus << ": " << result.err;
   EXPECT_NE(result.out.find(kBreakText), std::string::npos);
 }
+
+// An input that never makes the run wait, and never ends a line: each block read looks for a
+// stop, so that the stop ends the run and a check promptly, by its own signal.
+struct EndlessInput {
+  const char* name;
+  const char* file;  // the input it stands for
+  bool sparse;       // a huge sparse file; otherwise a link to /dev/zero
+};
+
+struct EndlessRow {
+  EndlessInput input;
+  int signal;
+  bool check;
+};
+void PrintTo(const EndlessRow& row, std::ostream* out) {
+  *out << row.input.name << " " << strsignal(row.signal) << (row.check ? " --check" : "");
+}
+
+std::string stopName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "Break";
+    case SIGTERM:
+      return "Terminate";
+    default:
+      return "HangUp";
+  }
+}
+
+class StopsAtEveryBlock : public testing::TestWithParam<EndlessRow> {};
+
+TEST_P(StopsAtEveryBlock, EndTheRunAndTheCheckPromptly) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const EndlessRow& row = GetParam();
+  if (!row.input.sparse) BRELLNX_SKIP_UNLESS(Feature::kSymbolicLinks);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const fs::path input = dir / row.input.file;
+  fs::remove(input);
+  if (row.input.sparse) {
+    std::ofstream{input};
+    std::error_code error;
+    fs::resize_file(input, std::uintmax_t{8} << 30, error);
+    if (error) GTEST_SKIP() << "this file system holds no 8 GiB sparse file: " << error.message();
+  } else {
+    fs::create_symlink("/dev/zero", input);
+  }
+  ProgramOptions options;
+  if (row.check) options.arguments = {"--check"};
+  options.deadlineSeconds = 5;
+  options.whileRunning = [&](pid_t pid) {
+    std::this_thread::sleep_for(milliseconds(300));  // well into the endless reading
+    kill(pid, row.signal);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "the stop was not answered";
+  EXPECT_EQ(result.signal, row.signal) << "status " << result.exitStatus << ": " << result.err;
+  EXPECT_EQ(result.err, "");
+  // The run acted on the break itself, within a block: the escape shows nothing.
+  if (row.signal == SIGINT && !row.check) {
+    EXPECT_NE(result.out.find(kBreakText), std::string::npos) << result.out;
+  }
+}
+
+const EndlessInput kEndlessInputs[] = {
+    {"TheConfigurationOnDevZero", "brellnx.cfg", false},
+    {"TheScoresOnDevZero", "brellnx.dat", false},
+    {"AHugeSparseConfiguration", "brellnx.cfg", true},
+    {"AHugeSparseScoreFile", "brellnx.dat", true},
+};
+
+std::vector<EndlessRow> endlessRows() {
+  std::vector<EndlessRow> rows;
+  for (const EndlessInput& input : kEndlessInputs) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      for (const bool check : {false, true}) rows.push_back({input, signal, check});
+    }
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StopsAtEveryBlock, testing::ValuesIn(endlessRows()),
+                         [](const testing::TestParamInfo<EndlessRow>& row) {
+                           return std::string(row.param.input.name) + "By" +
+                                  stopName(row.param.signal) + (row.param.check ? "InCheck" : "");
+                         });
+
+// A run stuck in a call that no signal ends (the opening of brellnx.dat, delayed for a minute,
+// goes on after each signal): a second stop ends it at once, and the first alone within the
+// escape's two seconds, by the stop that counts, with nothing shown.
+struct StuckRow {
+  const char* name;
+  std::vector<int> signals;  // 300 ms apart
+  int endsBy;
+  double deadlineSeconds;  // after the last signal
+};
+void PrintTo(const StuckRow& row, std::ostream* out) { *out << row.name; }
+
+class StopsOfAStuckRun : public testing::TestWithParam<StuckRow> {};
+
+TEST_P(StopsOfAStuckRun, EndItAtOnceOrWithinTheEscapesTime) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  BRELLNX_SKIP_UNLESS(Feature::kPreload);
+  const StuckRow& row = GetParam();
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  ProgramOptions options;
+  options.environment = target().delayingTheDataFile();
+  options.environment.push_back("BRELLNX_DELAY_SECONDS=60");
+  options.deadlineSeconds = row.deadlineSeconds;
+  options.whileRunning = [&](pid_t pid) {
+    ASSERT_TRUE(waitForFile(dir / "delaying")) << "the opening was not delayed";
+    for (std::size_t i = 0; i < row.signals.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(milliseconds(300));
+      kill(pid, row.signals[i]);
+    }
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "the stuck run was not ended";
+  EXPECT_EQ(result.signal, row.endsBy) << "status " << result.exitStatus << ": " << result.err;
+  EXPECT_EQ(result.out.find(kBreakText), std::string::npos) << "the run never acted on it";
+  EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+}
+
+// A second stop's bound is short of the escape's two seconds, so that only the second stop can
+// have ended the run; it ends within a few milliseconds.
+const StuckRow kStuckRows[] = {
+    {"ASecondBreakEndsItAtOnce", {SIGINT, SIGINT}, SIGINT, 1.2},
+    {"ATerminateAfterABreakEndsItAtOnceByTheTerminate", {SIGINT, SIGTERM}, SIGTERM, 1.2},
+    {"AHangUpAfterATerminateEndsItAtOnceByTheTerminate", {SIGTERM, SIGHUP}, SIGTERM, 1.2},
+    {"ABreakAloneEndsItWithinTheEscapesTime", {SIGINT}, SIGINT, 5},
+    {"AHangUpAloneEndsItWithinTheEscapesTime", {SIGHUP}, SIGHUP, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, StopsOfAStuckRun, testing::ValuesIn(kStuckRows),
+                         [](const testing::TestParamInfo<StuckRow>& row) {
+                           return row.param.name;
+                         });
+
+// Where a check waits when its stop comes.
+enum class CheckWait {
+  kForTheConfiguration,  // brellnx.cfg is a FIFO that nobody writes
+  kForThePreview,        // standard output is a full pipe that nobody reads
+  kForTheFailureLine,    // brellnx.dat is missing, and standard error a full pipe
+};
+
+struct CheckStopRow {
+  const char* name;
+  CheckWait wait;
+  int signal;
+};
+void PrintTo(const CheckStopRow& row, std::ostream* out) { *out << row.name; }
+
+class StopsOfACheck : public testing::TestWithParam<CheckStopRow> {};
+
+// A stopped check says nothing of what a run would do: it ends by the stop, never by 0 or 1.
+TEST_P(StopsOfACheck, EndItByTheStopWhereverItWaits) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const CheckStopRow& row = GetParam();
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  ProgramOptions options;
+  options.arguments = {"--check"};
+  options.deadlineSeconds = 5;
+  int pipeFds[2] = {-1, -1};
+  if (row.wait == CheckWait::kForTheConfiguration) {
+    BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+    fs::remove(dir / "brellnx.cfg");
+    ASSERT_EQ(mkfifo((dir / "brellnx.cfg").c_str(), 0600), 0);
+  } else {
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    fillPipe(pipeFds[1]);
+    if (row.wait == CheckWait::kForThePreview) {
+      options.output = pipeFds[1];
+    } else {
+      fs::remove(dir / "brellnx.dat");
+      options.error = pipeFds[1];
+    }
+  }
+  options.whileRunning = [&](pid_t pid) {
+    if (pipeFds[1] >= 0) {
+      waitUntilBlockedOn(pid, pipeFds[1]);
+    } else {
+      waitUntilBlockedIn(pid, SYS_openat);
+    }
+    kill(pid, row.signal);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  for (const int fd : pipeFds) {
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_FALSE(result.killedAtDeadline) << "the stop was lost";
+  EXPECT_EQ(result.signal, row.signal) << "status " << result.exitStatus << ": " << result.err;
+}
+
+const CheckStopRow kCheckStops[] = {
+    {"ABreakWhileTheConfigurationWaits", CheckWait::kForTheConfiguration, SIGINT},
+    {"ATerminateWhileTheConfigurationWaits", CheckWait::kForTheConfiguration, SIGTERM},
+    {"ABreakWhileThePreviewWaits", CheckWait::kForThePreview, SIGINT},
+    {"ATerminateWhileThePreviewWaits", CheckWait::kForThePreview, SIGTERM},
+    {"ABreakWhileTheFailureLineWaits", CheckWait::kForTheFailureLine, SIGINT},
+    {"ATerminateWhileTheFailureLineWaits", CheckWait::kForTheFailureLine, SIGTERM},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, StopsOfACheck, testing::ValuesIn(kCheckStops),
+                         [](const testing::TestParamInfo<CheckStopRow>& row) {
+                           return row.param.name;
+                         });
 
 }  // namespace
 }  // namespace brellnx::test

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/program.h"
@@ -150,6 +151,10 @@ class TerminalConsole : public testing::Test {
     return pid;
   }
   int breakWhileReading(const PaneRun& run = {});
+  // Runs breakWhileReading with the pane's terminal set up by `modes` (stty's words) and then
+  // its modes locked; returns the terminal, which the caller unlocks and closes, and the FIFO.
+  std::pair<int, int> breakWithLockedModes(const std::string& modes);
+  void expectABreakToEndAFullOutput(int breaks, double seconds);
   Screenshot finished() {
     EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -512,9 +517,7 @@ std::string whyNoLockedModes() {
 // modes locked by root, as a serial line's may be: brellnx cannot make the wait raw, and the
 // call that tries says that it did. The wait is still for a key, and the key ends it as a
 // break.
-TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
-  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
-  if (const std::string why = whyNoLockedModes(); !why.empty()) GTEST_SKIP() << why;
+std::pair<int, int> TerminalConsole::breakWithLockedModes(const std::string& modes) {
   // The pane's shell names its terminal and waits until the modes are locked.
   int terminal = -1;
   std::jthread locker([&] {
@@ -529,14 +532,96 @@ TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
     if (terminal >= 0) lockModes(terminal, true);
     writeFile(dir / "locked", "");
   });
-  const int fifo = breakWhileReading({.setup = "stty -icanon min 0 time 0; tty > tty-name; "
-                                               "while [ ! -e locked ]; do sleep 0.02; done"});
+  const int fifo = breakWhileReading(
+      {.setup = "stty " + modes + "; tty > tty-name; while [ ! -e locked ]; do sleep 0.02; done"});
   locker.join();
+  return {terminal, fifo};
+}
+
+TEST_F(TerminalConsole, TheWaitIsForAKeyWhereTheTerminalsModesAreLocked) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  if (const std::string why = whyNoLockedModes(); !why.empty()) GTEST_SKIP() << why;
+  const auto [terminal, fifo] = breakWithLockedModes("-icanon min 0 time 0");
   ASSERT_GE(terminal, 0) << "the pane did not name its terminal";
   expectOneKeyToEndTheWait();
   lockModes(terminal, false);
   close(terminal);
   close(fifo);
+}
+
+// The terminal's line mode locked on: the wait is for a line, and Ctrl-D on the empty line,
+// whose read gives nothing, is the key, never a hang-up.
+TEST_F(TerminalConsole, CtrlDIsTheKeyWhereTheLineModeIsLocked) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  if (const std::string why = whyNoLockedModes(); !why.empty()) GTEST_SKIP() << why;
+  const auto [terminal, fifo] = breakWithLockedModes("icanon");
+  ASSERT_GE(terminal, 0) << "the pane did not name its terminal";
+  const pid_t pid = startedPid();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
+  pane->sendKeys("C-d");
+  for (int tries = 0; tries < 250 && kill(pid, 0) == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(kill(pid, 0), 0) << "Ctrl-D did not end the wait";
+  // The pane's shell reads what is left by line too: a line end lets it go on.
+  lockModes(terminal, false);
+  pane->sendKeys("Enter");
+  finished();
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak)) << "not a hang-up (129)";
+  close(terminal);
+  close(fifo);
+}
+
+// Ctrl-C while the banner's first text waits in a full pipe that nobody reads, and with
+// `breaks` 2 again 100 ms later if the run is still there. A run that can end that write ends as a
+// break does; one that cannot (Wine's, whose console handler finds nothing to cancel in a Unix
+// pipe) is ended by the escape two seconds on, or at once by a second Ctrl-C. Either way it ends
+// within `seconds` after the last, with the cursor shown again.
+void TerminalConsole::expectABreakToEndAFullOutput(int breaks, double seconds) {
+  prepareWaitingRun();
+  ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0600), 0);
+  const int fifo = open((dir / "out.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  fillPipe(fifo);
+  start(80, {.redirect = " > out.fifo"});
+  const pid_t pid = startedPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  waitUntilBlockedOn(pid, fifo);
+  pane->sendKeys("C-c");
+  // A run that ended the write has ended by now, and the shell would take a second Ctrl-C.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (breaks > 1 && kill(pid, 0) == 0) pane->sendKeys("C-c");
+  EXPECT_TRUE(waitForFile(dir / "status", seconds)) << "the run was not ended";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
+  EXPECT_TRUE(pane->capture().cursorVisible);
+  close(fifo);
+}
+
+TEST_F(TerminalConsole, ABreakWhileStandardOutputIsAFullPipeEndsTheRun) {
+  expectABreakToEndAFullOutput(1, 5);
+}
+
+// The bound is short of the escape's two seconds: only the second Ctrl-C can have ended it.
+TEST_F(TerminalConsole, ASecondBreakWhileStandardOutputIsAFullPipeEndsTheRunAtOnce) {
+  expectABreakToEndAFullOutput(2, 1.5);
+}
+
+// A run that an interactive shell started in the background is not in the terminal's
+// foreground group: a break ends it as it ends a run without a terminal, by SIGINT, and it
+// never stops for its own calls on the terminal (SIGTTOU at the flush of the typed keys, or at
+// a change of modes, SIGTTIN at the wait for a key), nor changes the shell's modes.
+TEST_F(TerminalConsole, ARunInTheBackgroundEndsByABreakAndIsNeverStopped) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  prepareWaitingRun();
+  start(80, {.background = true});
+  const pid_t pid = waitingPid();
+  ASSERT_GT(pid, 0) << "brellnx did not start";
+  kill(pid, SIGINT);
+  EXPECT_TRUE(waitForFile(dir / "status", 5)) << "brellnx did not end";
+  EXPECT_EQ(status(), "130\n") << "149 or 150: stopped by SIGTTIN or SIGTTOU";
+  expectTheTerminalsSettingsRestored();
 }
 
 // Ctrl-\ while the run waits: the terminal as it was found, then the core dump that SIGQUIT
@@ -561,6 +646,45 @@ TEST_F(TerminalConsole, ATerminateDuringTheWaitForAKeyEndsItBySigterm) {
   EXPECT_EQ(status(), "143\n") << "ended by the signal that ended the wait";
   expectTheTerminalsSettingsRestored();
   EXPECT_TRUE(shot.cursorVisible);
+  close(fifo);
+}
+
+// A second break, sent by another process while the run waits for a key (Ctrl-C typed there
+// is a key): it ends the wait by SIGINT, with the terminal's settings given back, never with
+// the terminal left raw.
+TEST_F(TerminalConsole, ASecondBreakDuringTheWaitForAKeyEndsItWithTheTerminalRestored) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  const int fifo = breakWhileReading();
+  kill(startedPid(), SIGINT);
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), "130\n");
+  expectTheTerminalsSettingsRestored();
+  EXPECT_TRUE(shot.cursorVisible);
+  close(fifo);
+}
+
+// How often process `pid` has gone to sleep of its own accord so far, or -1.
+long voluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// Once the break is shown, the stop's tick (every 20 ms until then) is off: the wait for a key
+// sleeps until the key comes, instead of waking fifty times a second.
+TEST_F(TerminalConsole, TheWaitForAKeySleepsWithTheStopsTickOff) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  if (target().command().size() > 1) GTEST_SKIP() << "an emulator wakes for its own reasons";
+  const int fifo = breakWhileReading();
+  const pid_t pid = startedPid();
+  const long before = voluntarySwitches(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long after = voluntarySwitches(pid);
+  ASSERT_GE(before, 0) << "/proc does not say";
+  EXPECT_LT(after - before, 10) << "woken " << after - before << " times in half a second";
+  expectOneKeyToEndTheWait();
   close(fifo);
 }
 

@@ -60,10 +60,10 @@ struct Items {
   LongQuote longQuote;
 };
 
-Items readItems(TextReader& reader, BreakCheck& breaks) {
+Items readItems(TextReader& reader, StopCheck& stops) {
   Items items;
   for (std::size_t found = 0; found < items.values.size(); ++found) {
-    breaks.check(Checkpoint::kBeforeRead);
+    stops.check(Checkpoint::kBeforeRead);
     try {
       items.values[found] = reader.readItem();
     } catch (const TextReader::NothingLeft&) {
@@ -81,8 +81,8 @@ Items readItems(TextReader& reader, BreakCheck& breaks) {
 // The look takes at most 32766 characters past item 5, the longest text that one read may
 // collect, whatever follows: the warning quotes only the item's start, and no item after the
 // fifth is ever used, so a longer one is no failure and its rest stays unread.
-std::string sixthItem(TextReader& reader, BreakCheck& breaks) {
-  breaks.check(Checkpoint::kBeforeRead);
+std::string sixthItem(TextReader& reader, StopCheck& stops) {
+  stops.check(Checkpoint::kBeforeRead);
   // The usual end, seen without the cost of an exception thrown and caught at every run.
   if (reader.atEnd()) return {};
   try {
@@ -126,7 +126,7 @@ std::string windowsPaths(const std::string& mono, const std::string& ansi) {
          whereItLeads(path) + "; write it with / between directories and no drive letter";
 }
 
-void noteSlips(RunState& state, const Items& read, TextReader& reader, BreakCheck& breaks) {
+void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck& stops) {
   const std::array<std::string, 5>& items = read.values;
   const auto warn = [&](const std::string& text) {
     state.warnings.push_back(std::string(kConfigurationFile) + ": " + text);
@@ -172,7 +172,7 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, BreakChec
     noteCharacterSet(looksLikeUtf8, utf8Text);
     noteCharacterSet(looksLikeWindows1252, windows1252Text);
   }
-  if (const std::string sixth = sixthItem(reader, breaks); !sixth.empty()) {
+  if (const std::string sixth = sixthItem(reader, stops); !sixth.empty()) {
     warn("it holds a sixth item, " + excerpt(sixth) +
          ", so an unquoted comma has probably moved the items down one place; put an item "
          "that holds a comma in double quotes");
@@ -190,10 +190,10 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, BreakChec
 
 }  // namespace
 
-void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks) {
+void readConfiguration(RunState& state, FileSystem& files, StopCheck& stops) {
   TextReader reader(files, kConfigurationFile);
-  Items read = readItems(reader, breaks);
-  noteSlips(state, read, reader, breaks);
+  Items read = readItems(reader, stops);
+  noteSlips(state, read, reader, stops);
   std::array<std::string, 5>& items = read.values;
   if (longerThan(items[4], ScoresFrom::width())) {
     state.notes.push_back(std::string(kConfigurationFile) + ": " +

@@ -1,8 +1,8 @@
 #ifndef BRELLNX_INPUT_CONFIGURATION_H_
 #define BRELLNX_INPUT_CONFIGURATION_H_
 
-#include "common/break_check.h"
 #include "common/run_state.h"
+#include "common/stop_check.h"
 #include "platform/file_system.h"
 
 namespace brellnx {
@@ -13,7 +13,7 @@ inline constexpr char kConfigurationFile[] = "brellnx.cfg";
 // state.config: the board's name, a spare item, the two screen paths and the "Scores from"
 // text. Nothing after the fifth item is read, and no item's content is tested. Looks for a
 // break before each item.
-void readConfiguration(RunState& state, FileSystem& files, BreakCheck& breaks);
+void readConfiguration(RunState& state, FileSystem& files, StopCheck& stops);
 
 }  // namespace brellnx
 

@@ -7,8 +7,8 @@
 #include "common/run_error.h"
 #include "input/mending.h"
 #include "platform/advice.h"
-#include "support/break_checks.h"
 #include "support/fake_file_system.h"
+#include "support/stop_checks.h"
 
 namespace brellnx {
 namespace {
@@ -16,9 +16,9 @@ namespace {
 RunConfig readFrom(const std::string& bytes) {
   FakeFileSystem files;
   files.files["brellnx.cfg"].bytes = bytes;
-  NoBreak breaks;
+  NoStop stops;
   RunState state;
-  readConfiguration(state, files, breaks);
+  readConfiguration(state, files, stops);
   EXPECT_EQ(files.openFiles, 0) << "the configuration file was left open";
   return state.config;
 }
@@ -129,9 +129,9 @@ TEST(Configuration, ADrivePathIsALetterAndAColon) {
     FakeFileSystem files;
     files.files["brellnx.cfg"].bytes =
         "b\r\ns\r\n" + std::string(c.path) + "\r\nscores.ans\r\nfrom\r\n";
-    NoBreak breaks;
+    NoStop stops;
     RunState state;
-    readConfiguration(state, files, breaks);
+    readConfiguration(state, files, stops);
     const bool warned =
         !state.warnings.empty() &&
         state.warnings.front().find("looks like a Windows path") != std::string::npos;
@@ -141,9 +141,9 @@ TEST(Configuration, ADrivePathIsALetterAndAColon) {
 
 TEST(Configuration, FailsWhenTheFileCannotBeOpened) {
   FakeFileSystem files;
-  NoBreak breaks;
+  NoStop stops;
   RunState state;
-  EXPECT_THROW(readConfiguration(state, files, breaks), RunError);
+  EXPECT_THROW(readConfiguration(state, files, stops), RunError);
 }
 
 }  // namespace

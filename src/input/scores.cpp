@@ -13,8 +13,8 @@
 namespace brellnx {
 namespace {
 
-void readLines(ScoreLines& lines, TextReader& reader, BreakCheck& breaks) {
-  breaks.check(Checkpoint::kBeforeRead);
+void readLines(ScoreLines& lines, TextReader& reader, StopCheck& stops) {
+  stops.check(Checkpoint::kBeforeRead);
   try {
     // The first line is read without looking for the end, so an empty file fails here.
     lines.line(1) = reader.readLine();
@@ -22,7 +22,7 @@ void readLines(ScoreLines& lines, TextReader& reader, BreakCheck& breaks) {
     throw RunError(reader.path() + ": the file is empty");
   }
   for (std::size_t number = 2; number <= kScoreLineCount; ++number) {
-    breaks.check(Checkpoint::kBeforeRead);
+    stops.check(Checkpoint::kBeforeRead);
     if (reader.atEnd()) return;
     lines.line(number) = reader.readLine();
   }
@@ -232,7 +232,7 @@ void notePlaces(const ScoreLines& lines, std::size_t trusted, const Warn& warn) 
 // What leaves screens that look wrong to callers while the run goes on: each kind once, at
 // its first line. Text after line 48 is looked for through blank lines, as far as one line
 // may be long, and never in a read of the rest.
-void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
+void noteSlips(RunState& state, TextReader& reader, StopCheck& stops) {
   const ScoreLines& lines = state.scoreLines;
   const Warn warn = [&](const std::string& text) {
     state.warnings.push_back(reader.path() + ": " + text);
@@ -252,7 +252,7 @@ void noteSlips(RunState& state, TextReader& reader, BreakCheck& breaks) {
 
   // After a short file the end is known already, and this reads nothing. A lone CR has moved
   // the lines after it down, which its own warning says: the lines past 48 are that same cause.
-  breaks.check(Checkpoint::kBeforeRead);
+  stops.check(Checkpoint::kBeforeRead);
   if (reader.firstLoneCarriageReturnLine() == 0 && reader.textAhead(TextReader::kMaxLength)) {
     warn("the file holds more than twelve games; the lines after line 48 are not shown");
   }
@@ -294,10 +294,10 @@ std::size_t findSlip(const ScoreLines& lines, std::size_t last) {
   return 0;
 }
 
-void readScores(RunState& state, FileSystem& files, BreakCheck& breaks) {
+void readScores(RunState& state, FileSystem& files, StopCheck& stops) {
   TextReader reader(files, kScoreFile);
-  readLines(state.scoreLines, reader, breaks);
-  noteSlips(state, reader, breaks);
+  readLines(state.scoreLines, reader, stops);
+  noteSlips(state, reader, stops);
   noteCuts(state, reader.path());
   reader.close();
 

@@ -1,8 +1,8 @@
 #ifndef BRELLNX_INPUT_SCORES_H_
 #define BRELLNX_INPUT_SCORES_H_
 
-#include "common/break_check.h"
 #include "common/run_state.h"
+#include "common/stop_check.h"
 #include "platform/file_system.h"
 
 namespace brellnx {
@@ -13,7 +13,7 @@ inline constexpr char kScoreFile[] = "brellnx.dat";
 // and stores them into the 24 entries of state.scoreBoard: line 2i-1 is the team name of entry
 // i and line 2i its score. A short file leaves the later lines empty, so every field is
 // always set; an empty file is a RunError. Looks for a break before each line.
-void readScores(RunState& state, FileSystem& files, BreakCheck& breaks);
+void readScores(RunState& state, FileSystem& files, StopCheck& stops);
 
 // The line at which lines 1 to `last` slip by one, so that teams stand in score lines and
 // scores in team lines from there on: an empty or extra line, or the first line out of place

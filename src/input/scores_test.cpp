@@ -8,8 +8,8 @@
 
 #include "common/run_error.h"
 #include "input/text_reader.h"
-#include "support/break_checks.h"
 #include "support/fake_file_system.h"
+#include "support/stop_checks.h"
 
 namespace brellnx {
 namespace {
@@ -17,9 +17,9 @@ namespace {
 ScoreBoard readFrom(const std::string& bytes) {
   FakeFileSystem files;
   files.files["brellnx.dat"].bytes = bytes;
-  NoBreak breaks;
+  NoStop stops;
   RunState state;
-  readScores(state, files, breaks);
+  readScores(state, files, stops);
   EXPECT_EQ(files.openFiles, 0) << "the data file was left open";
   return state.scoreBoard;
 }
@@ -241,9 +241,9 @@ TEST(Scores, TextAfterLine48IsLookedForThroughBlanksAsFarAsOneLineMayBeLong) {
     files.files["brellnx.dat"].bytes = games + c.after;
     // Past what the look may read, the file fails.
     files.readErrorAfter = games.size() + TextReader::kMaxLength;
-    NoBreak breaks;
+    NoStop stops;
     RunState state;
-    readScores(state, files, breaks);
+    readScores(state, files, stops);
     const bool warned = std::any_of(state.warnings.begin(), state.warnings.end(), [](auto& w) {
       return w.find("more than twelve games") != std::string::npos;
     });

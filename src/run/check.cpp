@@ -21,10 +21,10 @@ class CheckActions : public StageActions {
   void inputsRead(RunState& state) override {
     noteSharedScreenFile(state, services_.files);
     reportWarnings(state, services_.reportWarning);
-    services_.breaks.check(Checkpoint::kBetweenStages);
+    services_.stops.check(Checkpoint::kBetweenStages);
     for (const std::string& note : state.notes) services_.reportWarning(noteLine(note));
     state.notes.clear();
-    services_.breaks.check(Checkpoint::kBetweenStages);
+    services_.stops.check(Checkpoint::kBetweenStages);
     std::string screen;
     for (const std::string& line : monoScreenLines(state.config, state.scoreBoard)) {
       screen += line;
@@ -51,7 +51,7 @@ class CheckActions : public StageActions {
   // stopped check never reports a run that would succeed.
   void show(const std::string& text) {
     services_.show(text);
-    services_.breaks.check(Checkpoint::kBetweenStages);
+    services_.stops.check(Checkpoint::kBetweenStages);
   }
 
   CheckServices& services_;
@@ -64,12 +64,12 @@ RunOutcome checkOnce(CheckServices& services) {
   Stop stop = Stop::kNone;  // a check shows nothing for a stop, which then ends the process
   CheckActions actions(services);
   const RunOutcome outcome =
-      walkStages({services.files, services.directory, services.breaks, services.reportWarning},
+      walkStages({services.files, services.directory, services.stops, services.reportWarning},
                  actions, why, stop);
   if (outcome == RunOutcome::kFailed) {
     services.reportFailure("brellnx: " + why + "\n");
     // A stop that came while the failure line waited to be written is what the check ends by.
-    if (services.breaks.requested(Checkpoint::kBetweenStages) != Stop::kNone) {
+    if (services.stops.requested(Checkpoint::kBetweenStages) != Stop::kNone) {
       return RunOutcome::kBroken;
     }
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/break_check.h"
+#include "common/stop_check.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "run/run.h"
@@ -17,7 +17,7 @@ namespace brellnx {
 struct CheckServices {
   FileSystem& files;
   CurrentDirectory& directory;
-  BreakCheck& breaks;
+  StopCheck& stops;
   // Takes what the check shows: the MONO screen and the files a run would write. Throws
   // RunError where standard output cannot take it, as a run's console output does.
   std::function<void(std::string_view text)> show;

@@ -91,7 +91,7 @@ void showProgress(TextScreen& screen, ScreenKind screenKind) {
   }
 }
 
-void showBreak(TextScreen& screen, Keyboard& keyboard, BreakCheck& breaks) {
+void showBreak(TextScreen& screen, Keyboard& keyboard, StopCheck& stops) {
   keyboard.discardTypeAhead();
   screen.writeText("*Break*");
   screen.endLine();
@@ -100,7 +100,7 @@ void showBreak(TextScreen& screen, Keyboard& keyboard, BreakCheck& breaks) {
     screen.writeText("Hit any key to return to system");
     screen.endLine();
   }
-  breaks.acknowledge();
+  stops.acknowledge();
   if (attended) keyboard.waitForKey();
 }
 

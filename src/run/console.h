@@ -1,7 +1,7 @@
 #ifndef BRELLNX_RUN_CONSOLE_H_
 #define BRELLNX_RUN_CONSOLE_H_
 
-#include "common/break_check.h"
+#include "common/stop_check.h"
 #include "platform/keyboard.h"
 #include "run/text_screen.h"
 
@@ -23,9 +23,9 @@ void showProgress(TextScreen& screen, ScreenKind screenKind);
 
 // What the operator sees after a break: "*Break*", and when someone is there to read it, a
 // request for a key, which it waits for. The texts are written while the break still ends a
-// write that waits (a full pipe gives the notice up); `breaks` is acknowledged just before the
+// write that waits (a full pipe gives the notice up); `stops` is acknowledged just before the
 // wait for the key, which only a later stop ends.
-void showBreak(TextScreen& screen, Keyboard& keyboard, BreakCheck& breaks);
+void showBreak(TextScreen& screen, Keyboard& keyboard, StopCheck& stops);
 
 }  // namespace brellnx
 

@@ -120,7 +120,7 @@ TEST(Console, CheckingTheBannerFailsExactlyWhereDrawingItDoes) {
 
 // Notes what was on the screen and whether a key was waited for when the break was
 // acknowledged.
-class AcknowledgeWatch : public BreakCheck {
+class AcknowledgeWatch : public StopCheck {
  public:
   AcknowledgeWatch(const FakeTerminal& terminal, const FakeKeyboard& keyboard)
       : terminal_(terminal), keyboard_(keyboard) {}
@@ -144,19 +144,19 @@ TEST(Console, ABreakIsShownAtTheCursorAndWaitsForAKeyWhenSomeoneIsThere) {
     FakeTerminal terminal;
     FakeKeyboard keyboard;
     keyboard.someoneThere = someoneThere;
-    AcknowledgeWatch breaks(terminal, keyboard);
+    AcknowledgeWatch stops(terminal, keyboard);
     TextScreen screen(terminal);
     screen.clear();
     screen.placeCursor(12, 1);
-    showBreak(screen, keyboard, breaks);
+    showBreak(screen, keyboard, stops);
     const std::string shown =
         std::string(test::kBreakText) + "|" + (someoneThere ? test::kHitAnyKeyText : "");
     EXPECT_EQ(keyboard.discards, 1);
     EXPECT_EQ(terminal.rowText(12) + "|" + terminal.rowText(13), shown);
     EXPECT_EQ(keyboard.keysWaitedFor, someoneThere ? 1 : 0);
-    EXPECT_EQ(breaks.acknowledged, 1);
-    EXPECT_EQ(breaks.shownThen, shown) << "acknowledged once the texts were written";
-    EXPECT_EQ(breaks.keysWaitedForThen, 0) << "acknowledged before the wait for a key";
+    EXPECT_EQ(stops.acknowledged, 1);
+    EXPECT_EQ(stops.shownThen, shown) << "acknowledged once the texts were written";
+    EXPECT_EQ(stops.keysWaitedForThen, 0) << "acknowledged before the wait for a key";
   }
 }
 

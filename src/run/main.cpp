@@ -8,10 +8,10 @@
 #include "platform/character_set.h"
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
-#include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/run_lock.h"
 #include "platform/standard_streams.h"
+#include "platform/stops.h"
 #include "platform/terminal.h"
 #include "run/check.h"
 #include "run/command_line.h"
@@ -38,16 +38,16 @@ int main(int argc, char* argv[]) {
       break;
   }
 
-  installInterruptHandlers();
+  installStopHandlers();
   const auto files = makeFileSystem();
   const auto directory = makeCurrentDirectory();
   if (command.request == Request::kCheck) {
-    SignalBreakCheck breaks;
+    SignalStopCheck stops;
     // The terminal that a run's banner would be drawn on, asked for its size alone.
     const ScreenSize terminalSize = openTerminal()->size();
     CheckServices services{*files,
                            *directory,
-                           breaks,
+                           stops,
                            writeStandardOutputOrFail,
                            writeStandardError,
                            writeStandardError,
@@ -63,8 +63,8 @@ int main(int argc, char* argv[]) {
   // runs never mix their screens: the one departure from the rule that one file is open at a
   // time.
   const auto directoryLock = makeRunLock();
-  SignalBreakCheck waitBreaks;
-  TurnServices turn{*directoryLock, *directory, waitBreaks, systemWaitClock(), writeStandardError};
+  SignalStopCheck waitStops;
+  TurnServices turn{*directoryLock, *directory, waitStops, systemWaitClock(), writeStandardError};
   if (const RunOutcome waited = takeTheBoardDirectory(turn); waited != RunOutcome::kComplete) {
     if (waited == RunOutcome::kBroken) endByStop(pendingStop());
     return exitStatus(waited);
@@ -72,10 +72,10 @@ int main(int argc, char* argv[]) {
 
   const auto terminal = openTerminal();
   const auto keyboard = openKeyboard();
-  SignalBreakCheck breaks;
+  SignalStopCheck stops;
   TextScreen screen(*terminal);
   RunServices services{
-      *files, *directory, breaks, screen, *keyboard, writeStandardError, writeStandardError};
+      *files, *directory, stops, screen, *keyboard, writeStandardError, writeStandardError};
   const RunOutcome outcome = runOnce(services);
   if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
   return exitStatus(outcome);

@@ -58,7 +58,7 @@ void waitForTheLock(RunState& state, TurnServices& services) {
       return;
     }
     // The wait comes before the first stage, and ends as a stage's check does.
-    services.breaks.check(Checkpoint::kBetweenStages);
+    services.stops.check(Checkpoint::kBetweenStages);
     const auto waited = services.clock.now() - start;
     if (waited >= kGiveUpWaitingAfter) throw gaveUp(services);
     if (!said && waited >= kSayWaitingAfter) {

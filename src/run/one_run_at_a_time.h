@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "common/break_check.h"
+#include "common/stop_check.h"
 #include "platform/current_directory.h"
 #include "platform/run_lock.h"
 #include "run/run.h"
@@ -35,7 +35,7 @@ struct TurnServices {
   RunLock& lock;
   // Named in what the wait says.
   CurrentDirectory& directory;
-  BreakCheck& breaks;
+  StopCheck& stops;
   WaitClock& clock;
   // Takes each line, ending in a line feed, that the wait says: that it waits, a warning, the
   // failure.

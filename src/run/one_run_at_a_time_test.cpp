@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/break_checks.h"
 #include "support/fake_current_directory.h"
+#include "support/stop_checks.h"
 
 namespace brellnx {
 namespace {
@@ -109,9 +109,9 @@ TEST_P(Turns, WaitForTheRunInProgressAsLongAsTheyMay) {
   FakeLock lock(clock, row.freeAt, row.pid, row.lockable);
   FakeCurrentDirectory directory;
   directory.directoryName = "/srv/bbs/scores";
-  NoBreak breaks;
+  NoStop stops;
   std::vector<std::string> lines;
-  TurnServices services{lock, directory, breaks, clock,
+  TurnServices services{lock, directory, stops, clock,
                         [&](std::string_view line) { lines.emplace_back(line); }};
   EXPECT_EQ(takeTheBoardDirectory(services), row.outcome) << row.name;
   EXPECT_EQ(lines, row.lines) << row.name;
@@ -136,9 +136,9 @@ TEST(Turns, AStopEndsTheWaitAtOnce) {
     FakeClock clock;
     FakeLock lock(clock, seconds(60), 77, true);
     FakeCurrentDirectory directory;
-    BreakAt breaks(50, stop);  // after 49 slices, over a second
+    StopAt stops(50, stop);  // after 49 slices, over a second
     std::vector<std::string> lines;
-    TurnServices services{lock, directory, breaks, clock,
+    TurnServices services{lock, directory, stops, clock,
                           [&](std::string_view line) { lines.emplace_back(line); }};
     EXPECT_EQ(takeTheBoardDirectory(services), RunOutcome::kBroken) << static_cast<int>(stop);
     EXPECT_EQ(lock.tries, 50);

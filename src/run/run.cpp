@@ -8,7 +8,7 @@
 #include "input/configuration.h"
 #include "input/missing_input.h"
 #include "input/scores.h"
-#include "platform/interrupts.h"
+#include "platform/stops.h"
 #include "run/console.h"
 #include "screens/screens.h"
 
@@ -24,12 +24,12 @@ class RunActions : public StageActions {
   void inputsRead(RunState&) override {}
   void screen(RunState& state, ScreenKind kind) override {
     showProgress(services_.screen, kind);
-    services_.breaks.check(Checkpoint::kBetweenStages);
+    services_.stops.check(Checkpoint::kBetweenStages);
     if (kind == ScreenKind::kMono) {
-      writeMonoScreen(state, services_.files, services_.breaks);
+      writeMonoScreen(state, services_.files, services_.stops);
       noteSharedScreenFile(state, services_.files);  // now that the MONO screen's file exists
     } else {
-      writeAnsiScreen(state, services_.files, services_.breaks);
+      writeAnsiScreen(state, services_.files, services_.stops);
     }
   }
   void end(RunState&) override {}
@@ -43,25 +43,25 @@ class RunActions : public StageActions {
 void showStop(RunServices& services, Stop stop) {
   if (stop != Stop::kBreak) return;
   try {
-    showBreak(services.screen, services.keyboard, services.breaks);
+    showBreak(services.screen, services.keyboard, services.stops);
   } catch (const RunError&) {
     // The break is what ends this run; a console that cannot show it changes nothing.
-  } catch (const BreakRequested&) {
+  } catch (const StopRequested&) {
     // A later stop ended the wait for the key.
   }
 }
 
 void walk(RunState& state, const StageServices& services, StageActions& actions) {
   FileSystem& files = services.files;
-  BreakCheck& breaks = services.breaks;
+  StopCheck& stops = services.stops;
   const std::function<void()> stages[] = {
       [&] { actions.begin(); },
       [&] {
         readInputFile(kConfigurationFile, services.directory,
-                      [&] { readConfiguration(state, files, breaks); });
+                      [&] { readConfiguration(state, files, stops); });
       },
       [&] {
-        readInputFile(kScoreFile, services.directory, [&] { readScores(state, files, breaks); });
+        readInputFile(kScoreFile, services.directory, [&] { readScores(state, files, stops); });
       },
       [&] { actions.inputsRead(state); },
       [&] { actions.screen(state, ScreenKind::kMono); },
@@ -69,11 +69,11 @@ void walk(RunState& state, const StageServices& services, StageActions& actions)
       [&] { actions.end(state); },
   };
   for (const auto& stage : stages) {
-    breaks.check(Checkpoint::kBetweenStages);
+    stops.check(Checkpoint::kBetweenStages);
     stage();
     reportWarnings(state, services.reportWarning);
   }
-  breaks.check(Checkpoint::kBetweenStages);
+  stops.check(Checkpoint::kBetweenStages);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why,
     why = error.what();
   } catch (const std::bad_alloc&) {
     why = "out of memory";
-  } catch (const BreakRequested& requested) {
+  } catch (const StopRequested& requested) {
     // Unwinding has closed every open file by now.
     stop = requested.stop;
     return RunOutcome::kBroken;
@@ -112,7 +112,7 @@ RunOutcome runOnce(RunServices& services) {
   Stop stop = Stop::kNone;
   RunActions actions(services);
   const RunOutcome outcome =
-      walkStages({services.files, services.directory, services.breaks, services.reportWarning},
+      walkStages({services.files, services.directory, services.stops, services.reportWarning},
                  actions, why, stop);
   if (outcome == RunOutcome::kBroken) showStop(services, stop);
   services.screen.finish();
@@ -122,8 +122,8 @@ RunOutcome runOnce(RunServices& services) {
 
 int exitStatus(RunOutcome outcome) { return outcome == RunOutcome::kComplete ? 0 : 1; }
 
-Stop SignalBreakCheck::requested(Checkpoint) { return pendingStop(); }
+Stop SignalStopCheck::requested(Checkpoint) { return takeStop(); }
 
-void SignalBreakCheck::acknowledge() { acknowledgeStop(); }
+void SignalStopCheck::acknowledge() { acknowledgeStop(); }
 
 }  // namespace brellnx

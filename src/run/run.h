@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/break_check.h"
 #include "common/run_state.h"
+#include "common/stop_check.h"
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
@@ -20,7 +20,7 @@ struct RunServices {
   FileSystem& files;
   // Where the input files are looked for, as a failure describes it when one is missing.
   CurrentDirectory& directory;
-  BreakCheck& breaks;
+  StopCheck& stops;
   TextScreen& screen;
   Keyboard& keyboard;
   // Takes the one line, ending in a line feed, that says why a run failed.
@@ -55,7 +55,7 @@ class StageActions {
 struct StageServices {
   FileSystem& files;
   CurrentDirectory& directory;
-  BreakCheck& breaks;
+  StopCheck& stops;
   const std::function<void(std::string_view line)>& reportWarning;
 };
 
@@ -87,7 +87,7 @@ void reportWarnings(RunState& state, const std::function<void(std::string_view)>
 int exitStatus(RunOutcome outcome);
 
 // Reports the stops the platform noted (SIGINT, SIGTERM, SIGHUP).
-class SignalBreakCheck : public BreakCheck {
+class SignalStopCheck : public StopCheck {
  public:
   Stop requested(Checkpoint where) override;
   void acknowledge() override;

@@ -9,11 +9,11 @@
 
 #include "common/run_error.h"
 #include "platform/system_error.h"
-#include "support/break_checks.h"
 #include "support/fake_current_directory.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/screen_texts.h"
+#include "support/stop_checks.h"
 
 namespace brellnx {
 namespace {
@@ -23,14 +23,14 @@ const char kConfig[] = "Board\r\nspare\r\nmono.txt\r\nansi.ans\r\nSaturday\r\n";
 struct FakeRun {
   FakeFileSystem files;
   FakeCurrentDirectory directory;
-  BreakAt breaks;
+  StopAt stops;
   FakeTerminal terminal;
   FakeKeyboard keyboard;
   TextScreen screen{terminal};
   std::string errors;
   RunOutcome outcome{};
 
-  explicit FakeRun(std::size_t breakAt = 0, Stop stop = Stop::kBreak) : breaks(breakAt, stop) {
+  explicit FakeRun(std::size_t breakAt = 0, Stop stop = Stop::kBreak) : stops(breakAt, stop) {
     files.files["brellnx.cfg"].bytes = kConfig;
     files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
   }
@@ -38,7 +38,7 @@ struct FakeRun {
     const auto report = [this](std::string_view line) { errors += line; };
     directory.names.emplace();
     for (const auto& [name, file] : files.files) directory.names->push_back(name);
-    RunServices services{files, directory, breaks, screen, keyboard, report, report};
+    RunServices services{files, directory, stops, screen, keyboard, report, report};
     return outcome = runOnce(services);
   }
   bool showed(const std::string& text) const {
@@ -105,12 +105,12 @@ TEST(Run, AFailureEndsTheRunWithOneLine) {
 TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
   FakeRun complete;
   complete.go();
-  const std::size_t checks = complete.breaks.seen.size();
+  const std::size_t checks = complete.stops.seen.size();
   ASSERT_GT(checks, 8u);
   for (std::size_t at = 1; at <= checks; ++at) {
     FakeRun run(at);
     EXPECT_EQ(run.go(), RunOutcome::kBroken) << "break at check " << at;
-    EXPECT_EQ(run.breaks.seen.size(), at) << "the run went on past check " << at;
+    EXPECT_EQ(run.stops.seen.size(), at) << "the run went on past check " << at;
     EXPECT_EQ(run.terminal.texts.back(), test::kBreakText) << "break at check " << at;
     EXPECT_EQ(run.keyboard.discards, 1) << "break at check " << at;
     EXPECT_EQ(run.errors, "") << "break at check " << at;
@@ -124,7 +124,7 @@ TEST(Run, AStopAtTheLastCheckIsNotACompleteRun) {
   FakeRun complete;
   complete.go();
   for (const Stop stop : {Stop::kBreak, Stop::kTerminate}) {
-    FakeRun run(complete.breaks.seen.size(), stop);
+    FakeRun run(complete.stops.seen.size(), stop);
     EXPECT_EQ(run.go(), RunOutcome::kBroken);
     EXPECT_NE(exitStatus(run.outcome), 0);
     EXPECT_EQ(run.files.files["mono.txt"].bytes, complete.files.files["mono.txt"].bytes);
@@ -137,7 +137,7 @@ TEST(Run, ABreakWhileWritingTheMonoScreenKeepsWhatWasWrittenAndNoAnsiFile) {
   FakeRun complete;
   complete.go();
   const std::string mono = complete.files.files["mono.txt"].bytes;
-  const auto& seen = complete.breaks.seen;
+  const auto& seen = complete.stops.seen;
   const std::size_t firstLine =
       std::find(seen.begin(), seen.end(), Checkpoint::kBeforeLine) - seen.begin() + 1;
 
@@ -153,7 +153,7 @@ TEST(Run, ABreakWhileWritingTheMonoScreenKeepsWhatWasWrittenAndNoAnsiFile) {
 TEST(Run, ATerminateOrAHangUpStopsLikeABreakButShowsNothingAndWaitsForNoKey) {
   FakeRun complete;
   complete.go();
-  const auto& seen = complete.breaks.seen;
+  const auto& seen = complete.stops.seen;
   const std::size_t firstLine =
       std::find(seen.begin(), seen.end(), Checkpoint::kBeforeLine) - seen.begin() + 1;
   const std::string mono = complete.files.files["mono.txt"].bytes;
@@ -166,7 +166,7 @@ TEST(Run, ATerminateOrAHangUpStopsLikeABreakButShowsNothingAndWaitsForNoKey) {
     EXPECT_FALSE(run.showed(test::kBreakText));
     EXPECT_EQ(run.keyboard.discards, 0);
     EXPECT_EQ(run.keyboard.keysWaitedFor, 0);
-    EXPECT_EQ(run.breaks.acknowledged, 0) << "only a break is taken in hand to be shown";
+    EXPECT_EQ(run.stops.acknowledged, 0) << "only a break is taken in hand to be shown";
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.files.openFiles, 0);
     EXPECT_EQ(run.files.files["mono.txt"].bytes, mono.substr(0, fiveLines));
@@ -176,7 +176,7 @@ TEST(Run, ATerminateOrAHangUpStopsLikeABreakButShowsNothingAndWaitsForNoKey) {
   }
 }
 
-// The platform's calls that wait give up with BreakRequested when a stop comes meanwhile.
+// The platform's calls that wait give up with StopRequested when a stop comes meanwhile.
 TEST(Run, ACallThatGivesUpForAStopEndsTheRunAsAStopAtACheckDoes) {
   const struct {
     const char* call;  // the first call that gives up
@@ -192,11 +192,11 @@ TEST(Run, ACallThatGivesUpForAStopEndsTheRunAsAStopAtACheckDoes) {
     FakeRun run;
     run.files.files["brellnx.cfg"].bytes = "b,s,mono.txt,ansi.ans,f";  // one block, 23 bytes
     run.files.beforeCall = [&c](const std::string& call) {
-      if (call.starts_with(c.call)) throw BreakRequested{c.stop};
+      if (call.starts_with(c.call)) throw StopRequested{c.stop};
     };
     EXPECT_EQ(run.go(), RunOutcome::kBroken) << c.call;
     EXPECT_EQ(run.showed(test::kBreakText), c.stop == Stop::kBreak) << c.call;
-    EXPECT_EQ(run.breaks.acknowledged, c.stop == Stop::kBreak ? 1 : 0) << c.call;
+    EXPECT_EQ(run.stops.acknowledged, c.stop == Stop::kBreak ? 1 : 0) << c.call;
     EXPECT_EQ(run.showed(kMonoMessage), c.monoShown) << c.call;
     EXPECT_FALSE(run.showed(kAnsiMessage)) << c.call;
     EXPECT_EQ(run.errors, "") << c.call;
@@ -267,7 +267,7 @@ TEST(Stages, AreWalkedOnceInOrderAndAFailureEndsThemWhereItComes) {
     files.files["brellnx.cfg"].bytes = kConfig;
     files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
     FakeCurrentDirectory directory;
-    BreakAt breaks(0, Stop::kBreak);
+    StopAt stops(0, Stop::kBreak);
     std::string warnings;
     const std::function<void(std::string_view)> report = [&](std::string_view line) {
       warnings += line;
@@ -275,7 +275,7 @@ TEST(Stages, AreWalkedOnceInOrderAndAFailureEndsThemWhereItComes) {
     RecordedActions actions(files, failAt);
     std::string why;
     Stop stop = Stop::kNone;
-    const RunOutcome outcome = walkStages({files, directory, breaks, report}, actions, why, stop);
+    const RunOutcome outcome = walkStages({files, directory, stops, report}, actions, why, stop);
     std::vector<std::string> stages;
     for (const std::string& call : files.calls) {
       if (std::find(all.begin(), all.end(), call) != all.end()) stages.push_back(call);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/break_check.h"
 #include "common/run_error.h"
+#include "common/stop_check.h"
 #include "support/fake_file_system.h"
 
 namespace brellnx {
@@ -112,13 +112,13 @@ TEST(BulletinWriter, AShortWriteWhoseCloseFailsToo) {
 TEST(BulletinWriter, AStopThatEndsTheLastWriteWhileUnwindingIsSwallowed) {
   FakeFileSystem files;
   files.beforeCall = [](const std::string& call) {
-    if (call.starts_with("write")) throw BreakRequested{Stop::kTerminate};
+    if (call.starts_with("write")) throw StopRequested{Stop::kTerminate};
   };
   try {
     BulletinWriter writer(files, "out");
     writer.write("partial");
-    throw BreakRequested{Stop::kBreak};
-  } catch (const BreakRequested& stop) {
+    throw StopRequested{Stop::kBreak};
+  } catch (const StopRequested& stop) {
     EXPECT_EQ(stop.stop, Stop::kBreak);
   }
   EXPECT_EQ(files.openFiles, 0);

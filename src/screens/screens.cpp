@@ -90,11 +90,11 @@ void refuseEmpty(const ScreenPath& screen) {
 }
 
 void writeScreen(const ScreenPath& screen, const std::vector<std::string>& lines, FileSystem& files,
-                 BreakCheck& breaks) {
+                 StopCheck& stops) {
   refuseEmpty(screen);
   BulletinWriter writer(files, screen.path);
   for (const std::string& line : lines) {
-    breaks.check(Checkpoint::kBeforeLine);
+    stops.check(Checkpoint::kBeforeLine);
     writer.writeLine(line);
   }
   writer.close();
@@ -139,14 +139,14 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
   return lines;
 }
 
-void writeMonoScreen(const RunState& state, FileSystem& files, BreakCheck& breaks) {
+void writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
   writeScreen(monoPath(state.config), monoScreenLines(state.config, state.scoreBoard), files,
-              breaks);
+              stops);
 }
 
-void writeAnsiScreen(const RunState& state, FileSystem& files, BreakCheck& breaks) {
+void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
   writeScreen(ansiPath(state.config), ansiScreenLines(state.config, state.scoreBoard), files,
-              breaks);
+              stops);
 }
 
 std::string checkMonoScreenPath(const RunConfig& config, FileSystem& files) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/break_check.h"
 #include "common/run_state.h"
+#include "common/stop_check.h"
 #include "platform/file_system.h"
 
 namespace brellnx {
@@ -18,8 +18,8 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
 
 // Write the screen to its configured path, creating or replacing the file, and look for a
 // break before each line. The file is closed however this ends.
-void writeMonoScreen(const RunState& state, FileSystem& files, BreakCheck& breaks);
-void writeAnsiScreen(const RunState& state, FileSystem& files, BreakCheck& breaks);
+void writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops);
+void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops);
 
 // Takes the steps that writeMonoScreen (writeAnsiScreen) takes to open its file, in a way that
 // changes nothing, and throws the RunError that it would throw there. Returns a note of what

@@ -1,7 +1,9 @@
 /* Preloaded into brellnx by the end-to-end tests: delays the opening of brellnx.dat by a
  * second, after the run has looked for a stop and before the call that waits, and marks the
  * delay with a file "delaying" in the current directory. A stop sent meanwhile is then one that
- * arrived just before a call that waits, which only the run's tick can end. */
+ * arrived just before a call that waits, which only the run's tick can end. With
+ * BRELLNX_DELAY_SECONDS set, the delay lasts that many seconds instead: a long one is a call
+ * that no signal ends, as in a driver that does not let go. */
 #define _GNU_SOURCE
 /* open and open64 are defined apart here, each as the C library has it, whatever the build's
  * choice of file offsets. */
@@ -10,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,7 +35,8 @@ static void delay(void) {
   close(open("delaying", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
   struct timespec until;
   clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += 1;
+  const char* seconds = getenv("BRELLNX_DELAY_SECONDS");
+  until.tv_sec += seconds != NULL ? atoi(seconds) : 1;
   /* Signals that come meanwhile are handled, and the sleep goes on to its end. */
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, NULL) != 0) {
   }

@@ -160,7 +160,9 @@ std::string brellnxInAPane(const PaneRun& run) {
       "if [ $s -eq 148 ]; then stty -g > stopped-tty; touch stopped; "
       "while [ ! -e go ]; do sleep 0.02; done; rm -f stopped go; fg >/dev/null; s=$?; ";
   const std::string started =
-      program + "; s=$?" + (run.jobControl ? "; " + onStop + onStop + "fi; fi" : "");
+      run.background
+          ? program + " & wait $!; s=$?"
+          : program + "; s=$?" + (run.jobControl ? "; " + onStop + onStop + "fi; fi" : "");
   const std::string script =
       "echo earlier text; exec 3>&2 2>/dev/null; trap : INT HUP; " + run.setup +
       (run.setup.empty() ? "" : "; ") + "before=$(stty -g); echo \"$before\" > before-tty; " +
@@ -168,7 +170,7 @@ std::string brellnxInAPane(const PaneRun& run) {
       "; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; stty -icanon min 0 time 0; "
       "dd bs=64 count=1 of=left 2>/dev/null; echo $s > status; sleep 60";
   // Only an interactive shell's fg gives a stopped job the terminal back.
-  return run.jobControl ? "bash --norc -i -c " + shellQuote(script) : script;
+  return run.jobControl || run.background ? "bash --norc -i -c " + shellQuote(script) : script;
 }
 
 bool waitForFile(const std::filesystem::path& path, double seconds) {

@@ -70,13 +70,15 @@ Screenshot captureWhen(TmuxPane& pane, Done done) {
 // How a pane runs brellnx: with `arguments` (quoted for a shell, each after a space), standard
 // output redirected by `redirect`, after the shell command `setup`, and, with `jobControl`, as
 // a job of an interactive shell that waits for a file "go" after each of up to two stops and
-// then brings it back with fg.
+// then brings it back with fg; with `background`, as a job that an interactive shell starts in
+// the background (`&`) and waits for, so that it is not in the terminal's foreground group.
 struct PaneRun {
   std::string arguments = {};
   std::string redirect = {};
   std::string afterwards = {};  // printed once brellnx has ended, in the colours it left
   std::string setup = {};
   bool jobControl = false;
+  bool background = false;
 };
 
 // The command for a pane that prints "earlier text", then runs brellnx on the pane's terminal

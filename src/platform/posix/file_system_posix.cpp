@@ -220,7 +220,7 @@ class PosixOutputFile : public OutputFile {
   void close() override {
     const int error = fd_.closeNow();
     if (error == EINTR) {
-      if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw BreakRequested{stop};
+      if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw StopRequested{stop};
     }
     if (error != 0) throwSystemError("close", path_, error);
   }

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "platform/keyboard.h"
-#include "platform/posix/interrupts_posix.h"
 #include "platform/posix/posix_io.h"
+#include "platform/posix/stops_posix.h"
 
 namespace brellnx {
 namespace {
@@ -41,15 +41,19 @@ class RawInput {
 
 class PosixKeyboard : public Keyboard {
  public:
-  bool attended() override { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+  // A run in the background is not attended: the keys typed are the shell's, and its calls
+  // on the terminal would stop it (SIGTTOU, SIGTTIN) or change the shell's modes.
+  bool attended() override {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && inTheForeground(STDIN_FILENO);
+  }
 
   void discardTypeAhead() override {
-    if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+    if (isatty(STDIN_FILENO) && inTheForeground(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
   }
 
   void waitForKey() override {
     termios saved;
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    if (!inTheForeground(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
     termios raw = saved;
     // One key, not shown; Ctrl-C is a key like any other here.
     raw.c_lflag &= ~(ICANON | ECHO | ISIG);
@@ -58,7 +62,7 @@ class PosixKeyboard : public Keyboard {
     const RawInput input(saved, raw);
     // Where raw mode cannot be set, the wait is for a line, which is still one key's wait, or,
     // where a read returns at once with nothing (min 0), first for the key to come. A stop that
-    // comes now (SIGTERM, SIGHUP) ends the wait with BreakRequested. A terminal that went away
+    // comes now (SIGTERM, SIGHUP) ends the wait with StopRequested. A terminal that went away
     // gives EIO or, read byte by byte, its end, often before its SIGHUP: that is the hang-up.
     const bool byLine = input.modes().c_lflag & ICANON;
     if (!byLine && input.modes().c_cc[VMIN] == 0) {
@@ -67,10 +71,7 @@ class PosixKeyboard : public Keyboard {
     }
     char key;
     const ssize_t got = waitingCall([&] { return ::read(STDIN_FILENO, &key, 1); });
-    if (got < 0 || (got == 0 && !byLine)) {
-      noteHangUp();
-      throw BreakRequested{Stop::kHangUp};
-    }
+    if (got < 0 || (got == 0 && !byLine)) giveUpForAHangUp();
   }
 };
 

@@ -26,7 +26,7 @@ namespace {
 void writeBestEffort(int fd, std::string_view text) {
   try {
     writeAll(fd, text);
-  } catch (const BreakRequested&) {
+  } catch (const StopRequested&) {
   }
 }
 

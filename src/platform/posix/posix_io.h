@@ -5,23 +5,27 @@
 
 #include <string_view>
 
-#include "common/break_check.h"
-#include "platform/posix/interrupts_posix.h"
+#include "common/stop_check.h"
+#include "platform/posix/stops_posix.h"
 
 namespace brellnx {
 
-// Makes a system call that may wait (open, read, write) and returns what it returned. When a
-// signal interrupts it (EINTR) it is made again, unless a stop that the run has not yet
-// acknowledged has arrived: then it throws BreakRequested for that stop. A call that fails in
-// any other way while such a stop is pending gives up for it too, so that a hung-up terminal
-// is not reported as an error of its own. Otherwise a failure leaves errno as the call set it.
+// Makes a system call that may wait (open, read, write) and returns what it returned. Before
+// each call it gives up for a stop that the run has not yet acted on, so that a run that reads
+// or writes block after block without ever waiting (/dev/zero, a huge sparse file) answers a
+// stop within one block. When a signal interrupts the call (EINTR) it is made again, unless a
+// stop that the run has not yet acknowledged has arrived: then it throws StopRequested for
+// that stop. A call that fails in any other way while such a stop is pending gives up for it
+// too, so that a hung-up terminal is not reported as an error of its own. Otherwise a failure
+// leaves errno as the call set it.
 template <typename Call>
 auto waitingCall(Call call) {
   for (;;) {
+    giveUpForAnUnseenStop();
     const auto result = call();
     if (result >= 0) return result;
     const int error = errno;
-    if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw BreakRequested{stop};
+    if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw StopRequested{stop};
     if (error != EINTR) {
       errno = error;
       return result;

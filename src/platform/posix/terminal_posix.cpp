@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/run_error.h"
-#include "platform/posix/interrupts_posix.h"
 #include "platform/posix/posix_io.h"
+#include "platform/posix/stops_posix.h"
 
 namespace brellnx {
 namespace {
@@ -126,18 +126,18 @@ class PosixTerminal : public Terminal {
     if (held_.empty()) return;
     try {
       writeAll(control_, held_);
-    } catch (const BreakRequested&) {
+    } catch (const StopRequested&) {
     }
     held_.clear();
   }
 
   // Writes `bytes` to standard output and empties it. Throws RunError when they cannot be
-  // written, and BreakRequested when a stop comes while the write waits.
+  // written, and StopRequested when a stop comes while the write waits.
   void show(std::string& bytes) {
     bool written;
     try {
       written = writeAll(output_, bytes);
-    } catch (const BreakRequested&) {
+    } catch (const StopRequested&) {
       bytes.clear();
       throw;
     }

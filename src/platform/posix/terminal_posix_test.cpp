@@ -99,14 +99,18 @@ int terminalOfSize(unsigned short rows, unsigned short columns) {
 }
 
 // What the terminal says of its size, and what a size of its own makes of the banner: a pty
-// that reports no size (0 by 0, as a serial line may) is the PC's 25 by 80; one column is too
-// narrow for the banner, which fails at once.
+// that reports no size (0 by 0, as a serial line may), or no columns or no rows, is the PC's
+// 25 by 80; one column is too narrow for the banner, which fails at once.
 TEST(PosixTerminal, TheSizeComesFromTheTerminalWithThePcsScreenWhereItSaysNone) {
   const struct {
     unsigned short rows, columns;
     int shownRows, shownColumns;
     bool bannerFits;
-  } cases[] = {{0, 0, 25, 80, true}, {30, 100, 30, 100, true}, {25, 1, 25, 1, false}};
+  } cases[] = {{0, 0, 25, 80, true},
+               {30, 0, 25, 80, true},
+               {0, 100, 25, 80, true},
+               {30, 100, 30, 100, true},
+               {25, 1, 25, 1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + " by " + std::to_string(c.columns));
     const int master = terminalOfSize(c.rows, c.columns);

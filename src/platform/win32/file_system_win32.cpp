@@ -5,7 +5,7 @@
 #include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/system_error.h"
-#include "platform/win32/interrupts_win32.h"
+#include "platform/win32/stops_win32.h"
 #include "platform/win32/system_error_win32.h"
 #include "platform/win32/win32_io.h"
 
@@ -122,6 +122,7 @@ class Win32InputFile : public InputFile {
     constexpr std::size_t kLargestRead = 1 << 30;
     DWORD got = 0;
     const auto size = static_cast<DWORD>(std::min(into.size(), kLargestRead));
+    giveUpForAnUnseenStop();  // a stop ends an endless input within one block
     if (ReadFile(handle_.get(), into.data(), size, &got, nullptr)) return got;
     const DWORD error = GetLastError();
     giveUpForAStop();

@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include "common/break_check.h"
 #include "platform/keyboard.h"
-#include "platform/win32/interrupts_win32.h"
+#include "platform/win32/stops_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
@@ -70,7 +69,7 @@ class Win32Keyboard : public Keyboard {
     }
     SetConsoleMode(input, saved);
     // A console window closed meanwhile ends the run now that the console is as it was.
-    if (const Stop stop = laterStop(); stop != Stop::kNone) throw BreakRequested{stop};
+    giveUpForAStop();
   }
 
  private:

@@ -5,7 +5,7 @@
 
 #include "common/run_error.h"
 #include "platform/terminal.h"
-#include "platform/win32/interrupts_win32.h"
+#include "platform/win32/stops_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
@@ -34,7 +34,13 @@ class Win32Terminal : public Terminal {
       console_ = INVALID_HANDLE_VALUE;
     }
     if (!GetConsoleCursorInfo(console_, &startCursor_)) startCursor_ = {25, TRUE};
+    if (console_ != INVALID_HANDLE_VALUE) {
+      noteConsoleToRestore(console_, startCursor_, startAttribute_);
+    }
   }
+  ~Win32Terminal() override { noteConsoleToRestore(INVALID_HANDLE_VALUE, startCursor_, 7); }
+  Win32Terminal(const Win32Terminal&) = delete;
+  Win32Terminal& operator=(const Win32Terminal&) = delete;
 
   ScreenSize size() override {
     if (console_ == INVALID_HANDLE_VALUE) return {};

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "common/break_check.h"
+#include "common/stop_check.h"
 #include "platform/standard_streams.h"
-#include "platform/win32/interrupts_win32.h"
+#include "platform/win32/stops_win32.h"
 
 namespace brellnx {
 
@@ -13,6 +13,7 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD took = 0;
     const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
+    giveUpForAnUnseenStop();
     if (!WriteFile(handle, bytes.data(), size, &took, nullptr)) {
       giveUpForAStop();
       return false;
@@ -86,7 +87,7 @@ namespace {
 void writeBestEffort(DWORD which, std::string_view text) {
   try {
     writeAll(GetStdHandle(which), withCrLf(text));
-  } catch (const BreakRequested&) {
+  } catch (const StopRequested&) {
   }
 }
 

@@ -41,7 +41,8 @@ class OwnedHandle {
 
 // Writes all of `bytes` to `handle`, going on after a partial write. False when the system
 // took no more, with GetLastError saying why (ERROR_DISK_FULL when it took nothing and said
-// nothing); throws BreakRequested instead when a stop cancelled the write or waits.
+// nothing); throws StopRequested instead when a stop cancelled the write or waits, or came
+// before a block that the run had not acted on.
 bool writeAll(HANDLE handle, std::string_view bytes);
 
 // The system's text for an error code from GetLastError, from FormatMessage: one line, without

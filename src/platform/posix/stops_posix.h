@@ -1,5 +1,5 @@
-#ifndef BRELLNX_PLATFORM_POSIX_INTERRUPTS_POSIX_H_
-#define BRELLNX_PLATFORM_POSIX_INTERRUPTS_POSIX_H_
+#ifndef BRELLNX_PLATFORM_POSIX_STOPS_POSIX_H_
+#define BRELLNX_PLATFORM_POSIX_STOPS_POSIX_H_
 
 #include <signal.h>
 #include <termios.h>
@@ -7,17 +7,27 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/interrupts.h"
+#include "platform/stops.h"
 
 namespace brellnx {
 
+// Throws StopRequested for a stop that the run has not acted on yet, if one came: a call that
+// may wait asks this before it starts.
+void giveUpForAnUnseenStop();
+
 // The stop that a call that waits must give up for, or Stop::kNone: the first stop until the
-// run has acknowledged it, and after that the latest, if one came since.
+// run has acknowledged it, and after that the one that counts, if one came since. A caller
+// that gets a stop gives up for it (throws StopRequested): the run acts on it from here on.
 Stop unacknowledgedStop();
 
 // Records a hang-up that the run found itself (the terminal's read gave EIO or its end before
-// SIGHUP came), as if SIGHUP had arrived.
-void noteHangUp();
+// SIGHUP came), as if SIGHUP had arrived, and throws StopRequested for it.
+[[noreturn]] void giveUpForAHangUp();
+
+// Whether this process may use the terminal on `fd` as its own: it is not one, or this
+// process is in its foreground process group. A run sent to the background (`&`, bg) leaves
+// the terminal's modes and input alone, and never stops for SIGTTOU or SIGTTIN.
+bool inTheForeground(int fd);
 
 // What the handlers of SIGTSTP (Ctrl-Z) and SIGQUIT (Ctrl-\) put right on the terminal before
 // the process stops or dumps core, and set up again when it goes on after SIGCONT. Held where
@@ -52,4 +62,4 @@ class HoldSuspend {
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_PLATFORM_POSIX_INTERRUPTS_POSIX_H_
+#endif  // BRELLNX_PLATFORM_POSIX_STOPS_POSIX_H_

@@ -1,22 +1,22 @@
-#ifndef BRELLNX_TESTS_SUPPORT_BREAK_CHECKS_H_
-#define BRELLNX_TESTS_SUPPORT_BREAK_CHECKS_H_
+#ifndef BRELLNX_TESTS_SUPPORT_STOP_CHECKS_H_
+#define BRELLNX_TESTS_SUPPORT_STOP_CHECKS_H_
 
 #include <cstddef>
 #include <vector>
 
-#include "common/break_check.h"
+#include "common/stop_check.h"
 
 namespace brellnx {
 
-class NoBreak : public BreakCheck {
+class NoStop : public StopCheck {
  public:
   Stop requested(Checkpoint) override { return Stop::kNone; }
 };
 
 // Records every check, and asks for `stop` from the given check on (counting from 1).
-class BreakAt : public BreakCheck {
+class StopAt : public StopCheck {
  public:
-  explicit BreakAt(std::size_t check = 0, Stop stop = Stop::kBreak) : check_(check), stop_(stop) {}
+  explicit StopAt(std::size_t check = 0, Stop stop = Stop::kBreak) : check_(check), stop_(stop) {}
   std::vector<Checkpoint> seen;
   int acknowledged = 0;
 
@@ -33,4 +33,4 @@ class BreakAt : public BreakCheck {
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_TESTS_SUPPORT_BREAK_CHECKS_H_
+#endif  // BRELLNX_TESTS_SUPPORT_STOP_CHECKS_H_

@@ -1,4 +1,4 @@
-#include "platform/posix/interrupts_posix.h"
+#include "platform/posix/stops_posix.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+
+#include "common/stop_check.h"
+#include "common/stops.h"
 
 // Present only when the program is linked with --coverage: writes the counters that exit
 // would, before a process that a signal ends loses them.
@@ -20,15 +23,11 @@ void writeCoverageCounters() {
   if (__gcov_dump != nullptr) __gcov_dump();
 }
 
-// What the stop handlers record. Each is written by a handler with the other stop signals
-// held back, and read by the run.
-volatile sig_atomic_t firstStop = static_cast<int>(Stop::kNone);
-volatile sig_atomic_t latestStop = static_cast<int>(Stop::kNone);
-// The first terminate or hang-up, whenever it came: it outranks a break, so that a
-// supervisor's stop is never lost behind an operator's.
-volatile sig_atomic_t firstOther = static_cast<int>(Stop::kNone);
-volatile sig_atomic_t stopsArrived = 0;
-volatile sig_atomic_t stopsAcknowledged = 0;
+// What the stop handlers record, each with the other stops and the tick held back, and what
+// the run reads and changes with them held back too.
+StopState stops;
+// Ticks since the first stop, counted by the tick's handler towards the escape.
+volatile sig_atomic_t ticks = 0;
 
 // What the terminal and the keyboard noted for the SIGTSTP and SIGQUIT handlers. The run
 // fills the slot that is not in use and then switches to it, so that a handler always finds
@@ -46,6 +45,7 @@ volatile sig_atomic_t keyWaiting = 0;
 
 constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h";  // colours reset, cursor shown
 constexpr int kTickMicroseconds = 20000;
+constexpr int kEscapeTicks = kEscapeMilliseconds * 1000 / kTickMicroseconds;
 
 Stop stopFor(int signal) {
   switch (signal) {
@@ -95,38 +95,84 @@ void setTerminalUpAgain() {
   if (fd >= 0) writeFromHandler(fd, resume.bytes, resume.size);
 }
 
+void unblock(int signal);
+
+// The signals whose handlers change the stops' state, held back while one runs or while the
+// run changes it.
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int held : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM}) sigaddset(&set, held);
+  return set;
+}
+
+// Holds the stops and the tick back while it lives.
+class HoldStops {
+ public:
+  HoldStops() {
+    const sigset_t set = stopSignals();
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~HoldStops() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  HoldStops(const HoldStops&) = delete;
+  HoldStops& operator=(const HoldStops&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 // Every later wait is interrupted by a tick until the run acknowledges the stop or ends, so
 // that a call that began to wait just after the stop arrived, or a file's last block that
-// cannot be written while the run unwinds, gives up too. (setitimer is a plain system call.)
+// cannot be written while the run unwinds, gives up too. The ticks also count the escape's
+// time. (setitimer is a plain system call.)
 void tick(bool on) {
   const timeval every = {0, on ? kTickMicroseconds : 0};
   const itimerval timer = {every, every};
   setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-extern "C" void ignoreTick(int) {}
+// Ends the process by the signal of `stop`, from a handler or from the run.
+[[noreturn]] void die(Stop stop) {
+  tick(false);
+  const int number = signalFor(stop);
+  writeCoverageCounters();
+  signal(number, SIG_DFL);
+  unblock(number);
+  raise(number);
+  _exit(128 + number);  // not reached: the default action of the signal ends the process
+}
+
+// The run is stuck in a call that nothing cancels: the terminal is given back, and the
+// process ends at once by the stop that counts.
+[[noreturn]] void escape() {
+  giveTerminalBack();
+  die(stops.endsBy());
+}
+
+void act(StopAction action) {
+  if (action == StopAction::kEscape) escape();
+}
+
+extern "C" void onTick(int) {
+  const int saved = errno;
+  if (ticks < kEscapeTicks) {
+    ticks = ticks + 1;
+    if (ticks == kEscapeTicks) act(actionAtEscapeTime(stops.phase()));
+  }
+  errno = saved;
+}
 
 void startTicking() {
   struct sigaction action {};
-  action.sa_handler = ignoreTick;  // without SA_RESTART, so that the wait it ends gives up
-  sigemptyset(&action.sa_mask);
+  action.sa_handler = onTick;  // without SA_RESTART, so that the wait it ends gives up
+  action.sa_mask = stopSignals();
   sigaction(SIGALRM, &action, nullptr);
   tick(true);
 }
 
-// With the other stops held back, by a handler or by the run.
-void record(Stop stop) {
-  if (firstStop == static_cast<int>(Stop::kNone)) firstStop = static_cast<int>(stop);
-  if (stop != Stop::kBreak && firstOther == static_cast<int>(Stop::kNone)) {
-    firstOther = static_cast<int>(stop);
-  }
-  latestStop = static_cast<int>(stop);
-  stopsArrived = stopsArrived + 1;
-}
-
 extern "C" void noteStop(int signal) {
   const int saved = errno;
-  record(stopFor(signal));
+  act(stops.arrive(stopFor(signal)));
   // Every stop ticks, the ones after an acknowledged break too: a wait that began just
   // before it arrived gives up all the same.
   startTicking();
@@ -137,8 +183,7 @@ void setAction(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  for (const int held : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, held);
+  action.sa_mask = stopSignals();
   sigaction(signal, &action, nullptr);
 }
 
@@ -147,13 +192,6 @@ void unblock(int signal) {
   sigemptyset(&set);
   sigaddset(&set, signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-// Whether the run has the terminal: sent on with bg, it leaves the shell's terminal alone,
-// and a later fg sends SIGCONT again.
-bool inTheForeground() {
-  const int fd = controlTerminal;
-  return fd < 0 || tcgetpgrp(fd) == getpgrp();
 }
 
 // Ctrl-Z: the terminal as the run found it while the process is stopped, and as the run has
@@ -165,7 +203,7 @@ extern "C" void suspend(int) {
   unblock(SIGTSTP);
   raise(SIGTSTP);  // stops here until SIGCONT
   setAction(SIGTSTP, suspend, SA_RESTART);
-  if (inTheForeground()) setTerminalUpAgain();
+  if (inTheForeground(controlTerminal)) setTerminalUpAgain();
   errno = saved;
 }
 
@@ -186,8 +224,7 @@ void handleUnlessIgnored(int signal, void (*handler)(int), int flags) {
   struct sigaction previous;
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  for (const int held : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, held);
+  action.sa_mask = stopSignals();
   if (sigaction(signal, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
     sigaction(signal, &previous, nullptr);
   }
@@ -195,7 +232,7 @@ void handleUnlessIgnored(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void installInterruptHandlers() {
+void installStopHandlers() {
   constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT};
   sigset_t held, before;
   sigemptyset(&held);
@@ -216,52 +253,56 @@ void installInterruptHandlers() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-Stop pendingStop() { return static_cast<Stop>(firstStop); }
+Stop pendingStop() { return stops.first(); }
 
-Stop unacknowledgedStop() {
-  if (stopsArrived == stopsAcknowledged) return Stop::kNone;
-  // Until the run has acknowledged one, the first stop is the one it ends by.
-  if (stopsAcknowledged == 0) return static_cast<Stop>(firstStop);
-  return static_cast<Stop>(firstOther != static_cast<int>(Stop::kNone) ? firstOther : latestStop);
+Stop takeStop() {
+  const HoldStops held;
+  const Stop stop = stops.first();
+  if (stop != Stop::kNone) stops.take();
+  return stop;
 }
 
-void noteHangUp() {
-  sigset_t stops, previous;
-  sigemptyset(&stops);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
-  sigprocmask(SIG_BLOCK, &stops, &previous);
-  record(Stop::kHangUp);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+void giveUpForAnUnseenStop() {
+  if (const Stop stop = stops.unseen(); stop != Stop::kNone) {
+    takeStop();
+    throw StopRequested{stop};
+  }
+}
+
+Stop unacknowledgedStop() {
+  const Stop stop = stops.unacknowledged();
+  if (stop != Stop::kNone) takeStop();
+  return stop;
+}
+
+void giveUpForAHangUp() {
+  {
+    const HoldStops held;
+    stops.arrive(Stop::kHangUp);
+    stops.take();
+  }
+  throw StopRequested{Stop::kHangUp};
 }
 
 void acknowledgeStop() {
-  sigset_t stops, previous;
-  sigemptyset(&stops);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
-  sigprocmask(SIG_BLOCK, &stops, &previous);
-  if (firstStop == static_cast<int>(Stop::kBreak) && firstOther != static_cast<int>(Stop::kNone)) {
-    // A terminate or a hang-up came before the run caught the break, even between two
-    // breaks: it stays pending, ends the wait for the key, and is what the process ends by.
-    stopsAcknowledged = stopsArrived - 1;
-  } else {
-    stopsAcknowledged = stopsArrived;
-    tick(false);
-  }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  const HoldStops held;
+  stops.acknowledge();
+  // A terminate or a hang-up that came before the run caught the break stays pending, and
+  // its tick ends the wait for the key.
+  if (stops.unacknowledged() == Stop::kNone) tick(false);
 }
 
 void endByStop(Stop stop) {
-  // A stop that ended the wait after a break is the reason the process ends.
-  if (stopsAcknowledged > 0 && stopsArrived > stopsAcknowledged) {
-    stop = static_cast<Stop>(firstOther != static_cast<int>(Stop::kNone) ? firstOther : latestStop);
-  }
-  tick(false);
-  const int number = signalFor(stop);
-  writeCoverageCounters();
-  signal(number, SIG_DFL);
-  unblock(number);
-  raise(number);
-  _exit(128 + number);  // not reached: the default action of the signal ends the process
+  const Stop noted = stops.endsBy();
+  die(noted != Stop::kNone ? noted : stop);
+}
+
+// A descriptor that is not the process's controlling terminal has no foreground group
+// (tcgetpgrp fails), and its calls never stop the process.
+bool inTheForeground(int fd) {
+  if (fd < 0) return true;
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
 }
 
 void noteControlTerminal(int fd) { controlTerminal = fd; }
