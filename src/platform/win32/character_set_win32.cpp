@@ -34,4 +34,22 @@ std::string forTheUsersTerminal(std::string_view text) {
   return converted;
 }
 
+// A console shows code page 437's characters in its own code page; what goes to a file or a pipe
+// stays as it is, bytes 128 to 159 included, for whatever reads it.
+TerminalCharacters usersTerminalCharacters() {
+  const UINT shown = GetConsoleOutputCP();
+  if (shown == 0) return {};
+  return {shown == CP_UTF8, true, forTheUsersTerminal};
+}
+
+// Only a console that already takes escape sequences: its modes are the user's, and the
+// preview changes nothing of them.
+bool standardOutputShowsColours() {
+  DWORD mode = 0;
+  wchar_t noColour[2];
+  const bool colourRefused = GetEnvironmentVariableW(L"NO_COLOR", noColour, 2) > 0;
+  return !colourRefused && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+         (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 }  // namespace brellnx

@@ -1,0 +1,100 @@
+#include "common/terminal_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/code_page_437.h"
+
+namespace brellnx {
+namespace {
+
+// Code page 437's upper half in UTF-8, as a POSIX terminal in a UTF-8 locale takes it.
+std::string toUtf8(std::string_view text) {
+  std::string out;
+  for (const char c : text) appendUtf8(out, codePage437Glyph(static_cast<unsigned char>(c)));
+  return out;
+}
+
+const TerminalCharacters kUtf8Terminal{true, true, toUtf8};
+const TerminalCharacters kEightBitTerminal{};  // a non-UTF-8 locale: bytes as they stand
+// A console in code page 437 (Windows' default): the upper half as it stands, and its letters.
+const TerminalCharacters kCodePage437Console{
+    false, true, [](std::string_view text) { return std::string(text); }};
+
+class TerminalTextTest : public testing::Test {
+ protected:
+  ~TerminalTextTest() override { setTerminalCharacters({}); }
+};
+
+TEST_F(TerminalTextTest, NoByteOfTheDataActsOnTheTerminal) {
+  struct Case {
+    const char* label;
+    const TerminalCharacters& terminal;
+    std::string data;
+    std::string shown;
+  };
+  const std::string hostile = "Evil\x1B]0;PWNED\x07\x1B[2J";
+  const Case cases[] = {
+      {"escapes as glyphs on UTF-8", kUtf8Terminal, hostile, "Evil\u2190]0;PWNED\u2022\u2190[2J"},
+      {"escapes as carets elsewhere", kEightBitTerminal, hostile, "Evil^[]0;PWNED^G^[[2J"},
+      {"escapes as carets on a console", kCodePage437Console, hostile, "Evil^[]0;PWNED^G^[[2J"},
+      {"DEL", kEightBitTerminal, "a\x7F", "a^?"},
+      {"DEL's glyph", kUtf8Terminal, "a\x7F", "a\u2302"},
+      {"CR, LF and TAB", kEightBitTerminal, "a\r\n\tb", "a^M^J^Ib"},
+      {"a CSI byte on an 8-bit terminal", kEightBitTerminal,
+       "Montr\x82"
+       "al\x9B"
+       "2J",
+       "MontrM-^Bal"
+       "M-^["
+       "2J"},
+      {"the upper half converted", kUtf8Terminal,
+       "Montr\x82"
+       "al \xCD\x9B",
+       "Montr\u00E9al \u2550\u00A2"},
+      {"the upper half on a code page 437 console", kCodePage437Console,
+       "Montr\x82"
+       "al\x9B",
+       "Montr\x82"
+       "al\x9B"},
+      {"printable ASCII as it stands", kEightBitTerminal, "Green Bay, 27 \"OT\"",
+       "Green Bay, 27 \"OT\""},
+      {"a letter of the upper half above the C1 codes", kEightBitTerminal, "\xE1\xFF", "\xE1\xFF"},
+  };
+  for (const Case& c : cases) {
+    setTerminalCharacters(c.terminal);
+    EXPECT_EQ(shownData(c.data), c.shown) << c.label;
+  }
+}
+
+TEST_F(TerminalTextTest, APathKeepsItsOwnBytesAndLosesOnlyWhatWouldActOnTheTerminal) {
+  struct Case {
+    const char* label;
+    const TerminalCharacters& terminal;
+    std::string path;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"an ESC in a name", kUtf8Terminal, "out/\x1B[2J.txt", "out/^[[2J.txt"},
+      {"a UTF-8 name stays as it is", kUtf8Terminal, "caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
+      {"a code page 437 name is not converted", kUtf8Terminal, "m\x9Bn\x84.txt", "m\x9Bn\x84.txt"},
+      {"a C1 code in UTF-8", kUtf8Terminal,
+       "a\xC2\x9B"
+       "2J",
+       "aM-BM-^[2J"},
+      {"a C1 byte on an 8-bit terminal", kEightBitTerminal, "m\x9Bn\x84.txt", "mM-^[nM-^D.txt"},
+      {"an upper-half letter above the C1 codes", kEightBitTerminal, "\xE9t\xE9", "\xE9t\xE9"},
+  };
+  for (const Case& c : cases) {
+    setTerminalCharacters(c.terminal);
+    EXPECT_EQ(shownPath(c.path), c.shown) << c.label;
+  }
+}
+
+TEST_F(TerminalTextTest, UntilTheTerminalIsToldNothingIsTakenForText) {
+  EXPECT_EQ(shownData("\x1B[2J\x9B"), "^[[2JM-^[");
+}
+
+}  // namespace
+}  // namespace brellnx
