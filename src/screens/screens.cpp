@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/maker.h"
 #include "common/run_error.h"
@@ -23,8 +24,8 @@ constexpr char kScoreColour[] = "\x1B[1;37m";
 constexpr char kRuleColour[] = "\x1B[1;34m";
 
 // Lines 7 to 17 of either screen: the four blocks with an empty line between them.
-template <typename GridLineText>
-void appendGrid(std::vector<std::string>& lines, const ScoreBoard& board, GridLineText text) {
+template <typename Line, typename GridLineText>
+void appendGrid(std::vector<Line>& lines, const ScoreBoard& board, GridLineText text) {
   for (std::size_t block = 1; block <= kBlockCount; ++block) {
     if (block > 1) lines.emplace_back();
     for (const GridLine line : {GridLine::kA, GridLine::kB}) {
@@ -47,25 +48,36 @@ std::string monoGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const Score
   return line;
 }
 
-void appendAnsiCell(std::string& line, const ScoreEntry& entry, std::string_view lead) {
-  for (const std::string_view piece :
-       {std::string_view(kTeamColour), lead, entry.teamName.view(), std::string_view(kScoreColour),
-        std::string_view("  "), entry.score.view()}) {
-    line += piece;
-  }
+AnsiPiece sequence(std::string bytes) { return {AnsiPiece::Kind::kSequence, std::move(bytes)}; }
+AnsiPiece text(std::string_view bytes) { return {AnsiPiece::Kind::kText, std::string(bytes)}; }
+
+void appendAnsiCell(AnsiLine& line, const ScoreEntry& entry, std::string_view lead) {
+  line.push_back(sequence(kTeamColour));
+  line.push_back(text(lead));
+  line.push_back(text(entry.teamName.view()));
+  line.push_back(sequence(kScoreColour));
+  line.push_back(text("  "));
+  line.push_back(text(entry.score.view()));
 }
 
-std::string ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEntry& e3) {
-  std::string line;
-  line.reserve(117);
+AnsiLine ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEntry& e3) {
+  AnsiLine line;
   appendAnsiCell(line, e1, "  ");
   appendAnsiCell(line, e2, "     ");
   appendAnsiCell(line, e3, "     ");
   return line;
 }
 
-// The cursor to column 1 of `row`, then the one space that puts every line one column in.
-std::string rowStart(int row) { return "\x1B[" + std::to_string(row) + "H "; }
+// The cursor to column 1 of `row`, then the one space that puts every line one column in,
+// and the colour of what follows.
+AnsiLine rowStart(int row, const char* colour) {
+  return {sequence("\x1B[" + std::to_string(row) + "H"), text(" "), sequence(colour)};
+}
+
+AnsiLine withText(AnsiLine line, std::string_view more) {
+  line.push_back(text(more));
+  return line;
+}
 
 // A screen's path as brellnx.cfg holds it: the item and what it is, for a failure to name.
 struct ScreenPath {
@@ -119,23 +131,33 @@ std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoa
   return lines;
 }
 
-std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board) {
-  std::vector<std::string> lines;
+std::vector<AnsiLine> ansiScreenPieces(const RunConfig& config, const ScoreBoard& board) {
+  std::vector<AnsiLine> lines;
   lines.reserve(21);
-  lines.push_back("\x1B[40m\x1B[2J\x1B[1C\x1B[0;1;31m  " + config.boardName + "\x1B[1;32m" +
-                  kPresents);
-  lines.push_back(rowStart(2) + kRuleColour + kRule);
-  lines.push_back(rowStart(3) + kScoreColour + kTitle);
-  lines.push_back(rowStart(4) + kRuleColour + kRule);
-  lines.push_back(rowStart(5) + "\x1B[1;35m  Scores from: \x1B[0;36m " +
-                  std::string(config.scoresFrom.view()));
+  lines.push_back({sequence("\x1B[40m"), sequence("\x1B[2J"), sequence("\x1B[1C"),
+                   sequence("\x1B[0;1;31m"), text("  "), text(config.boardName),
+                   sequence("\x1B[1;32m"), text(kPresents)});
+  lines.push_back(withText(rowStart(2, kRuleColour), kRule));
+  lines.push_back(withText(rowStart(3, kScoreColour), kTitle));
+  lines.push_back(withText(rowStart(4, kRuleColour), kRule));
+  lines.push_back({sequence("\x1B[5H"), text(" "), sequence("\x1B[1;35m"), text("  Scores from: "),
+                   sequence("\x1B[0;36m"), text(" "), text(config.scoresFrom.view())});
   lines.emplace_back();
   appendGrid(lines, board, ansiGridLine);
   // The empty line after block 4 only moves the cursor; the rule goes back to row 18.
   lines.emplace_back();
-  lines.push_back(rowStart(18) + kRuleColour + kRule);
-  lines.push_back(rowStart(19) + "\x1B[0;37m" + kCredit);
-  lines.push_back(rowStart(21) + kScoreColour + "@MORE@");
+  lines.push_back(withText(rowStart(18, kRuleColour), kRule));
+  lines.push_back(withText(rowStart(19, "\x1B[0;37m"), kCredit));
+  lines.push_back(withText(rowStart(21, kScoreColour), "@MORE@"));
+  return lines;
+}
+
+std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board) {
+  std::vector<std::string> lines;
+  for (const AnsiLine& pieces : ansiScreenPieces(config, board)) {
+    std::string& line = lines.emplace_back();
+    for (const AnsiPiece& piece : pieces) line += piece.bytes;
+  }
   return lines;
 }
 
