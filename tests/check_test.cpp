@@ -269,8 +269,8 @@ TEST(Check, NotesTheTextsThatTheScreensCut) {
                "screen; use spaces") +
            note("brellnx.cfg: item 5, the Scores from text, '" + from56.substr(0, 24) +
                 "...', shows as its first 56 characters, '" + from56 + "'") +
-           note("brellnx.dat: line 1, '?San Francisco 49', shows as its first 16 characters, "
-                "'?San Francisco 4'")},
+           note("brellnx.dat: line 1, '^ISan Francisco 49', shows as its first 16 characters, "
+                "'^ISan Francisco 4'")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -311,14 +311,16 @@ TEST(Check, ShowsTheScreenInTheCharacterSetThatTheLocaleNames) {
 }
 
 // On a terminal whose locale is UTF-8 (tmux's here), or Windows' console, code page 437's
-// double line shows as such. --check neither clears nor colours. The sample files, which
-// --check has nothing to note of, keep standard error out of the pane.
+// double line shows as such. Where colours are refused (NO_COLOR), --check shows the MONO
+// screen, and neither clears nor colours. The sample files, which --check has nothing to note
+// of, keep standard error out of the pane.
 TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
   for (const char* file : {"brellnx.cfg", "brellnx.dat"})
     fs::copy_file(fs::path(BRELLNX_SOURCE_DIR) / "examples" / file, dir / file);
-  TmuxPane pane(80, 30, dir.path(), brellnxInAPane({.arguments = " --check"}));
+  TmuxPane pane(80, 30, dir.path(),
+                brellnxInAPane({.arguments = " --check", .setup = "export NO_COLOR=1"}));
   ASSERT_TRUE(waitForFile(dir / "status", 20));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const Screenshot shot = pane.capture();
@@ -333,6 +335,39 @@ TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
   EXPECT_EQ(shot.text(23), kWouldWrite.substr(0, 80)) << "the pane wraps the rest";
   EXPECT_EQ(shot.at(3, 1).fg, -1) << "no colour is set";
   EXPECT_TRUE(shot.cursorVisible);
+  EXPECT_FALSE(fs::exists(dir / "scores.txt"));
+}
+
+// On a terminal that shows colours, --check shows the ANSI screen as a caller's terminal draws
+// it: one column in, the board's name in bright red from column 4, the rules in bright blue,
+// the teams in bright yellow. A team's name that holds escape sequences shows them as glyphs,
+// and they act on nothing: the terminal is not cleared, its cursor not moved.
+TEST(Check, InAColourTerminalShowsTheAnsiScreenAsACallerSeesIt) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  BRELLNX_SKIP_UNLESS(Feature::kColourPreview);
+  ScopedTempDir dir;
+  fs::copy_file(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.cfg", dir / "brellnx.cfg");
+  std::string data = readFile(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.dat");
+  data.replace(0, data.find('\r'), "Evil\x1B[2J\x1B[H\x07");
+  writeFile(dir / "brellnx.dat", data);
+  TmuxPane pane(80, 30, dir.path(), brellnxInAPane({.arguments = " --check"}));
+  ASSERT_TRUE(waitForFile(dir / "status", 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Screenshot shot = pane.capture();
+  EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kComplete));
+  std::string rule;
+  for (int i = 0; i < 74; ++i) rule += "\u2550";
+  EXPECT_EQ(shot.text(1), "earlier text") << "the sysop's screen is not cleared";
+  EXPECT_EQ(shot.text(2), "   Gridiron Exchange BBS  Presents the...");
+  EXPECT_EQ(shot.at(2, 4).fg, 31) << "bright red";
+  EXPECT_TRUE(shot.at(2, 4).bold);
+  EXPECT_EQ(shot.text(3), " " + rule);
+  EXPECT_EQ(shot.at(3, 2).fg, 34) << "bright blue";
+  EXPECT_TRUE(shot.text(8).starts_with("  Evil\u2190[2J\u2190[H\u2022    "))
+      << shot.text(8) << ": the data's escapes are drawn, not acted on";
+  EXPECT_EQ(shot.at(8, 3).fg, 33) << "bright yellow";
+  EXPECT_EQ(shot.text(22), " @MORE@");
+  EXPECT_EQ(shot.text(23), kWouldWrite.substr(0, 80));
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 

@@ -279,18 +279,18 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
        "brellnx: brellnx.cfg holds 3 items; five are needed: the board's name, a spare item, the "
        "MONO screen's path, the ANSI screen's path and the \"Scores from\" text; item 1's double "
        "quote on line 1 is not closed on that line but on line 5, so item 1 is read as "
-       "'Gridiron Exchange BBS?\?s...', the lines between included; close the quote on the line "
+       "'Gridiron Exchange BBS^M^Js...', the lines between included; close the quote on the line "
        "where it opens" +
            target().lineEnd()},
       {"item 5's quote never closed", "Board\r\nspare\r\nscores.txt\r\nscores.ans\r\n\"Week 14\r\n",
        fullData, 0,
        warning("brellnx.cfg: item 5's double quote on line 5 is never closed, so item 5 is read "
-               "as 'Week 14?\?', the rest of the file included; close the quote on the line where "
+               "as 'Week 14^M^J', the rest of the file included; close the quote on the line where "
                "it opens")},
       {"item 1's quote closed on the next line", "\"Tiny\r\nBBS\"" + tinyConfig.substr(8), fullData,
        0,
        warning("brellnx.cfg: item 1's double quote on line 1 is not closed on that line but on "
-               "line 2, so item 1 is read as 'Tiny?\?BBS', the lines between included; close the "
+               "line 2, so item 1 is read as 'Tiny^M^JBBS', the lines between included; close the "
                "quote on the line where it opens")},
       {"both screens in one file", configWith("same.txt", "./same.txt"), fullData, 0,
        warning("brellnx.cfg: items 3 and 4 name the same file, './same.txt', which then holds "

@@ -44,7 +44,8 @@ class RunError : public std::runtime_error {
   FailedCall call_;
 };
 
-// Quotes a path for a message: 'out/news.txt'.
+// Quotes a path for a message: 'out/news.txt', its bytes made safe for the terminal and never
+// converted (shownPath).
 std::string quoted(const std::string& path);
 
 }  // namespace brellnx

@@ -96,19 +96,19 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
       {"a quote that closes lines later", "\"board\r\nspare\r\nmono\r\nansi\r\n\"from\"\r\n",
        missing("2 items") +
            "; item 1's double quote on line 1 is not closed on that line but on line 5, so item 1 "
-           "is read as 'board?\?spare?\?mono?\?ansi...', the lines between included; close the "
+           "is read as 'board^M^Jspare^M^Jmono^M^Jansi...', the lines between included; close the "
            "quote "
            "on the line where it opens"},
       {"a quote that opens on line 3 and never closes",
        "board\r\nspare\r\n\"mono\r\nansi\r\nfrom\r\n",
        missing("3 items") +
            "; item 3's double quote on line 3 is never closed, so item 3 is read as "
-           "'mono?\?ansi?\?from?\?', the rest of the file included; close the quote on the line "
+           "'mono^M^Jansi^M^Jfrom^M^J', the rest of the file included; close the quote on the line "
            "where it opens"},
       {"a quote over lines after one that did", "\"b\r\nx\",\"s\r\ny\"\r\n\"m\r\na",
        missing("3 items") +
            "; item 1's double quote on line 1 is not closed on that line but on line 2, so item 1 "
-           "is read as 'b?\?x', the lines between included; close the quote on the line where it "
+           "is read as 'b^M^Jx', the lines between included; close the quote on the line where it "
            "opens"},
   };
   for (const auto& c : cases) EXPECT_EQ(messageFor(c.bytes), c.message) << c.label;

@@ -1,5 +1,6 @@
 #include "input/notices.h"
 
+#include "common/terminal_text.h"
 #include "input/mending.h"
 
 namespace brellnx {
@@ -26,11 +27,11 @@ std::string otherCharacterSet(std::string_view where, std::string_view name, Men
          std::string(name) + " to code page 437, once, " + mendingAdvice(mending, file);
 }
 
-// `value` in single quotes with `more` before the closing one, a control character shown as
-// '?' so that the text stays one plain line.
+// `value` in single quotes with `more` before the closing one, made safe for the terminal and
+// in its character set, so that the text stays one plain line and acts on nothing.
 std::string quoted(std::string_view value, std::string_view more) {
   std::string text = "'";
-  for (const char c : value) text += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+  text += shownData(value);
   text += more;
   text += '\'';
   return text;

@@ -66,8 +66,9 @@ std::string cutText(std::string_view where, std::string_view value, std::size_t 
 // True when `value` holds more than `width` characters before its trailing spaces.
 bool longerThan(std::string_view value, std::size_t width);
 
-// A value as a warning quotes it: in single quotes, its first 24 characters, and a control
-// character (a line feed, an escape) as '?', so that one warning stays one plain line.
+// A value as a warning quotes it: in single quotes, its first 24 characters, made safe for the
+// terminal and in its character set (shownData: a line feed or an escape shows as its glyph or
+// as "^J", "^["), so that one warning stays one plain line.
 std::string excerpt(std::string_view value);
 
 // True when `text` holds a well-formed UTF-8 sequence of two or more bytes, which text in

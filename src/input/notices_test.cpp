@@ -95,12 +95,13 @@ TEST(Notices, TellWindows1252FromCodePage437) {
 
 TEST(Notices, AnExcerptStaysOnePlainShortLine) {
   EXPECT_EQ(excerpt("Kansas City"), "'Kansas City'");
-  EXPECT_EQ(excerpt("Tigers\n14\x1b[2J"), "'Tigers?14?[2J'");
+  // Until the terminal is told, it is taken to read bytes as they stand: caret escapes.
+  EXPECT_EQ(excerpt("Tigers\n14\x1b[2J"), "'Tigers^J14^[[2J'");
   EXPECT_EQ(excerpt("a\x1f"
                     "b\x7f"
-                    "c \x80~"),
-            "'a?b?c \x80~'")
-      << "31 and DEL; 32, 126 and 128 stay";
+                    "c \x80~\xA0"),
+            "'a^_b^?c M-^@~\xA0'")
+      << "31, DEL and 128 made safe; 32, 126 and 160 stay";
   EXPECT_EQ(excerpt(std::string(30, 'x')), "'" + std::string(24, 'x') + "...'");
 }
 
@@ -111,7 +112,7 @@ TEST(Notices, ACutCountsTheTextBeforeTrailingSpaces) {
   EXPECT_FALSE(longerThan("     ", 0));
   EXPECT_FALSE(longerThan("", 0));
   EXPECT_EQ(cutText("line 3", "Kansas\tCity Chiefs", 16),
-            "line 3, 'Kansas?City Chiefs', shows as its first 16 characters, 'Kansas?City Chie'");
+            "line 3, 'Kansas^ICity Chiefs', shows as its first 16 characters, 'Kansas^ICity Chie'");
 }
 
 TEST(Notices, SayWhatALinesBytesOutsideAsciiAre) {

@@ -1,7 +1,9 @@
 #include "run/check.h"
 
 #include "common/run_error.h"
+#include "common/terminal_text.h"
 #include "run/console.h"
+#include "screens/caller_terminal.h"
 #include "screens/screens.h"
 
 namespace brellnx {
@@ -25,12 +27,7 @@ class CheckActions : public StageActions {
     for (const std::string& note : state.notes) services_.reportWarning(noteLine(note));
     state.notes.clear();
     services_.stops.check(Checkpoint::kBetweenStages);
-    std::string screen;
-    for (const std::string& line : monoScreenLines(state.config, state.scoreBoard)) {
-      screen += line;
-      screen += "\r\n";
-    }
-    show(services_.forTerminal(screen));
+    show(preview(state));
   }
 
   void screen(RunState& state, ScreenKind kind) override {
@@ -47,6 +44,24 @@ class CheckActions : public StageActions {
   }
 
  private:
+  // What callers will see: the ANSI screen drawn as a caller's terminal would draw it, its
+  // colours and cursor moves acted on and never a byte of the data; or the MONO screen as a
+  // run writes it. The data's bytes are made safe either way, and the sysop's screen is
+  // neither cleared nor is its cursor moved.
+  std::string preview(const RunState& state) const {
+    if (services_.showsColours) {
+      CallerTerminal caller;
+      caller.draw(ansiScreenPieces(state.config, state.scoreBoard));
+      return caller.rows();
+    }
+    std::string screen;
+    for (const std::string& line : monoScreenLines(state.config, state.scoreBoard)) {
+      screen += shownData(line);
+      screen += "\r\n";
+    }
+    return screen;
+  }
+
   // Output gives up for a stop; the stop is then seen here, after each piece of it, so that a
   // stopped check never reports a run that would succeed.
   void show(const std::string& text) {

@@ -24,8 +24,9 @@ struct CheckServices {
   std::function<void(std::string_view line)> reportFailure;
   // Takes each warning, and then each note, as one line that ends in a line feed.
   std::function<void(std::string_view line)> reportWarning;
-  // Turns the screen's code page 437 into what the user's terminal shows.
-  std::function<std::string(std::string_view text)> forTerminal;
+  // Whether what the check shows goes to a terminal that shows colours, so that the preview
+  // can be the ANSI screen as a caller's terminal draws it; otherwise it is the MONO screen.
+  bool showsColours;
   // The size of the terminal that a run here would draw its banner on.
   ScreenSize terminalSize;
 };
@@ -33,7 +34,9 @@ struct CheckServices {
 // The configuration test: walks the run's own stages (walkStages), changing nothing. It asks
 // whether the banner fits the terminal, reads brellnx.cfg and brellnx.dat exactly as a run
 // does, reports every warning and then every note (the texts that the screens cut), shows the
-// MONO screen as a run would write it, opens each screen's path as the run would open it
+// screen that callers see (the ANSI one as a caller's terminal draws it where the output shows
+// colours, the MONO one as a run would write it elsewhere), its data made safe for the
+// terminal (terminal_text.h), opens each screen's path as the run would open it
 // without cutting or making anything, and names the two files a run would write. kComplete
 // when a run would succeed; kFailed, with the run's failure line, when it would not. What no
 // check can know in advance (a FIFO whose reader may come later) is noted, and passes.

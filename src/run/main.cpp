@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/standard_output_file.h"
+#include "common/terminal_text.h"
 #include "platform/character_set.h"
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
@@ -22,6 +23,8 @@
 int main(int argc, char* argv[]) {
   using namespace brellnx;
   openClosedStandardStreams();
+  // What the program shows of the data and of paths is made safe for this terminal.
+  setTerminalCharacters(usersTerminalCharacters());
   // execve lets a program start with no words at all, not even its name.
   const std::vector<std::string_view> arguments(argc > 0 ? argv + 1 : argv, argv + argc);
   const CommandLine command = readCommandLine(arguments);
@@ -51,7 +54,7 @@ int main(int argc, char* argv[]) {
                            writeStandardOutputOrFail,
                            writeStandardError,
                            writeStandardError,
-                           forTheUsersTerminal,
+                           standardOutputShowsColours(),
                            terminalSize};
     const RunOutcome outcome = checkOnce(services);
     if (outcome == RunOutcome::kBroken) endByStop(pendingStop());

@@ -190,6 +190,17 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
                                        : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (options.asOrdinaryUser && geteuid() == 0 && !becomeNobody()) _exit(125);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    // What brellnx shows of the data depends on the locale's character set: the C locale's,
+    // whatever the locale the tests run in, unless the row names one.
+    const auto namesALocale = [](const std::string& setting) {
+      return setting.starts_with("LANG=") || setting.starts_with("LC_ALL=") ||
+             setting.starts_with("LC_CTYPE=");
+    };
+    if (std::none_of(options.environment.begin(), options.environment.end(), namesALocale)) {
+      unsetenv("LANG");
+      unsetenv("LC_CTYPE");
+      setenv("LC_ALL", "C", 1);
+    }
     for (const std::string& setting : options.environment) putenv(strdup(setting.c_str()));
     dup2(in, 0);
     dup2(out, 1);

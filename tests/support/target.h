@@ -43,6 +43,7 @@ enum class Feature {
                             // that --check shows the screen in
   kShellScripts,            // README.md's shell script for a board's event runs here, in sh
                             // with flock(1)
+  kColourPreview,           // --check in a terminal that shows colours draws the ANSI screen
   kLongCurrentDirectory,    // brellnx can start in a current directory whose path is longer
                             // than 260 characters
 };

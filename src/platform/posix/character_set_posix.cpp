@@ -2,7 +2,6 @@
 #include <locale.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,23 +30,28 @@ bool namesUtf8(std::string_view name) {
   codeset = codeset.substr(0, codeset.find('@'));
   std::string folded;
   for (const char c : codeset) {
-    if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'A' && c <= 'Z') {
+      folded += static_cast<char>(c - 'A' + 'a');
+    } else if (c != '-') {
+      folded += c;
+    }
   }
   return folded == "utf8";
 }
 
 // A locale that the C library cannot load counts by its name: one never generated here, or,
 // for a static brellnx, one that the system keeps for another C library, or where it keeps none.
+// The program's own locale stays "C", so that nothing else it does depends on the user's.
 bool localeIsUtf8() {
   if (setlocale(LC_CTYPE, "") == nullptr) return namesUtf8(localeName());
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  return utf8;
 }
 
-}  // namespace
-
-// Converted here rather than through the C library's converters, which a system may lack.
-std::string forTheUsersTerminal(std::string_view text) {
-  if (!localeIsUtf8()) return std::string(text);
+// Code page 437 in UTF-8, its lower half as ASCII, control bytes included, as a terminal takes
+// them. Converted here rather than through the C library's converters, which a system may lack.
+std::string inUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
   for (const char c : text) {
@@ -61,9 +65,15 @@ std::string forTheUsersTerminal(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
+std::string forTheUsersTerminal(std::string_view text) {
+  return localeIsUtf8() ? inUtf8(text) : std::string(text);
+}
+
 TerminalCharacters usersTerminalCharacters() {
   if (!localeIsUtf8()) return {};
-  return {true, true, forTheUsersTerminal};
+  return {true, true, inUtf8};
 }
 
 bool standardOutputShowsColours() {
