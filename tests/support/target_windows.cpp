@@ -292,6 +292,9 @@ class WindowsTarget : public Target {
       case Feature::kLocaleCharacterSet:
         return "Windows shows --check's screen in the console's code page, which no locale "
                "variable sets";
+      case Feature::kColourPreview:
+        return "Wine's console does not take escape sequences (no virtual terminal processing), "
+               "so --check shows the MONO screen there";
       case Feature::kLongCurrentDirectory:
         return "Wine starts a program whose directory is longer than MAX_PATH in C:\\windows "
                "instead";
