@@ -498,6 +498,7 @@ TEST(Check, InATerminalTooSmallForTheBannerFailsAsTheRunDoes) {
     TmuxPane pane(40, 25, dir.path(),
                   brellnxInAPane({.arguments = checking ? " --check" : "", .redirect = " 2>err"}));
     ASSERT_TRUE(waitForFile(dir / "status", 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // until it is written
     EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kFailed))
         << (checking ? "--check" : "the run");
     lines[checking] = lastLine(readFile(dir / "err"));
