@@ -284,6 +284,41 @@ TEST(Check, NotesTheTextsThatTheScreensCut) {
   }
 }
 
+// What --check shows of the data, in the preview, the notes and the warnings alike, is in the
+// terminal's character set and acts on nothing: code page 437 converted and control bytes as
+// their glyphs in a UTF-8 locale; elsewhere caret escapes, and "M-" escapes for bytes 128 to
+// 159, which an 8-bit terminal takes for control codes (0x9B is CSI).
+TEST(Check, ShowsTheDataInTheTerminalsCharacterSetAndSafe) {
+  const std::string team =
+      "Montr\x82"
+      "al Canadiens\x1B]0;PWNED\x07";
+  const struct {
+    const char* locale;
+    bool needsLocale;  // a UTF-8 locale only counts where the locale names the character set
+    std::string excerpt;
+    std::string cut;
+  } cases[] = {
+      {"C", false, "MontrM-^Bal Canadiens^[]0;PW...", "MontrM-^Bal Canadie"},
+      {"C.UTF-8", true, "Montr\u00E9al Canadiens\u2190]0;PW...", "Montr\u00E9al Canadie"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    if (c.needsLocale && !target().lacks(Feature::kLocaleCharacterSet).empty()) continue;
+    ScopedTempDir dir;
+    writeFile(dir / "brellnx.cfg", configWith("scores.txt", "scores.ans"));
+    writeFile(dir / "brellnx.dat", team + "\r\n7\r\n");
+    const ProgramResult result = check(dir, c.locale);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, kFullNotes[0] + target().lineEnd() +
+                              "brellnx: note: brellnx.dat: line 1, '" + c.excerpt +
+                              "', shows as its first 16 characters, '" + c.cut + "'" +
+                              target().lineEnd());
+    EXPECT_NE(result.out.find(" " + c.cut + "  7  "), std::string::npos)
+        << "the preview shows the team as the note does: " << result.out;
+    EXPECT_EQ(result.out.find('\x1B'), std::string::npos) << "no escape reaches the terminal";
+  }
+}
+
 // The locale names the character set that --check shows the screen in: UTF-8, with code page
 // 437's double line as U+2550, or the screen's own bytes. A locale that the C library cannot
 // load counts by its name, as every locale does for a static brellnx on a system whose C
