@@ -576,7 +576,11 @@ const std::vector<Row> kRows = {
      kAbsent},
     // A write that takes nothing is no room left, never a write to try again.
     {"MonoOnAFileSystemWhoseWritesTakeNothing",
-     [](RowSetup& s) { monoOnAFaultyMount(s, FaultyMount::Fault::kZeroWrites); },
+     [](RowSetup& s) {
+       if (s.needs(Feature::kEmptyWritesReturned)) {
+         monoOnAFaultyMount(s, FaultyMount::Fault::kZeroWrites);
+       }
+     },
      1,
      {"cannot write 'fuse/scores.txt': ", SystemFailure::kDiskFull, " (the file is now empty)"},
      1,
@@ -585,7 +589,11 @@ const std::vector<Row> kRows = {
     // The cut comes before the first byte is written: the older screen stays whole, with no
     // new head on its old tail.
     {"MonoOnAFileSystemWhoseCutsFail",
-     [](RowSetup& s) { monoOnAFaultyMount(s, FaultyMount::Fault::kCutsFail); },
+     [](RowSetup& s) {
+       if (s.needs(Feature::kCutErrorsReported)) {
+         monoOnAFaultyMount(s, FaultyMount::Fault::kCutsFail);
+       }
+     },
      1,
      {"cannot cut 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
      1,

@@ -49,28 +49,34 @@ std::string finalPath(HANDLE handle) {
 
 // What the open `handle` is: for a file on a disk, its identity (the volume's serial number
 // and the file id, 128 bits where the file system has them), its size and when it was last
-// written; for anything else (a device, a pipe), no file at all.
+// written; for anything else (a device, a pipe), no file at all. Wine answers FileIdInfo, but
+// not always the older call, for a handle it made from a Linux descriptor (standard output
+// redirected to a file).
 FileStamp stampOf(HANDLE handle) {
   FileStamp stamp;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return stamp;
-  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) return stamp;
   FileIdentity& identity = stamp.identity;
-  identity.regular = true;
-  identity.volume = info.dwVolumeSerialNumber;
-  identity.number = {(ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow, 0};
   FILE_ID_INFO id;
+  BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
     identity.volume = id.VolumeSerialNumber;
     static_assert(sizeof id.FileId.Identifier == sizeof identity.number);
     std::memcpy(identity.number.data(), id.FileId.Identifier, sizeof identity.number);
+  } else if (GetFileInformationByHandle(handle, &info)) {
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.number = {(ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow, 0};
+  } else {
+    return stamp;
   }
+  identity.regular = true;
   if (identity.number == std::array<std::uint64_t, 2>{}) identity.fullPath = finalPath(handle);
-  stamp.size = (ULONGLONG{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  stamp.modified = static_cast<std::int64_t>(
-      (ULONGLONG{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime);
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(handle, &size)) stamp.size = static_cast<std::uint64_t>(size.QuadPart);
+  FILETIME written{};
+  if (GetFileTime(handle, nullptr, nullptr, &written)) {
+    stamp.modified = static_cast<std::int64_t>((ULONGLONG{written.dwHighDateTime} << 32) |
+                                               written.dwLowDateTime);
+  }
   return stamp;
 }
 
