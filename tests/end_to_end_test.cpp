@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -431,10 +432,13 @@ TEST(EndToEnd, AScoreFileSavedDuringARunIsWarnedOfAtItsEnd) {
   options.deadlineSeconds = 10;
   const std::string data = readFile(dir / "brellnx.dat");
   std::string screen;
-  options.whileRunning = [&](pid_t) {
+  // Saved once the run waits to open the FIFO, long after it read brellnx.dat, and before
+  // anything lets the run go on to its end.
+  options.whileRunning = [&](pid_t pid) {
+    waitUntilBlockedIn(pid, SYS_openat);
+    writeFile(dir / "brellnx.dat", data + "a line more\r\n");
     const int fd = open((dir / "board.fifo").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    writeFile(dir / "brellnx.dat", data + "a line more\r\n");
     char block[4096];
     for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) screen.append(block, got);
     close(fd);
