@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "support/program.h"
 #include "support/screen_texts.h"
 #include "support/target.h"
+#include "support/tmux_pane.h"
 
 namespace brellnx::test {
 namespace {
@@ -274,6 +277,177 @@ INSTANTIATE_TEST_SUITE_P(
                     PathRow{"DotAndBackslashes", ".\\sub\\scores.txt", std::nullopt},
                     PathRow{"DriveLetter", "FULL\\sub\\scores.txt", std::nullopt}),
     rowName);
+
+// A screen path that names an input, by any spelling, link or descriptor: the run and --check
+// both refuse it in one line, before anything is cut, and both inputs stay as they were.
+struct InputAsScreenRow {
+  const char* name;
+  std::string mono;
+  std::string ansi;
+  std::string said;  // after "brellnx: "
+  std::optional<Feature> needs;
+  std::function<void(const fs::path& dir, ProgramOptions& options)> arrange = {};
+};
+void PrintTo(const InputAsScreenRow& row, std::ostream* out) { *out << row.name; }
+
+class InputAsScreen : public testing::TestWithParam<InputAsScreenRow> {};
+
+TEST_P(InputAsScreen, IsRefusedAndBothInputsStayAsTheyWere) {
+  const InputAsScreenRow& row = GetParam();
+  if (row.needs) {
+    BRELLNX_SKIP_UNLESS(*row.needs);
+  }
+  for (const bool checking : {false, true}) {
+    SCOPED_TRACE(checking ? "--check" : "run");
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    const std::string config = configWith(row.mono, row.ansi);
+    writeFile(dir / "brellnx.cfg", config);
+    const std::string data = readFile(dir / "brellnx.dat");
+    ProgramOptions options;
+    if (checking) options.arguments = {"--check"};
+    if (row.arrange) row.arrange(dir.path(), options);
+    const ProgramResult result = runProgram(dir.path(), options);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.err.ends_with("brellnx: " + row.said + target().lineEnd())) << result.err;
+    EXPECT_EQ(readFile(dir / "brellnx.cfg"), config) << "brellnx.cfg changed";
+    EXPECT_EQ(readFile(dir / "brellnx.dat"), data) << "brellnx.dat changed";
+    EXPECT_FALSE(fs::exists(dir / "scores.ans")) << "the ANSI screen was written";
+  }
+}
+
+const std::string kMonoIsTheData = "the MONO screen '%' is the score file brellnx.dat";
+
+std::string said(std::string text, const std::string& path) {
+  return text.replace(text.find('%'), 1, path);
+}
+
+InputAsScreenRow monoAsData(const char* name, const std::string& path,
+                            std::optional<Feature> needs = std::nullopt,
+                            std::function<void(const fs::path&, ProgramOptions&)> arrange = {}) {
+  return {name, path, "scores.ans", said(kMonoIsTheData, path), needs, std::move(arrange)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, InputAsScreen,
+    testing::Values(
+        monoAsData("ItsName", "brellnx.dat"),
+        InputAsScreenRow{"TheConfigurationFromHere", "./brellnx.cfg", "scores.ans",
+                         "the MONO screen './brellnx.cfg' is the configuration file brellnx.cfg",
+                         std::nullopt},
+        monoAsData("ThroughADirectoryAndBack", "sub/../brellnx.dat", std::nullopt,
+                   [](const fs::path& dir, ProgramOptions&) { fs::create_directory(dir / "sub"); }),
+        monoAsData("ASymbolicLink", "link.dat", Feature::kSymbolicLinks,
+                   [](const fs::path& dir, ProgramOptions&) {
+                     fs::create_symlink("brellnx.dat", dir / "link.dat");
+                   }),
+        monoAsData("AHardLink", "hard.dat", std::nullopt,
+                   [](const fs::path& dir, ProgramOptions&) {
+                     fs::create_hard_link(dir / "brellnx.dat", dir / "hard.dat");
+                   }),
+        monoAsData("StandardInputsDescriptor", "/dev/fd/0", Feature::kDevicePaths,
+                   [](const fs::path& dir, ProgramOptions& options) {
+                     options.input = (dir / "brellnx.dat").string();
+                   }),
+        monoAsData("StandardInput", "/dev/stdin", Feature::kDevicePaths,
+                   [](const fs::path& dir, ProgramOptions& options) {
+                     options.input = (dir / "brellnx.dat").string();
+                   }),
+        monoAsData("InCapitals", "BRELLNX.DAT", Feature::kCaseInsensitiveNames),
+        InputAsScreenRow{"TheAnsiScreen", "scores.txt", "brellnx.cfg",
+                         "the ANSI screen 'brellnx.cfg' is the configuration file brellnx.cfg",
+                         std::nullopt}),
+    [](const testing::TestParamInfo<InputAsScreenRow>& row) { return row.param.name; });
+
+// Both screens through standard output's own file are appended there in order, and both
+// stay: no warning that one replaces the other. Nor for the null device, which keeps neither.
+TEST(EndToEnd, BothScreensThroughStandardOutputAreBothThereAndNotWarnedOf) {
+  const std::vector<PathRow> rows = {{"DevStdout", "/dev/stdout", Feature::kDevicePaths},
+                                     {"ItsName", "out.txt", std::nullopt}};
+  for (const PathRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.needs && !target().lacks(*row.needs).empty()) continue;
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    writeFile(dir / "brellnx.cfg", configWith(row.path, row.path));
+    ProgramOptions options;
+    options.output =
+        open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(options.output, 0);
+    const ProgramResult result = runProgram(dir.path(), options);
+    close(options.output);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(dir / "out.txt"), bannerLines() + kMonoMessage.text + "\r\n" +
+                                             golden("full", "scores.txt") + kAnsiMessage.text +
+                                             "\r\n" + golden("full", "scores.ans"));
+  }
+  for (const std::string& path : target().nullDevicePaths()) {
+    SCOPED_TRACE(path);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    writeFile(dir / "brellnx.cfg", configWith(path, path));
+    const ProgramResult result = runProgram(dir.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+std::string changedWarning(const std::string& file) {
+  return "brellnx: warning: " + file +
+         " changed while it was being read; the screens show the version read, and a run again "
+         "will show the change" +
+         target().lineEnd();
+}
+
+// brellnx.cfg is saved while the run waits to open brellnx.dat: the screens show what was
+// read, and the end of the run says that a run again will show the change.
+TEST(EndToEnd, AnEditDuringARunIsWarnedOfAtItsEnd) {
+  BRELLNX_SKIP_UNLESS(Feature::kPreload);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  ProgramOptions options;
+  options.environment = target().delayingTheDataFile();
+  options.deadlineSeconds = 10;
+  const std::string edited = configWith("edited.txt", "edited.ans");
+  options.whileRunning = [&](pid_t) {
+    ASSERT_TRUE(waitForFile(dir / "delaying")) << "the opening was not delayed";
+    writeFile(dir / "brellnx.cfg", edited);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, changedWarning("brellnx.cfg"));
+  EXPECT_EQ(readFile(dir / "scores.txt"), golden("full", "scores.txt"));
+  EXPECT_EQ(readFile(dir / "scores.ans"), golden("full", "scores.ans"));
+}
+
+// brellnx.dat is saved while the run waits for a reader of its MONO screen, a FIFO.
+TEST(EndToEnd, AScoreFileSavedDuringARunIsWarnedOfAtItsEnd) {
+  BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith("board.fifo", "scores.ans"));
+  ASSERT_EQ(mkfifo((dir / "board.fifo").c_str(), 0666), 0);
+  ProgramOptions options;
+  options.deadlineSeconds = 10;
+  const std::string data = readFile(dir / "brellnx.dat");
+  std::string screen;
+  // Saved once the run waits to open the FIFO, long after it read brellnx.dat, and before
+  // anything lets the run go on to its end.
+  options.whileRunning = [&](pid_t pid) {
+    waitUntilBlockedIn(pid, SYS_openat);
+    writeFile(dir / "brellnx.dat", data + "a line more\r\n");
+    const int fd = open((dir / "board.fifo").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char block[4096];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) screen.append(block, got);
+    close(fd);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, changedWarning("brellnx.dat"));
+  EXPECT_EQ(screen, golden("full", "scores.txt"));
+}
 
 }  // namespace
 }  // namespace brellnx::test

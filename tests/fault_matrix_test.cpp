@@ -270,6 +270,15 @@ void monoWhoseCloseFails(RowSetup& setup) {
   setup.monoFile = "backing/scores.txt";
 }
 
+// The MONO screen alone on a FUSE mount with `fault`, where a longer, older screen is.
+void monoOnAFaultyMount(RowSetup& setup, FaultyMount::Fault fault) {
+  if (!mountFaulty(setup, fault)) return;
+  setup.config = configWith("fuse/scores.txt", "scores.ans");
+  setup.monoFile = "backing/scores.txt";
+  setup.expectedMono = std::string(3000, 'o') + "\r\n";
+  writeFile(setup.dir / setup.monoFile, setup.expectedMono);
+}
+
 // Both screens on a FUSE mount whose every write takes half of what it is asked.
 void screensInShortWrites(RowSetup& setup) {
   if (!mountFaulty(setup, FaultyMount::Fault::kShortWrites)) return;
@@ -478,7 +487,7 @@ const std::vector<Row> kRows = {
        s.monoFile = "disk/scores.txt";
      },
      1,
-     {"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull},
+     {"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull, " (the file is now empty)"},
      1,
      firstBytes(0),
      kAbsent},
@@ -528,7 +537,7 @@ const std::vector<Row> kRows = {
        s.ansiFile = "disk/scores.ans";
      },
      1,
-     {"cannot write 'disk/scores.ans': ", SystemFailure::kDiskFull},
+     {"cannot write 'disk/scores.ans': ", SystemFailure::kDiskFull, " (the file is now empty)"},
      2,
      kComplete,
      firstBytes(0)},
@@ -556,6 +565,40 @@ const std::vector<Row> kRows = {
      kAbsent},
     {"ScreensOnAFileSystemThatTakesHalfOfEachWrite", screensInShortWrites, 0, kNothing, 2,
      kComplete, kComplete},
+    // Room for two of the writer's blocks: the rest finds none, and the file says what it holds.
+    {"MonoOnAFileSystemWithRoomFor1K",
+     [](RowSetup& s) { monoOnAFaultyMount(s, FaultyMount::Fault::kRoomFor1K); },
+     1,
+     {"cannot write 'fuse/scores.txt': ", SystemFailure::kDiskFull,
+      " (the file now holds its first 1024 bytes and ends mid-screen)"},
+     1,
+     firstBytes(1024),
+     kAbsent},
+    // A write that takes nothing is no room left, never a write to try again.
+    {"MonoOnAFileSystemWhoseWritesTakeNothing",
+     [](RowSetup& s) {
+       if (s.needs(Feature::kEmptyWritesReturned)) {
+         monoOnAFaultyMount(s, FaultyMount::Fault::kZeroWrites);
+       }
+     },
+     1,
+     {"cannot write 'fuse/scores.txt': ", SystemFailure::kDiskFull, " (the file is now empty)"},
+     1,
+     firstBytes(0),
+     kAbsent},
+    // The cut comes before the first byte is written: the older screen stays whole, with no
+    // new head on its old tail.
+    {"MonoOnAFileSystemWhoseCutsFail",
+     [](RowSetup& s) {
+       if (s.needs(Feature::kCutErrorsReported)) {
+         monoOnAFaultyMount(s, FaultyMount::Fault::kCutsFail);
+       }
+     },
+     1,
+     {"cannot cut 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
+     1,
+     kUnchanged,
+     kAbsent},
     {"BreakWhileAReadStallsOnAFuseMount",
      [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kStalledReads); }, kByBreak,
      kNothing, 0, kAbsent, kAbsent},
@@ -684,9 +727,9 @@ TEST(FaultMatrix, AFailedWriteLeavesNoFileOpenWhileTheRunSaysWhy) {
   close(pipeFds[0]);
   for (const auto& step : setup.cleanUp) step();
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(
-      said,
-      Said({"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull}).line(setup.dir.path()));
+  EXPECT_EQ(said, Said({"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull,
+                        " (the file is now empty)"})
+                      .line(setup.dir.path()));
   EXPECT_EQ(openWhileSaying, std::vector<std::string>{}) << "held open while the run said why";
 }
 

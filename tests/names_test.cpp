@@ -174,6 +174,25 @@ TEST(Links, ALinkIntoAMissingDirectoryFailsForTheDirectory) {
                     {"scores.txt"});
 }
 
+// The directory that is missing is named however short its name, and when it is right under
+// the root, where the look up the path stops.
+TEST(MissingDirectories, OneOfOneLetterOrRightUnderTheRootIsNamed) {
+  const std::string underTheRoot = "/brellnx-no-such-directory-" + std::to_string(getpid());
+  ASSERT_FALSE(fs::exists(underTheRoot));
+  for (const std::string& directory : {std::string("m"), underTheRoot}) {
+    SCOPED_TRACE(directory);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    const std::string path = directory + "/scores.txt";
+    writeFile(dir / "brellnx.cfg", configWith(path, "scores.ans"));
+    expectRunAndCheck(
+        dir,
+        {Outcome::kFailed, "", "cannot create '" + path + "': ", SystemFailure::kNoSuchDirectory,
+         " (there is no directory '" + directory + "')"},
+        {});
+  }
+}
+
 // A standard descriptor that brellnx starts with closed is the null device to it, so that no
 // screen file takes its number and nothing meant for the stream lands in a screen.
 class ClosedStandardStreams : public testing::TestWithParam<std::vector<int>> {};

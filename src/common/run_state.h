@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fixed_text.h"
+#include "platform/file_system.h"
 
 namespace brellnx {
 
@@ -51,6 +52,14 @@ class ScoreLines {
   std::array<std::string, kScoreLineCount> lines_;
 };
 
+// An input file as the run read it: its name, what it is ("the score file"), and the file as
+// it was when it was opened.
+struct InputRead {
+  std::string path;
+  std::string what;
+  FileStamp stamp;
+};
+
 // Everything one run holds; created at the start and dropped at the end.
 struct RunState {
   RunConfig config;
@@ -62,6 +71,8 @@ struct RunState {
   // What is in order but shows otherwise than it stands, such as a team's name that the
   // screens cut, in the words that --check prints after "brellnx: note: ". A run prints none.
   std::vector<std::string> notes;
+  // Each input file read, in order.
+  std::vector<InputRead> inputs;
 };
 
 }  // namespace brellnx

@@ -16,8 +16,10 @@ namespace brellnx {
 // path and standard output are one file.
 class StandardOutputFile : public OutputFile {
  public:
-  explicit StandardOutputFile(std::string path) : path_(std::move(path)) {}
+  StandardOutputFile(std::string path, FileIdentity identity)
+      : path_(std::move(path)), identity_(std::move(identity)) {}
 
+  FileIdentity identity() const override { return identity_; }
   bool canBeCut() const override { return false; }
   void cutHere() override {}
   void write(std::string_view bytes) override;
@@ -25,6 +27,7 @@ class StandardOutputFile : public OutputFile {
 
  private:
   std::string path_;
+  FileIdentity identity_;
 };
 
 // The failure of a write to standard output itself, where the console's and --check's texts

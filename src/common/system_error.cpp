@@ -11,6 +11,12 @@ RunError systemError(std::string_view operation, const std::string& path, std::s
   return RunError(message, {std::string(operation), path, kind, std::string(reason)});
 }
 
+std::string heldNote(std::uint64_t size) {
+  if (size == 0) return "(the file is now empty)";
+  return "(the file now holds its first " + std::to_string(size) +
+         (size == 1 ? " byte" : " bytes") + " and ends mid-screen)";
+}
+
 // From the file's own directory up, each directory on the way until one is there: the last
 // that is missing is the first on the way.
 std::string inTheWay(const std::string& path, std::string_view separators,

@@ -1,6 +1,7 @@
 #ifndef BRELLNX_COMMON_SYSTEM_ERROR_H_
 #define BRELLNX_COMMON_SYSTEM_ERROR_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ namespace brellnx {
 RunError systemError(std::string_view operation, const std::string& path, std::string_view reason,
                      std::optional<SystemFailure> kind, std::string_view purpose = {},
                      std::string_view note = {});
+
+// What a screen file holds after a write to it failed for want of room or by an I/O error, for
+// that failure's note, as the file itself tells its length: "(the file is now empty)", or
+// "(the file now holds its first N bytes and ends mid-screen)". What a board's callers see
+// depends on how the board picks the file up, and is not said.
+std::string heldNote(std::uint64_t size);
 
 // What a look at one directory on the way to a file finds there: a directory; nothing, or
 // nothing that can be reached (it lies past a file); something that is no directory; or

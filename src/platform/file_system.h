@@ -1,7 +1,9 @@
 #ifndef BRELLNX_PLATFORM_FILE_SYSTEM_H_
 #define BRELLNX_PLATFORM_FILE_SYSTEM_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,10 +14,53 @@
 
 namespace brellnx {
 
+// Which file an open handle is, whatever the names that lead there (links, "..", letter case
+// on Windows, /dev/fd/N): the device and inode on POSIX, the volume's serial number and the
+// file id on Windows (128 bits where the file system has them). Only a regular file (a disk
+// file on Windows) has one that counts; a device, a pipe or a terminal is no one file.
+struct FileIdentity {
+  bool regular = false;
+  std::uint64_t volume = 0;
+  std::array<std::uint64_t, 2> number{};  // all 0 where the file system gives none
+  // The file's full path, normalised so that two spellings of one file are one text, for where
+  // the file system gives no number (some network shares).
+  std::string fullPath;
+};
+
+// True when both are one regular file: one number on one volume, or, where either has no
+// number, one full path. A volume of 0 is none known (Wine's, for a handle it made from a
+// Linux descriptor) and matches any.
+inline bool isOneFile(const FileIdentity& first, const FileIdentity& second) {
+  if (!first.regular || !second.regular) return false;
+  const std::array<std::uint64_t, 2> none{};
+  if (first.number == none || second.number == none) {
+    return !first.fullPath.empty() && first.fullPath == second.fullPath;
+  }
+  return first.number == second.number &&
+         (first.volume == second.volume || first.volume == 0 || second.volume == 0);
+}
+
+// What a file was when it was looked at: which file, how long and when it was last changed.
+struct FileStamp {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own units
+};
+
+// True when `now` is another file than `then`, or the same one changed since.
+inline bool changedSince(const FileStamp& then, const FileStamp& now) {
+  return !isOneFile(then.identity, now.identity) || then.size != now.size ||
+         then.modified != now.modified;
+}
+
 // A file opened for reading only. Closed when destroyed.
 class InputFile {
  public:
   virtual ~InputFile() = default;
+
+  // The file as it was when it was opened, told by the open handle.
+  virtual const FileStamp& stamp() const = 0;
+  FileIdentity identity() const { return stamp().identity; }
 
   // Reads up to into.size() bytes into `into` and returns how many it read, which may be fewer
   // than asked for; 0 means no byte is left. Throws RunError on a read error.
@@ -28,6 +73,9 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
 
+  // Which file the open handle writes.
+  virtual FileIdentity identity() const = 0;
+
   // False when the path named something other than a regular file (a terminal, /dev/null, a
   // pipe such as /dev/stdout in a pipeline), which has no length to cut.
   virtual bool canBeCut() const = 0;
@@ -36,7 +84,9 @@ class OutputFile {
   virtual void cutHere() = 0;
 
   // Writes all of `bytes`. When the file system takes fewer (no room left) or reports an error,
-  // throws RunError; the bytes it did take stay in the file.
+  // throws RunError; the bytes it did take stay in the file. Where the system reports no room,
+  // a quota or an I/O error, the message says what the file now holds (see heldNote), as the
+  // file itself tells it.
   virtual void write(std::string_view bytes) = 0;
 
   // Closes the file. Throws RunError when the system reports an error; the file is closed
@@ -63,16 +113,26 @@ class FileSystem {
   // it, without cutting it and without waiting for a FIFO's reader, and closed again with
   // nothing written; for a missing file, whether it could be made there is asked. Returns a
   // note, for the sysop, of what only the run itself can find (a FIFO that nothing reads
-  // yet, which the run waits on), or "" when there is none.
-  virtual std::string checkWritable(const std::string& path) = 0;
+  // yet, which the run waits on), or "" when there is none. `opened` takes the identity of
+  // the file opened, or none (a missing file, a device) where nothing was opened.
+  virtual std::string checkWritable(const std::string& path, FileIdentity& opened) = 0;
+  std::string checkWritable(const std::string& path) {
+    FileIdentity opened;
+    return checkWritable(path, opened);
+  }
 
   // True when both paths name one regular file, so that the second screen written there
   // replaces the first. Where both exist, that is the same file (one device and inode, or one
   // volume and file index, whatever the names); where neither does, the same place once made:
   // "x", "./x" and "a/../x" are one, and on Windows letter case does not count. A device (the
-  // null device twice, a terminal), a pipe or a directory is no such file. Changes nothing and
-  // never fails.
+  // null device twice, a terminal), a pipe or a directory is no such file, and neither is the
+  // file that standard output writes: screens written there are appended in order, and both
+  // stay. Changes nothing and never fails.
   virtual bool sameFile(const std::string& first, const std::string& second) = 0;
+
+  // The file at `path` as it is now, or nullopt where there is none to look at. Changes
+  // nothing and never fails.
+  virtual std::optional<FileStamp> stampOf(const std::string& path) = 0;
 };
 
 // How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end

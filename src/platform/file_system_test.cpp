@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,57 @@ TEST_F(FileSystemContract, WritesToACharacterDevice) {
   EXPECT_FALSE(file->canBeCut()) << "a device has no length to cut";
   file->write(std::string(2000, 'x') + "\r\n");
   EXPECT_NO_THROW(file->close());
+}
+
+// A file read and a file written are told one by their open handles, whatever the spelling,
+// and a file saved since it was opened is told from the one read.
+TEST_F(FileSystemContract, TellsOneFileByItsOpenHandlesAndAChangeByItsStamp) {
+  std::filesystem::create_directory(at("dir"));
+  test::writeFile(at("input"), "as read");
+  const auto input = files_->openForReading(at("input"));
+  const FileStamp read = input->stamp();
+  EXPECT_TRUE(read.identity.regular);
+  EXPECT_EQ(read.size, 7u);
+  {
+    const auto same = files_->openForWriting(at("dir/../input"));
+    EXPECT_TRUE(isOneFile(same->identity(), read.identity)) << "another spelling";
+    const auto other = files_->openForWriting(at("other"));
+    EXPECT_FALSE(isOneFile(other->identity(), read.identity));
+    const auto device = files_->openForWriting(kNullDevice);
+    EXPECT_FALSE(device->identity().regular) << "a device is no one file";
+  }
+  FileIdentity checked;
+  files_->checkWritable(at("input"), checked);
+  EXPECT_TRUE(isOneFile(checked, read.identity)) << "the check's opening";
+  files_->checkWritable(at("missing"), checked);
+  EXPECT_FALSE(checked.regular) << "nothing was opened";
+
+  const std::optional<FileStamp> unchanged = files_->stampOf(at("input"));
+  ASSERT_TRUE(unchanged);
+  EXPECT_FALSE(changedSince(read, *unchanged));
+  test::writeFile(at("input"), "saved again");
+  const std::optional<FileStamp> saved = files_->stampOf(at("input"));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(changedSince(read, *saved));
+  EXPECT_FALSE(files_->stampOf(at("missing")));
+}
+
+// Where a file system gives no number, the full paths tell files apart; a volume of 0 is
+// none known; anything but a regular file is never one with anything.
+TEST(FileIdentity, ComparesNumbersOrWhereThereAreNoneFullPaths) {
+  const auto file = [](std::uint64_t volume, std::uint64_t number, std::string path = "") {
+    return FileIdentity{true, volume, {number, 0}, std::move(path)};
+  };
+  EXPECT_TRUE(isOneFile(file(7, 42), file(7, 42)));
+  EXPECT_FALSE(isOneFile(file(7, 42), file(7, 43)));
+  EXPECT_FALSE(isOneFile(file(7, 42), file(8, 42)));
+  EXPECT_TRUE(isOneFile(file(0, 42), file(8, 42))) << "a volume of none known";
+  EXPECT_TRUE(isOneFile(file(7, 0, "/b/brellnx.dat"), file(7, 0, "/b/brellnx.dat")));
+  EXPECT_FALSE(isOneFile(file(7, 0, "/b/brellnx.dat"), file(7, 0, "/b/scores.txt")));
+  EXPECT_FALSE(isOneFile(file(7, 0), file(7, 0))) << "no number and no path";
+  FileIdentity device = file(7, 42);
+  device.regular = false;
+  EXPECT_FALSE(isOneFile(device, device));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ class CheckActions : public StageActions {
 
   void screen(RunState& state, ScreenKind kind) override {
     const std::string note = kind == ScreenKind::kMono
-                                 ? checkMonoScreenPath(state.config, services_.files)
-                                 : checkAnsiScreenPath(state.config, services_.files);
+                                 ? checkMonoScreenPath(state, services_.files)
+                                 : checkAnsiScreenPath(state, services_.files);
     if (!note.empty()) services_.reportWarning(noteLine(note));
   }
 

@@ -38,6 +38,52 @@ class RunActions : public StageActions {
   RunServices& services_;
 };
 
+// The file system as an input's reading stage sees it: each file opened for reading is
+// recorded in the run's state as `what`, with the file as it was when opened, so that no
+// screen is written over it and a change made while the run goes on can be told.
+class RecordingInputs : public FileSystem {
+ public:
+  RecordingInputs(FileSystem& files, RunState& state, const char* what)
+      : files_(files), state_(state), what_(what) {}
+
+  std::unique_ptr<InputFile> openForReading(const std::string& path) override {
+    std::unique_ptr<InputFile> file = files_.openForReading(path);
+    state_.inputs.push_back({path, what_, file->stamp()});
+    return file;
+  }
+  std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
+    return files_.openForWriting(path);
+  }
+  std::string checkWritable(const std::string& path, FileIdentity& opened) override {
+    return files_.checkWritable(path, opened);
+  }
+  bool sameFile(const std::string& first, const std::string& second) override {
+    return files_.sameFile(first, second);
+  }
+  std::optional<FileStamp> stampOf(const std::string& path) override {
+    return files_.stampOf(path);
+  }
+
+ private:
+  FileSystem& files_;
+  RunState& state_;
+  const char* what_;
+};
+
+// Each step runs once and nothing is read again, so an input saved while the run went on (a
+// change that a path unit started by the save then misses) is warned of at the end. Only a
+// regular file has a size and a time that tell of a change.
+void noteChangedInputs(RunState& state, FileSystem& files) {
+  for (const InputRead& input : state.inputs) {
+    if (!input.stamp.identity.regular) continue;
+    const std::optional<FileStamp> now = files.stampOf(input.path);
+    if (now && !changedSince(input.stamp, *now)) continue;
+    state.warnings.push_back(input.path +
+                             " changed while it was being read; the screens show the version "
+                             "read, and a run again will show the change");
+  }
+}
+
 // The operator's break is shown, and waits for a key when someone is there. A terminate or a
 // hang-up shows nothing and waits for nothing: nobody is there to read or answer it.
 void showStop(RunServices& services, Stop stop) {
@@ -57,16 +103,19 @@ void walk(RunState& state, const StageServices& services, StageActions& actions)
   const std::function<void()> stages[] = {
       [&] { actions.begin(); },
       [&] {
+        RecordingInputs recorded(files, state, "the configuration file");
         readInputFile(kConfigurationFile, services.directory,
-                      [&] { readConfiguration(state, files, stops); });
+                      [&] { readConfiguration(state, recorded, stops); });
       },
       [&] {
-        readInputFile(kScoreFile, services.directory, [&] { readScores(state, files, stops); });
+        RecordingInputs recorded(files, state, "the score file");
+        readInputFile(kScoreFile, services.directory, [&] { readScores(state, recorded, stops); });
       },
       [&] { actions.inputsRead(state); },
       [&] { actions.screen(state, ScreenKind::kMono); },
       [&] { actions.screen(state, ScreenKind::kAnsi); },
       [&] { actions.end(state); },
+      [&] { noteChangedInputs(state, files); },
   };
   for (const auto& stage : stages) {
     stops.check(Checkpoint::kBetweenStages);

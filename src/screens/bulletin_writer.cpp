@@ -40,20 +40,28 @@ void refuseOwnFaults(const std::string& path) {
   }
 }
 
-std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& path) {
+std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& path,
+                                        const RefuseOpened& refuse) {
   refuseOwnFaults(path);
-  return files.openForWriting(path);
+  std::unique_ptr<OutputFile> file = files.openForWriting(path);
+  if (refuse) refuse(file->identity());  // the file is closed uncut if this throws
+  return file;
 }
 
 }  // namespace
 
-std::string checkScreenPath(FileSystem& files, const std::string& path) {
+std::string checkScreenPath(FileSystem& files, const std::string& path,
+                            const RefuseOpened& refuse) {
   refuseOwnFaults(path);
-  return files.checkWritable(path);
+  FileIdentity opened;
+  std::string note = files.checkWritable(path, opened);
+  if (refuse) refuse(opened);
+  return note;
 }
 
-BulletinWriter::BulletinWriter(FileSystem& files, const std::string& path)
-    : file_(openChecked(files, path)) {}
+BulletinWriter::BulletinWriter(FileSystem& files, const std::string& path,
+                               const RefuseOpened& refuse)
+    : file_(openChecked(files, path, refuse)) {}
 
 BulletinWriter::~BulletinWriter() {
   if (!file_) return;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,9 +19,17 @@ namespace brellnx {
 // hand-overs, which cuts it first. What is not a regular file (a terminal, /dev/null, a pipe)
 // is written without the cut. Every failure is a RunError; after a failed hand-over the file is
 // closed at once, keeping what the file system took.
+//
+// What refuses the file once it is open, before anything is cut or written (an input named as
+// a screen): it is told the opened file's identity, and what it throws, opening throws, the
+// file closed as it was.
+using RefuseOpened = std::function<void(const FileIdentity& opened)>;
+
 // Throws the RunError that opening a BulletinWriter on `path` would throw, taking the same
-// steps in a way that changes nothing (FileSystem::checkWritable), and returns its note.
-std::string checkScreenPath(FileSystem& files, const std::string& path);
+// steps in a way that changes nothing (FileSystem::checkWritable), and returns its note. An
+// existing file that the check opened is shown to `refuse` as the run's would be.
+std::string checkScreenPath(FileSystem& files, const std::string& path,
+                            const RefuseOpened& refuse = {});
 
 class BulletinWriter {
  public:
@@ -29,7 +38,7 @@ class BulletinWriter {
   // Opens `path` for writing through `files`, which must outlive the writer; creates it empty
   // when it is missing. Refuses an empty path and a DOS device name with a colon ("COM3:",
   // "nul.txt:"), on every platform alike.
-  BulletinWriter(FileSystem& files, const std::string& path);
+  BulletinWriter(FileSystem& files, const std::string& path, const RefuseOpened& refuse = {});
   BulletinWriter(const BulletinWriter&) = delete;
   BulletinWriter& operator=(const BulletinWriter&) = delete;
 

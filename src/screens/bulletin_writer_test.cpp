@@ -67,6 +67,29 @@ TEST(BulletinWriter, AnExistingFileKeepsItsContentsUntilTheFirstHandOver) {
   EXPECT_EQ(untouched.files["out"].bytes, "") << "closing with nothing written empties it";
 }
 
+// A file refused once open (an input named as a screen) is closed as it was: nothing cut,
+// nothing written. The check shows the refusal the file it opened, and a missing file as none.
+TEST(BulletinWriter, AFileRefusedOnceOpenIsClosedUncut) {
+  FakeFileSystem files;
+  files.files["out"].bytes = "an input";
+  std::vector<FileIdentity> shown;
+  const RefuseOpened refuse = [&](const FileIdentity& opened) {
+    shown.push_back(opened);
+    if (opened.regular) throw RunError("refused");
+  };
+  EXPECT_THROW(BulletinWriter(files, "out", refuse), RunError);
+  EXPECT_EQ(files.files["out"].bytes, "an input");
+  EXPECT_EQ(files.calls, (Calls{"open-write out", "close"}));
+  EXPECT_EQ(files.openFiles, 0);
+
+  EXPECT_THROW(checkScreenPath(files, "out", refuse), RunError);
+  EXPECT_NO_THROW(checkScreenPath(files, "new", refuse));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_TRUE(isOneFile(shown[0], shown[1])) << "the check's file is the run's";
+  EXPECT_FALSE(shown[2].regular) << "a missing file is no file yet";
+  EXPECT_FALSE(files.files.contains("new"));
+}
+
 TEST(BulletinWriter, ADeviceIsNeverCut) {
   FakeFileSystem files;
   files.files["tty"].device = true;

@@ -83,14 +83,30 @@ AnsiLine withText(AnsiLine line, std::string_view more) {
 struct ScreenPath {
   const std::string& path;
   const char* item;  // "item 3, the MONO screen's path"
+  const char* name;  // "the MONO screen"
 };
 
 ScreenPath monoPath(const RunConfig& config) {
-  return {config.monoScreenPath, "item 3, the MONO screen's path"};
+  return {config.monoScreenPath, "item 3, the MONO screen's path", "the MONO screen"};
 }
 
 ScreenPath ansiPath(const RunConfig& config) {
-  return {config.ansiScreenPath, "item 4, the ANSI screen's path"};
+  return {config.ansiScreenPath, "item 4, the ANSI screen's path", "the ANSI screen"};
+}
+
+// No screen is ever written over an input. The screen's file, once opened and before anything
+// is cut, is compared with each input read by the file itself, so that every spelling, link
+// and descriptor of an input ("./brellnx.dat", a hard link, /dev/fd/0) is refused alike, and
+// a run and a check refuse the same paths.
+RefuseOpened refuseInputs(const ScreenPath& screen, const RunState& state) {
+  return [&screen, &state](const FileIdentity& opened) {
+    for (const InputRead& input : state.inputs) {
+      if (isOneFile(opened, input.stamp.identity)) {
+        throw RunError(std::string(screen.name) + " " + quoted(screen.path) + " is " + input.what +
+                       " " + input.path);
+      }
+    }
+  };
 }
 
 // The writer refuses an empty path too; here the failure names the item that is empty.
@@ -101,10 +117,10 @@ void refuseEmpty(const ScreenPath& screen) {
   }
 }
 
-void writeScreen(const ScreenPath& screen, const std::vector<std::string>& lines, FileSystem& files,
-                 StopCheck& stops) {
+void writeScreen(const ScreenPath& screen, const RunState& state,
+                 const std::vector<std::string>& lines, FileSystem& files, StopCheck& stops) {
   refuseEmpty(screen);
-  BulletinWriter writer(files, screen.path);
+  BulletinWriter writer(files, screen.path, refuseInputs(screen, state));
   for (const std::string& line : lines) {
     stops.check(Checkpoint::kBeforeLine);
     writer.writeLine(line);
@@ -162,23 +178,25 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
 }
 
 void writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
-  writeScreen(monoPath(state.config), monoScreenLines(state.config, state.scoreBoard), files,
+  writeScreen(monoPath(state.config), state, monoScreenLines(state.config, state.scoreBoard), files,
               stops);
 }
 
 void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
-  writeScreen(ansiPath(state.config), ansiScreenLines(state.config, state.scoreBoard), files,
+  writeScreen(ansiPath(state.config), state, ansiScreenLines(state.config, state.scoreBoard), files,
               stops);
 }
 
-std::string checkMonoScreenPath(const RunConfig& config, FileSystem& files) {
-  refuseEmpty(monoPath(config));
-  return checkScreenPath(files, config.monoScreenPath);
+std::string checkMonoScreenPath(const RunState& state, FileSystem& files) {
+  const ScreenPath screen = monoPath(state.config);
+  refuseEmpty(screen);
+  return checkScreenPath(files, screen.path, refuseInputs(screen, state));
 }
 
-std::string checkAnsiScreenPath(const RunConfig& config, FileSystem& files) {
-  refuseEmpty(ansiPath(config));
-  return checkScreenPath(files, config.ansiScreenPath);
+std::string checkAnsiScreenPath(const RunState& state, FileSystem& files) {
+  const ScreenPath screen = ansiPath(state.config);
+  refuseEmpty(screen);
+  return checkScreenPath(files, screen.path, refuseInputs(screen, state));
 }
 
 void noteSharedScreenFile(RunState& state, FileSystem& files) {

@@ -22,15 +22,18 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
 std::vector<AnsiLine> ansiScreenPieces(const RunConfig& config, const ScoreBoard& board);
 
 // Write the screen to its configured path, creating or replacing the file, and look for a
-// break before each line. The file is closed however this ends.
+// break before each line. The file is closed however this ends. A path that opens one of the
+// inputs read (state.inputs) fails before anything is cut: "the MONO screen 'x' is the score
+// file brellnx.dat".
 void writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops);
 void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops);
 
 // Takes the steps that writeMonoScreen (writeAnsiScreen) takes to open its file, in a way that
-// changes nothing, and throws the RunError that it would throw there. Returns a note of what
-// only the run can find (see FileSystem::checkWritable), or "".
-std::string checkMonoScreenPath(const RunConfig& config, FileSystem& files);
-std::string checkAnsiScreenPath(const RunConfig& config, FileSystem& files);
+// changes nothing, and throws the RunError that it would throw there, a screen that is one of
+// the inputs read included. Returns a note of what only the run can find (see
+// FileSystem::checkWritable), or "".
+std::string checkMonoScreenPath(const RunState& state, FileSystem& files);
+std::string checkAnsiScreenPath(const RunState& state, FileSystem& files);
 
 // Notes a warning when both screen paths name one file, which then holds only the ANSI
 // screen, so that callers of the plain screen get escape codes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "common/run_error.h"
 
@@ -10,11 +11,14 @@ namespace {
 
 class FakeInputFile : public InputFile {
  public:
-  FakeInputFile(FakeFileSystem& fs, std::string bytes) : fs_(fs), bytes_(std::move(bytes)) {}
+  FakeInputFile(FakeFileSystem& fs, std::string bytes, FileStamp stamp)
+      : fs_(fs), bytes_(std::move(bytes)), stamp_(std::move(stamp)) {}
   ~FakeInputFile() override {
     --fs_.openFiles;
     fs_.calls.push_back("close-read");
   }
+
+  const FileStamp& stamp() const override { return stamp_; }
 
   std::size_t read(std::span<char> into) override {
     fs_.enter("read");
@@ -32,12 +36,14 @@ class FakeInputFile : public InputFile {
  private:
   FakeFileSystem& fs_;
   std::string bytes_;
+  FileStamp stamp_;
   std::size_t at_ = 0;
 };
 
 class FakeOutputFile : public OutputFile {
  public:
-  FakeOutputFile(FakeFileSystem& fs, FakeFileSystem::File& file) : fs_(fs), file_(file) {}
+  FakeOutputFile(FakeFileSystem& fs, FakeFileSystem::File& file, FileIdentity identity)
+      : fs_(fs), file_(file), identity_(std::move(identity)) {}
   ~FakeOutputFile() override {
     if (!open_) return;
     try {
@@ -46,6 +52,8 @@ class FakeOutputFile : public OutputFile {
       // Destroying an open file ignores the error of its close, as the real one does.
     }
   }
+
+  FileIdentity identity() const override { return identity_; }
 
   bool canBeCut() const override { return !file_.device; }
 
@@ -76,6 +84,7 @@ class FakeOutputFile : public OutputFile {
  private:
   FakeFileSystem& fs_;
   FakeFileSystem::File& file_;
+  FileIdentity identity_;
   std::size_t position_ = 0;
   bool open_ = true;
 };
@@ -107,13 +116,29 @@ std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& pat
                    {"open", path, SystemFailure::kNoSuchFile, "No such file"});
   }
   noteOpened();
-  return std::make_unique<FakeInputFile>(*this, found->second.bytes);
+  return std::make_unique<FakeInputFile>(*this, found->second.bytes, *stampOf(path));
 }
 
-std::string FakeFileSystem::checkWritable(const std::string& path) {
+std::string FakeFileSystem::checkWritable(const std::string& path, FileIdentity& opened) {
   calls.push_back("check-write " + path);
   refuseMissing(path);
+  opened = files.contains(path) ? identityOf(path) : FileIdentity{};
   return {};
+}
+
+FileIdentity FakeFileSystem::identityOf(const std::string& path) const {
+  const auto found = files.find(path);
+  FileIdentity identity;
+  identity.regular = found == files.end() || !found->second.device;
+  identity.volume = 1;
+  identity.number = {std::hash<std::string>{}(path) | 1, 0};
+  return identity;
+}
+
+std::optional<FileStamp> FakeFileSystem::stampOf(const std::string& path) {
+  const auto found = files.find(path);
+  if (found == files.end()) return std::nullopt;
+  return FileStamp{identityOf(path), found->second.bytes.size(), 0};
 }
 
 std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& path) {
@@ -122,7 +147,8 @@ std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& pa
   refuseMissing(path);
   if (!files.contains(path)) calls.push_back("create " + path);
   noteOpened();
-  return std::make_unique<FakeOutputFile>(*this, files[path]);
+  File& file = files[path];
+  return std::make_unique<FakeOutputFile>(*this, file, identityOf(path));
 }
 
 }  // namespace brellnx

@@ -46,10 +46,14 @@ class FakeFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override;
-  std::string checkWritable(const std::string& path) override;
+  std::string checkWritable(const std::string& path, FileIdentity& opened) override;
   bool sameFile(const std::string& first, const std::string& second) override {
     return first == second;
   }
+  std::optional<FileStamp> stampOf(const std::string& path) override;
+
+  // A file is told by its path's text here: one path, one file.
+  FileIdentity identityOf(const std::string& path) const;
 
   void noteOpened();
   void enter(const std::string& call);

@@ -32,6 +32,12 @@ const char* faultName(FaultyMount::Fault fault) {
       return "stalled-reads";
     case FaultyMount::Fault::kDeafStalledReads:
       return "deaf-stalled-reads";
+    case FaultyMount::Fault::kRoomFor1K:
+      return "room-for-1k";
+    case FaultyMount::Fault::kZeroWrites:
+      return "zero-writes";
+    case FaultyMount::Fault::kCutsFail:
+      return "cuts-fail";
   }
   return "";
 }

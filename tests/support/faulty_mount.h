@@ -20,6 +20,9 @@ class FaultyMount {
     kShortWrites,       // each write takes half of what it is asked
     kStalledReads,      // each read waits until released, or until its reader is interrupted
     kDeafStalledReads,  // each read waits until released, interrupted or not
+    kRoomFor1K,         // each file has room for its first 1,024 bytes, then ENOSPC
+    kZeroWrites,        // each write takes nothing and returns 0
+    kCutsFail,          // each truncate fails with EIO
   };
 
   // Mounts at `mountpoint` what `backing` holds; makes both directories.

@@ -46,6 +46,10 @@ enum class Feature {
   kColourPreview,           // --check in a terminal that shows colours draws the ANSI screen
   kLongCurrentDirectory,    // brellnx can start in a current directory whose path is longer
                             // than 260 characters
+  kCutErrorsReported,       // a cut of a file's length that its file system fails (EIO) is
+                            // reported as an I/O error
+  kEmptyWritesReturned,     // a write that the file system takes nothing of comes back to
+                            // brellnx as a write of 0 bytes
 };
 
 // What a warning tells the sysop to do to an input file.

@@ -298,6 +298,12 @@ class WindowsTarget : public Target {
       case Feature::kLongCurrentDirectory:
         return "Wine starts a program whose directory is longer than MAX_PATH in C:\\windows "
                "instead";
+      case Feature::kCutErrorsReported:
+        return "Wine reports a cut that fails with EIO (SetEndOfFile over a failed ftruncate) "
+               "as ERROR_NOACCESS, \"No access to memory location\"";
+      case Feature::kEmptyWritesReturned:
+        return "Wine's own WriteFile makes a Unix write that takes nothing again, without end, "
+               "and never returns to brellnx.exe";
       default:
         return "";
     }

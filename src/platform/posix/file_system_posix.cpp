@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,33 @@ namespace {
 }
 
 constexpr char kForWriting[] = " for writing";
+
+// The identity of the file that `info` tells of, opened by `path`.
+FileIdentity identityOf(const struct stat& info, const std::string& path) {
+  FileIdentity identity;
+  identity.regular = S_ISREG(info.st_mode);
+  identity.volume = static_cast<std::uint64_t>(info.st_dev);
+  identity.number = {static_cast<std::uint64_t>(info.st_ino), 0};
+  if (info.st_ino == 0) {
+    if (char* const full = ::realpath(path.c_str(), nullptr)) {
+      identity.fullPath = full;
+      ::free(full);
+    }
+  }
+  return identity;
+}
+
+FileStamp stampFrom(const struct stat& info, const std::string& path) {
+  constexpr std::int64_t kNanoseconds = 1'000'000'000;
+  return {identityOf(info, path), static_cast<std::uint64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanoseconds + info.st_mtim.tv_nsec};
+}
+
+// The identity of what `fd` has open, or none known where it cannot be looked at.
+FileIdentity identityOf(int fd, const std::string& path) {
+  struct stat info;
+  return ::fstat(fd, &info) == 0 ? identityOf(info, path) : FileIdentity{};
+}
 
 // The directory that would hold a new file at `path`.
 std::string directoryOf(const std::string& path) {
@@ -129,13 +157,15 @@ enum class Opening { kRun, kCheck };
 // symbolic link to a missing file, that file). A check does not wait for a FIFO's reader,
 // closes what it opened, and asks whether a missing file could be made instead of making
 // it. Returns the descriptor (the run's) or -1 (a check's), and throws what the run would.
-// `note` takes what only the run can find.
-int openScreenFile(const std::string& path, Opening opening, std::string& note) {
+// `note` takes what only the run can find, and `opened` a check's file's identity.
+int openScreenFile(const std::string& path, Opening opening, std::string& note,
+                   FileIdentity& opened) {
   const bool checking = opening == Opening::kCheck;
   const int fd =
       checking ? ::open(path.c_str(), kWriteFlags | O_NONBLOCK) : openWaiting(path, kWriteFlags);
   if (fd >= 0) {
     if (!checking) return fd;
+    opened = identityOf(fd, path);
     ::close(fd);
     return -1;
   }
@@ -181,7 +211,10 @@ class Descriptor {
 
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  PosixInputFile(int fd, std::string path, const FileStamp& stamp)
+      : fd_(fd), path_(std::move(path)), stamp_(stamp) {}
+
+  const FileStamp& stamp() const override { return stamp_; }
 
   std::size_t read(std::span<char> into) override {
     const ssize_t got = waitingCall([&] { return ::read(fd_.get(), into.data(), into.size()); });
@@ -196,14 +229,21 @@ class PosixInputFile : public InputFile {
  private:
   Descriptor fd_;
   std::string path_;
+  FileStamp stamp_;
 };
+
+// True when a write that failed with `error` may have left part of a screen in the file: no
+// room, a quota, or an I/O error.
+bool leavesPartOfAScreen(int error) { return error == ENOSPC || error == EDQUOT || error == EIO; }
 
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string path, bool regular)
-      : fd_(fd), path_(std::move(path)), regular_(regular) {}
+  PosixOutputFile(int fd, std::string path, FileIdentity identity)
+      : fd_(fd), path_(std::move(path)), identity_(std::move(identity)) {}
 
-  bool canBeCut() const override { return regular_; }
+  FileIdentity identity() const override { return identity_; }
+
+  bool canBeCut() const override { return identity_.regular; }
 
   // The file was opened at its start, and only this writes it: its position is what it took.
   void cutHere() override {
@@ -211,7 +251,15 @@ class PosixOutputFile : public OutputFile {
   }
 
   void write(std::string_view bytes) override {
-    if (!writeAll(fd_.get(), bytes)) throwSystemError("write", path_, errno);
+    if (!writeAll(fd_.get(), bytes)) {
+      const int error = errno;
+      struct stat info;
+      if (!leavesPartOfAScreen(error) || ::fstat(fd_.get(), &info) != 0) {
+        throwSystemError("write", path_, error);
+      }
+      throw systemError("write", path_, strerror(error), failureOf(error), "",
+                        heldNote(static_cast<std::uint64_t>(info.st_size)));
+    }
     written_ += static_cast<off_t>(bytes.size());
   }
 
@@ -228,42 +276,62 @@ class PosixOutputFile : public OutputFile {
  private:
   Descriptor fd_;
   std::string path_;
-  bool regular_;
+  FileIdentity identity_;
   off_t written_ = 0;
 };
+
+// What the just opened `fd` is; where it cannot be looked at, it is closed and the failure is
+// `operation`'s.
+struct stat lookAtOpened(int fd, const std::string& path, const char* operation) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throwSystemError(operation, path, error);
+  }
+  return info;
+}
 
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
     const int fd = openWaiting(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throwSystemError("open", path, errno);
-    return std::make_unique<PosixInputFile>(fd, path);
+    const struct stat info = lookAtOpened(fd, path, "open");
+    return std::make_unique<PosixInputFile>(fd, path, stampFrom(info, path));
   }
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
-    if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
-    std::string note;
-    const int fd = openScreenFile(path, Opening::kRun, note);
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-      const int error = errno;
-      ::close(fd);
-      throwSystemError("create", path, error);
+    if (isStandardOutput(path)) {
+      return std::make_unique<StandardOutputFile>(path, identityOf(standardOutput_, path));
     }
-    return std::make_unique<PosixOutputFile>(fd, path, S_ISREG(info.st_mode));
+    std::string note;
+    FileIdentity unused;
+    const int fd = openScreenFile(path, Opening::kRun, note, unused);
+    const struct stat info = lookAtOpened(fd, path, "create");
+    return std::make_unique<PosixOutputFile>(fd, path, identityOf(info, path));
   }
 
-  std::string checkWritable(const std::string& path) override {
+  std::string checkWritable(const std::string& path, FileIdentity& opened) override {
     std::string note;
-    openScreenFile(path, Opening::kCheck, note);
+    opened = {};
+    openScreenFile(path, Opening::kCheck, note, opened);
     return note;
+  }
+
+  std::optional<FileStamp> stampOf(const std::string& path) override {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return stampFrom(info, path);
   }
 
   // A device, a FIFO or a directory is never one file with anything: /dev/null twice keeps
   // nothing of either screen, and a terminal or a pipe shows both. Two missing files are one
   // where they would be made in one place; a path that cannot be looked at (past a file, too
-  // long) names no file to be made.
+  // long) names no file to be made. Screens written to standard output's own file are
+  // appended there in order.
   bool sameFile(const std::string& first, const std::string& second) override {
+    if (isStandardOutput(first) || isStandardOutput(second)) return false;
     struct stat a, b;
     const bool firstExists = ::stat(first.c_str(), &a) == 0;
     const bool firstMissing = !firstExists && errno == ENOENT;

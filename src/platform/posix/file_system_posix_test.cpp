@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -201,6 +202,31 @@ TEST_F(PosixFileSystem, DosDeviceNamesWithoutAColonAreOrdinaryFiles) {
     writer.close();
     EXPECT_EQ(test::readFile(dir_ / name), name + "\r\n") << name;
   }
+}
+
+// A new screen file is made as a shell's > makes one: 0666 less the umask.
+TEST_F(PosixFileSystem, ANewScreenFileHasTheModeThatTheUmaskLeaves) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    const std::string path = at("screen" + std::to_string(mask));
+    const mode_t before = ::umask(mask);
+    files_->openForWriting(path)->close();
+    ::umask(before);
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+  }
+}
+
+// A path longer than the system takes fails for its length, with no note of a directory in
+// the way: none was looked at.
+TEST_F(PosixFileSystem, APathLongerThanTheSystemTakesFailsForItsLength) {
+  std::string path = dir_.path().string();
+  while (path.size() <= PATH_MAX) path += "/d";
+  path += "/scores.txt";
+  const std::string message = "cannot create '" + path + "': " + strerror(ENAMETOOLONG);
+  EXPECT_EQ(failureOf([&] { files_->checkWritable(path); }), message) << "checked";
+  EXPECT_EQ(failureOf([&] { files_->openForWriting(path); }), message) << "opened";
 }
 
 }  // namespace

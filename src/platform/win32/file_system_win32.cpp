@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/standard_output_file.h"
 #include "platform/file_system.h"
@@ -27,35 +28,69 @@ bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// A file's identity: its volume and its number there, whatever the names that lead to it.
-struct FileIdentity {
-  ULONGLONG volume = 0;
-  FILE_ID_128 number{};
-};
-
-bool identify(HANDLE handle, FileIdentity& identity) {
-  FILE_ID_INFO info;
-  if (!GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) return false;
-  identity = {info.VolumeSerialNumber, info.FileId};
-  return true;
+// Where a file system gives no file id (some SMB shares), the file's final path, in upper
+// case as Windows names files without regard to it, stands for it; its UTF-16 bytes are only
+// ever compared.
+std::string finalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (size == 0) return {};
+    if (size < path.size()) {
+      path.resize(size);
+      break;
+    }
+    path.resize(size);
+  }
+  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  return std::string(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(wchar_t));
 }
 
-// False for anything but a file on a disk (a device, a pipe, a directory, a missing file):
-// a directory opens only with FILE_FLAG_BACKUP_SEMANTICS, which is not asked for.
-bool identify(const std::string& path, FileIdentity& identity) {
+// What the open `handle` is: for a file on a disk, its identity (the volume's serial number
+// and the file id, 128 bits where the file system has them), its size and when it was last
+// written; for anything else (a device, a pipe), no file at all. Wine answers FileIdInfo, but
+// not always the older call, for a handle it made from a Linux descriptor (standard output
+// redirected to a file).
+FileStamp stampOf(HANDLE handle) {
+  FileStamp stamp;
+  if (GetFileType(handle) != FILE_TYPE_DISK) return stamp;
+  FileIdentity& identity = stamp.identity;
+  FILE_ID_INFO id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    identity.volume = id.VolumeSerialNumber;
+    static_assert(sizeof id.FileId.Identifier == sizeof identity.number);
+    std::memcpy(identity.number.data(), id.FileId.Identifier, sizeof identity.number);
+  } else if (GetFileInformationByHandle(handle, &info)) {
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.number = {(ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow, 0};
+  } else {
+    return stamp;
+  }
+  identity.regular = true;
+  if (identity.number == std::array<std::uint64_t, 2>{}) identity.fullPath = finalPath(handle);
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(handle, &size)) stamp.size = static_cast<std::uint64_t>(size.QuadPart);
+  FILETIME written{};
+  if (GetFileTime(handle, nullptr, nullptr, &written)) {
+    stamp.modified = static_cast<std::int64_t>((ULONGLONG{written.dwHighDateTime} << 32) |
+                                               written.dwLowDateTime);
+  }
+  return stamp;
+}
+
+// The file at `path` as it is now; none for anything but a file on a disk (a device, a pipe,
+// a directory, a missing file): a directory opens only with FILE_FLAG_BACKUP_SEMANTICS, which
+// is not asked for.
+std::optional<FileStamp> stampAt(const std::string& path) {
   const OwnedHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, 0, nullptr));
-  return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK &&
-         identify(file.get(), identity);
-}
-
-// Wine knows no volume (0) for a handle it made from a Linux descriptor, such as standard
-// output redirected to a file; the file's number is still its own.
-bool sameIdentity(const FileIdentity& one, const FileIdentity& other) {
-  return std::equal(std::begin(one.number.Identifier), std::end(one.number.Identifier),
-                    std::begin(other.number.Identifier)) &&
-         (one.volume == other.volume || one.volume == 0 || other.volume == 0);
+  if (!file.valid()) return std::nullopt;
+  FileStamp stamp = stampOf(file.get());
+  if (!stamp.identity.regular) return std::nullopt;
+  return stamp;
 }
 
 // The absolute path that Windows makes of `path` against the current drive and directory.
@@ -116,7 +151,10 @@ constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class Win32InputFile : public InputFile {
  public:
-  Win32InputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  Win32InputFile(HANDLE handle, std::string path)
+      : handle_(handle), path_(std::move(path)), stamp_(stampOf(handle)) {}
+
+  const FileStamp& stamp() const override { return stamp_; }
 
   std::size_t read(std::span<char> into) override {
     constexpr std::size_t kLargestRead = 1 << 30;
@@ -134,12 +172,31 @@ class Win32InputFile : public InputFile {
  private:
   OwnedHandle handle_;
   std::string path_;
+  FileStamp stamp_;
 };
+
+// True when a write that failed with `error` may have left part of a screen in the file: no
+// room, a quota, or an I/O error.
+bool leavesPartOfAScreen(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_IO_DEVICE:
+    case ERROR_CRC:
+    case ERROR_WRITE_FAULT:
+      return true;
+    default:
+      return false;
+  }
+}
 
 class Win32OutputFile : public OutputFile {
  public:
   Win32OutputFile(HANDLE handle, std::string path, bool disk)
-      : handle_(handle), path_(std::move(path)), disk_(disk) {}
+      : handle_(handle), path_(std::move(path)), disk_(disk), identity_(stampOf(handle).identity) {}
+
+  FileIdentity identity() const override { return identity_; }
 
   bool canBeCut() const override { return disk_; }
 
@@ -155,7 +212,15 @@ class Win32OutputFile : public OutputFile {
   }
 
   void write(std::string_view bytes) override {
-    if (!writeAll(handle_.get(), bytes)) throwSystemError("write", path_, GetLastError());
+    if (writeAll(handle_.get(), bytes)) return;
+    const DWORD error = GetLastError();
+    LARGE_INTEGER size{};
+    if (!leavesPartOfAScreen(error) || !GetFileSizeEx(handle_.get(), &size)) {
+      throwSystemError("write", path_, error);
+    }
+    giveUpForAStop();
+    throw systemError("write", path_, windowsReason(error), failureOf(error), {},
+                      heldNote(static_cast<std::uint64_t>(size.QuadPart)));
   }
 
   void close() override {
@@ -166,14 +231,16 @@ class Win32OutputFile : public OutputFile {
   OwnedHandle handle_;
   std::string path_;
   bool disk_;
+  FileIdentity identity_;
 };
+
+// The disk file that standard output writes, when it writes one.
+FileIdentity standardOutputIdentity() { return stampOf(GetStdHandle(STD_OUTPUT_HANDLE)).identity; }
 
 // True when `path` names the disk file that standard output writes.
 bool isStandardOutput(const std::string& path) {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  FileIdentity out, named;
-  return GetFileType(output) == FILE_TYPE_DISK && identify(output, out) && identify(path, named) &&
-         sameIdentity(out, named);
+  const std::optional<FileStamp> named = stampAt(path);
+  return named && isOneFile(standardOutputIdentity(), named->identity);
 }
 
 HANDLE openForWritingOnly(const std::wstring& path, DWORD disposition) {
@@ -200,8 +267,9 @@ enum class Opening { kRun, kCheck };
 // The one way a screen's path that names no device is opened: the file as it is, opened for
 // writing only and never cut here, or made when it is missing. A check closes what it opened,
 // and where the run would make the file, makes nothing: what only creating can find (a name
-// that the file system refuses) is left to the run. The handle is invalid for a check.
-OwnedHandle openOrCreate(const std::string& path, Opening opening) {
+// that the file system refuses) is left to the run. The handle is invalid for a check, and
+// `opened` takes the identity of the file that the check opened.
+OwnedHandle openOrCreate(const std::string& path, Opening opening, FileIdentity& opened) {
   if (hasNameTooLong(path)) throwCreateError(path, ERROR_FILENAME_EXCED_RANGE);
   const std::wstring wide = widePath(path);
   HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
@@ -210,11 +278,12 @@ OwnedHandle openOrCreate(const std::string& path, Opening opening) {
   }
   if (opening == Opening::kCheck) {
     const DWORD error = GetLastError();
-    const OwnedHandle opened(handle);
-    if (!opened.valid() && error != ERROR_FILE_NOT_FOUND) throwCreateError(path, error);
+    const OwnedHandle checked(handle);
+    if (checked.valid()) opened = stampOf(checked.get()).identity;
+    if (!checked.valid() && error != ERROR_FILE_NOT_FOUND) throwCreateError(path, error);
     // A missing name that ends in a separator ("new\") is no file to make: Windows refuses
     // the name itself when it is created.
-    if (!opened.valid() && path.find_last_of("\\/") + 1 == path.size()) {
+    if (!checked.valid() && path.find_last_of("\\/") + 1 == path.size()) {
       throwCreateError(path, ERROR_INVALID_NAME);
     }
     return OwnedHandle(INVALID_HANDLE_VALUE);
@@ -241,8 +310,12 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
-    if (isStandardOutput(path)) return std::make_unique<StandardOutputFile>(path);
-    OwnedHandle opened = namesDevice(path) ? openDevice(path) : openOrCreate(path, Opening::kRun);
+    if (isStandardOutput(path)) {
+      return std::make_unique<StandardOutputFile>(path, standardOutputIdentity());
+    }
+    FileIdentity unused;
+    OwnedHandle opened =
+        namesDevice(path) ? openDevice(path) : openOrCreate(path, Opening::kRun, unused);
     const HANDLE handle = opened.get();
     // A character device (NUL, CON, COM1) or a pipe has no length to cut.
     const DWORD type = GetFileType(handle);
@@ -255,23 +328,30 @@ class Win32FileSystem : public FileSystem {
   // The run's own opening, with the same access and sharing, and nothing cut or made: a
   // file's security, a file that another program holds open and a device are all found as
   // the run finds them.
-  std::string checkWritable(const std::string& path) override {
+  std::string checkWritable(const std::string& path, FileIdentity& opened) override {
+    opened = {};
     if (namesDevice(path)) {
       openDevice(path);
     } else {
-      openOrCreate(path, Opening::kCheck);
+      openOrCreate(path, Opening::kCheck, opened);
     }
     return {};
   }
 
+  std::optional<FileStamp> stampOf(const std::string& path) override { return stampAt(path); }
+
   // Windows names files without regard to letter case, so two texts that differ only there
   // name one file even before it exists; so do "x", ".\x" and "sub\..\x", which it makes one
   // full path. A device (NUL and nul.txt, say) is no file at all, and a path that cannot be
-  // looked at (too long, past a file) names no file to be made.
+  // looked at (too long, past a file) names no file to be made. Screens written to standard
+  // output's own file are appended there in order.
   bool sameFile(const std::string& first, const std::string& second) override {
     if (namesDevice(first) || namesDevice(second)) return false;
-    FileIdentity one, other;
-    if (identify(first, one)) return identify(second, other) && sameIdentity(one, other);
+    if (isStandardOutput(first) || isStandardOutput(second)) return false;
+    if (const std::optional<FileStamp> one = stampAt(first)) {
+      const std::optional<FileStamp> other = stampAt(second);
+      return other && isOneFile(one->identity, other->identity);
+    }
     if (hasNameTooLong(first) || !isMissingFile(first) || !isMissingFile(second)) return false;
     const std::wstring a = fullPath(first), b = fullPath(second);
     return !a.empty() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),

@@ -10,6 +10,11 @@
  *   stalled-reads       every read waits until the tests release it, and gives up with EINTR
  *                       when the reader is interrupted, as a stalled network mount does
  *   deaf-stalled-reads  the same, but an interrupt changes nothing: only the release ends it
+ *   room-for-1k         each file has room for its first 1,024 bytes: a write takes what fits
+ *                       there, and one with nothing that fits fails with ENOSPC
+ *   zero-writes         every write takes nothing and says so (returns 0), as no real file
+ *                       system should but a FUSE one can
+ *   cuts-fail           every cut of a file's length (truncate) fails with EIO
  *
  * Every file is opened for direct I/O, so that each read and write reaches this program as the
  * reader or writer made it, and so does its answer.
@@ -37,7 +42,17 @@
 #include <time.h>
 #include <unistd.h>
 
-enum Fault { kFlushFails, kShortWrites, kStalledReads, kDeafStalledReads };
+enum Fault {
+  kFlushFails,
+  kShortWrites,
+  kStalledReads,
+  kDeafStalledReads,
+  kRoomFor1K,
+  kZeroWrites,
+  kCutsFail
+};
+
+enum { kRoom = 1024 }; /* room-for-1k's room in each file */
 
 static enum Fault fault;
 static int backing = -1; /* the backing directory, which every path is relative to */
@@ -154,6 +169,11 @@ static int writeFile(const char* path, const char* bytes, size_t size, off_t off
                      struct fuse_file_info* file) {
   (void)path;
   if (fault == kShortWrites && size > 1) size -= size / 2;
+  if (fault == kZeroWrites) return 0;
+  if (fault == kRoomFor1K) {
+    if (offset >= kRoom) return -ENOSPC;
+    if (offset + (off_t)size > kRoom) size = (size_t)(kRoom - offset);
+  }
   return result((int)pwrite((int)file->fh, bytes, size, offset));
 }
 
@@ -172,6 +192,7 @@ static int releaseFile(const char* path, struct fuse_file_info* file) {
 }
 
 static int truncateFile(const char* path, off_t size, struct fuse_file_info* file) {
+  if (fault == kCutsFail) return -EIO;
   if (file != NULL) return result(ftruncate((int)file->fh, size));
   const int fd = openat(backing, relative(path), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return -errno;
@@ -238,16 +259,17 @@ static void* watchTheTests(void* unused) {
 }
 
 int main(int argc, char** argv) {
-  static const char* const kFaults[] = {"flush-fails", "short-writes", "stalled-reads",
-                                        "deaf-stalled-reads"};
+  static const char* const kFaults[] = {"flush-fails",        "short-writes", "stalled-reads",
+                                        "deaf-stalled-reads", "room-for-1k",  "zero-writes",
+                                        "cuts-fail"};
   int known = -1;
-  for (int i = 0; argc == 4 && i < 4; ++i) {
+  for (int i = 0; argc == 4 && i < (int)(sizeof kFaults / sizeof *kFaults); ++i) {
     if (strcmp(argv[1], kFaults[i]) == 0) known = i;
   }
   if (known < 0) {
     fprintf(stderr,
-            "usage: %s flush-fails|short-writes|stalled-reads|deaf-stalled-reads "
-            "BACKING MOUNTPOINT\n",
+            "usage: %s flush-fails|short-writes|stalled-reads|deaf-stalled-reads|room-for-1k|"
+            "zero-writes|cuts-fail BACKING MOUNTPOINT\n",
             argv[0]);
     return 2;
   }
