@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "common/messages.h"
 #include "common/run_error.h"
 #include "input/configuration.h"
 #include "input/missing_input.h"
@@ -98,7 +99,7 @@ RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why,
 }
 
 void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report) {
-  for (const std::string& warning : state.warnings) report("brellnx: warning: " + warning + "\n");
+  for (const std::string& warning : state.warnings) report(warningLine(warning));
   state.warnings.clear();
 }
 
@@ -116,7 +117,7 @@ RunOutcome runOnce(RunServices& services) {
                  actions, why, stop);
   if (outcome == RunOutcome::kBroken) showStop(services, stop);
   services.screen.finish();
-  if (outcome == RunOutcome::kFailed) services.reportFailure("brellnx: " + why + "\n");
+  if (outcome == RunOutcome::kFailed) services.reportFailure(failureLine(why));
   return outcome;
 }
 
