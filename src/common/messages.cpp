@@ -26,6 +26,254 @@ std::string inFile(std::string_view file, std::string_view text) {
   return std::string(file) + ": " + std::string(text);
 }
 
+// --- Failures of the input files ---
+
+std::string emptyFile(std::string_view file) { return inFile(file, "the file is empty"); }
+
+std::string itemTooLong(std::string_view file, std::size_t longest) {
+  return inFile(file, "an item is longer than " + std::to_string(longest) + " characters");
+}
+
+std::string lineTooLong(std::string_view file, std::size_t longest) {
+  return inFile(file, "a line is longer than " + std::to_string(longest) + " characters");
+}
+
+std::string noItemLeft(std::string_view file) { return inFile(file, "no item is left"); }
+
+std::string noLineLeft(std::string_view file) { return inFile(file, "no line is left"); }
+
+std::string inputNotFound(const std::string& name, const std::string& where,
+                          std::string_view reason) {
+  return "cannot open " + quoted(name) + " in " +
+         (where.empty() ? "the current directory" : quoted(where)) + ": " + std::string(reason);
+}
+
+std::string hiddenExtensionHint(const std::string& found, const std::string& name,
+                                std::string_view renameAdvice) {
+  return "; " + quoted(found) +
+         " is there, a name whose extension an editor added and the system may hide: rename it "
+         "to " +
+         quoted(name) + " " + std::string(renameAdvice);
+}
+
+// "'A' is", "'A' and 'B' are", "'A', 'B' and 'C' are", then the remedy.
+std::string otherCaseHint(const std::vector<std::string>& names, const std::string& name) {
+  std::string text = "; ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += quoted(names[i]);
+  }
+  return text + (names.size() == 1 ? " is" : " are") +
+         " there, but letter case counts in names here: rename " +
+         (names.size() == 1 ? "it to " : "one of them to ") + quoted(name);
+}
+
+// --- Input files' warnings and notes ---
+
+namespace {
+
+// `value` in single quotes with `more` before the closing one, made safe for the terminal and
+// in its character set, so that the text stays one plain line and acts on nothing.
+std::string quotedData(std::string_view value, std::string_view more) {
+  std::string text = "'";
+  text += shownData(value);
+  text += more;
+  text += '\'';
+  return text;
+}
+
+std::string numbered(std::string_view what, std::size_t number) {
+  std::string text(what);
+  text += ' ';
+  text += std::to_string(number);
+  return text;
+}
+
+std::string crLfLineEnds(std::string_view advice) {
+  return "give the file CR LF line ends (safe to repeat) " + std::string(advice);
+}
+
+std::string otherCharacterSet(std::string_view where, std::string_view name,
+                              std::string_view advice) {
+  return std::string(where) + " holds text that looks like " + std::string(name) +
+         ", which callers' code page 437 shows as other characters; convert the file from " +
+         std::string(name) + " to code page 437, once, " + std::string(advice);
+}
+
+}  // namespace
+
+std::string excerpt(std::string_view value) {
+  constexpr std::size_t kShown = 24;
+  return value.size() > kShown ? quotedData(value.substr(0, kShown), "...") : quotedData(value, "");
+}
+
+std::string lineNumbered(std::size_t number) { return numbered("line", number); }
+
+std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers) {
+  std::string text(what);
+  if (numbers.size() > 1) text += 's';
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    text += i == 0 ? " " : i + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+std::string loneLineFeeds(std::size_t line, std::string_view advice) {
+  return lineNumbered(line) +
+         " holds line feeds without carriage returns, so its lines read as one; " +
+         crLfLineEnds(advice);
+}
+
+std::string loneCarriageReturn(std::size_t line, std::string_view advice) {
+  return lineNumbered(line) +
+         " ends with a carriage return that no line feed follows (a file converted twice, or "
+         "old Mac line ends), so an empty line or item follows it; " +
+         crLfLineEnds(advice);
+}
+
+std::string byteOrderMark(std::string_view advice) {
+  return "the file starts with a UTF-8 byte-order mark, which callers see as three odd "
+         "characters: it was saved as UTF-8; remove the mark and convert the file from UTF-8 to "
+         "code page 437, once, " +
+         std::string(advice);
+}
+
+std::string utf8Text(std::string_view where, std::string_view advice) {
+  return otherCharacterSet(where, "UTF-8", advice);
+}
+
+std::string windows1252Text(std::string_view where, std::string_view advice) {
+  return otherCharacterSet(where, "Windows-1252", advice);
+}
+
+std::string mixedText(std::string_view utf8Where, std::string_view otherWhere,
+                      std::string_view advice) {
+  return std::string(utf8Where) + " holds text that looks like UTF-8, and " +
+         std::string(otherWhere) +
+         " text in code page 437 (an edit made in a UTF-8 editor), so converting the whole file "
+         "would stop at the first code page 437 letter; convert only the lines that are UTF-8, "
+         "once, " +
+         std::string(advice);
+}
+
+std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
+                          std::string_view otherWhere) {
+  std::string text = std::string(bothWhere) +
+                     " mixes UTF-8 and code page 437 text (an edit made in a UTF-8 editor), so no "
+                     "command can tell which of its characters to convert";
+  if (!utf8Where.empty()) text += "; UTF-8 stands on " + std::string(utf8Where);
+  if (!otherWhere.empty())
+    text += (utf8Where.empty() ? "; code page 437 stands on " : ", and code page 437 on ") +
+            std::string(otherWhere);
+  return text +
+         "; retype the letters outside ASCII on those lines in an editor set to code page 437";
+}
+
+std::string utf16Text(Utf16 order, std::string_view advice) {
+  const char* const kind = order == Utf16::kWithMark       ? "with a byte-order mark"
+                           : order == Utf16::kLittleEndian ? "little-endian"
+                                                           : "big-endian";
+  return std::string("the file is saved as UTF-16 (") + kind +
+         "), two bytes to a character, which is read here as a NUL byte beside each letter and "
+         "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
+         std::string(advice);
+}
+
+std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
+  return std::string(where) + ", " + excerpt(value) + ", shows as its first " +
+         std::to_string(width) + " characters, " + quotedData(value.substr(0, width), "");
+}
+
+// --- The configuration ---
+
+std::string itemsMissing(std::string_view file, std::size_t found) {
+  return std::string(file) + " holds " + std::to_string(found) + (found == 1 ? " item" : " items") +
+         "; five are needed: the board's name, a spare item, the MONO screen's path, the ANSI "
+         "screen's path and the \"Scores from\" text";
+}
+
+std::string longQuote(std::size_t item, std::size_t openLine, std::size_t closeLine,
+                      std::string_view value) {
+  const std::string named = numbered("item", item);
+  std::string text = named + "'s double quote on line " + std::to_string(openLine);
+  if (closeLine == 0) {
+    text += " is never closed, so " + named + " is read as " + excerpt(value) +
+            ", the rest of the file included";
+  } else {
+    text += " is not closed on that line but on line " + std::to_string(closeLine) + ", so " +
+            named + " is read as " + excerpt(value) + ", the lines between included";
+  }
+  return text + "; close the quote on the line where it opens";
+}
+
+std::string sixthItem(std::string_view value) {
+  return "it holds a sixth item, " + excerpt(value) +
+         ", so an unquoted comma has probably moved the items down one place; put an item that "
+         "holds a comma in double quotes";
+}
+
+namespace {
+constexpr std::string_view kOrdinaryCharacters =
+    "a backslash and a drive letter are ordinary characters of a name here, so ";
+}  // namespace
+
+std::string windowsScreenPaths(const std::string& monoPath, const std::string& ansiPath,
+                               const std::string& monoPlace, const std::string& ansiPlace) {
+  return "items 3 and 4, the screens' paths " + quoted(monoPath) + " and " + quoted(ansiPath) +
+         ", look like Windows paths, but " + std::string(kOrdinaryCharacters) + "they name " +
+         quoted(monoPlace) + " and " + quoted(ansiPlace) +
+         "; write them with / between directories and no drive letter";
+}
+
+std::string windowsScreenPath(bool mono, const std::string& path, const std::string& place) {
+  return std::string(mono ? "item 3, the MONO screen's path " : "item 4, the ANSI screen's path ") +
+         quoted(path) + ", looks like a Windows path, but " + std::string(kOrdinaryCharacters) +
+         "it names " + quoted(place) + "; write it with / between directories and no drive letter";
+}
+
+std::string longBoardName(std::size_t length, std::size_t widest) {
+  return "item 1, the board's name, is " + std::to_string(length) +
+         " characters long, so line 1 of the screens is wider than 80 columns and callers' "
+         "terminals wrap it; keep it to " +
+         std::to_string(widest) + " characters";
+}
+
+// --- The score data ---
+
+std::string teamAndScoreOnOneLine(std::size_t line, std::string_view value) {
+  return lineNumbered(line) + " holds a team and its score on one line, " + excerpt(value) +
+         "; put the team's name on one line and its score on the next";
+}
+
+std::string scoreWithNote(std::size_t line, std::string_view value, std::string_view shown) {
+  return lineNumbered(line) + " holds a score with a note, " + excerpt(value) +
+         ", which does not fit in three characters and shows as " + excerpt(shown) +
+         "; keep each score to three characters at most";
+}
+
+std::string longScore(std::size_t line, std::string_view value) {
+  return lineNumbered(line) + " holds a score of more than three characters, " + excerpt(value) +
+         ", which is cut; the lines have probably slipped by one (an empty line, or a team where "
+         "a score belongs)";
+}
+
+std::string slipStartsAt(std::size_t line, std::string_view value) {
+  return lineNumbered(line) + ", " + excerpt(value) +
+         ", is where the lines slip by one, so that teams stand where scores belong and scores "
+         "where teams belong; delete it if it is one too many, or add the missing line before "
+         "it";
+}
+
+std::string tabInLine(std::size_t line) {
+  return lineNumbered(line) +
+         " holds a TAB, which breaks the columns on every caller's screen; use spaces";
+}
+
+std::string moreThanTwelveGames() {
+  return "the file holds more than twelve games; the lines after line 48 are not shown";
+}
+
 // --- Failures of the terminal ---
 
 std::string standardOutputFailure(std::string_view reason) {
