@@ -274,7 +274,11 @@ std::string moreThanTwelveGames() {
   return "the file holds more than twelve games; the lines after line 48 are not shown";
 }
 
-// --- Failures of the terminal ---
+// --- Failures of the terminal and the system ---
+
+std::string unnamedSystemError(unsigned long code) {
+  return "system error " + std::to_string(code);
+}
 
 std::string standardOutputFailure(std::string_view reason) {
   return "cannot write to standard output: " + std::string(reason);
@@ -402,6 +406,153 @@ std::string oneOptionAtATime(std::string_view word) {
 
 std::string optionTakesNoOperand(std::string_view option, std::string_view word) {
   return refused("unexpected argument", word, std::string(option) + " takes no operand");
+}
+
+// --- Advice commands ---
+
+std::string withThisCommand(std::string_view place, std::string_view command) {
+  return "with this command" + std::string(place) + ": " + std::string(command);
+}
+
+namespace {
+
+bool isUtf16(TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf16 || encoding == TextEncoding::kUtf16Le ||
+         encoding == TextEncoding::kUtf16Be;
+}
+
+// iconv's name for each character set.
+std::string_view iconvName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "UTF-8";
+    case TextEncoding::kWindows1252:
+      return "CP1252";
+    case TextEncoding::kUtf16:  // iconv takes the order from the mark, and drops it
+      return "UTF-16";
+    case TextEncoding::kUtf16Le:
+      return "UTF-16LE";
+    case TextEncoding::kUtf16Be:
+      return "UTF-16BE";
+  }
+  return "UTF-8";
+}
+
+// Makes a new file from `name` with `make`, which writes to standard output, gives the new file
+// CR LF line ends where asked, and puts it in the old one's place; a failed step replaces
+// nothing and removes the new file.
+std::string replacing(const std::string& name, const std::string& make, bool crLfLineEnds) {
+  const std::string converted = name + ".437";
+  return make + " > " + converted + " && " +
+         (crLfLineEnds ? posixCrLfLineEndsCommand(converted) + " && " : "") + "mv " + converted +
+         " " + name + " || rm -f " + converted;
+}
+
+// .NET's encoding for each character set.
+std::string_view dotNetEncoding(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "[Text.Encoding]::UTF8";
+    case TextEncoding::kWindows1252:
+      return "[Text.Encoding]::GetEncoding(1252)";
+    case TextEncoding::kUtf16:
+    case TextEncoding::kUtf16Le:
+      return "[Text.Encoding]::Unicode";
+    case TextEncoding::kUtf16Be:
+      return "[Text.Encoding]::BigEndianUnicode";
+  }
+  return "[Text.Encoding]::UTF8";
+}
+
+// A path relative to $PWD, since .NET's own current directory does not follow PowerShell's cd.
+std::string pathHere(std::string_view file) { return "\"$PWD\\" + std::string(file) + "\""; }
+
+}  // namespace
+
+// The POSIX commands.
+
+std::string_view posixCommandPlace() { return ""; }
+
+std::string posixCrLfLineEndsCommand(std::string_view file) {
+  // The whole file as one text (-z), so that a CR with no LF after it is seen too.
+  return "sed -i -z 's/\\r*\\n\\|\\r/\\r\\n/g' " + std::string(file);
+}
+
+// GNU iconv writes to standard output, so the result goes to a new file that then takes the
+// old one's place. //TRANSLIT gives a character that code page 437 lacks (a curly apostrophe,
+// the euro sign) a look-alike instead of failing. UTF-16 may have any line ends, which are made
+// CR LF in the new file before it takes the old one's place.
+std::string posixConversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file) {
+  const std::string name(file);
+  std::string command =
+      replacing(name, "iconv -f " + std::string(iconvName(from)) + " -t CP437//TRANSLIT " + name,
+                isUtf16(from));
+  // iconv keeps a UTF-8 byte-order mark as the character it is, which code page 437 lacks.
+  if (byteOrderMark && from == TextEncoding::kUtf8) {
+    command = "sed -i '1s/^\\xEF\\xBB\\xBF//' " + name + " && " + command;
+  }
+  return command;
+}
+
+// Each line on its own, since iconv stops at the first byte that is not UTF-8: a line that
+// iconv takes is converted, and any other is kept as it stands. The last line keeps its lack of
+// a line end. sh, iconv and mv only.
+std::string posixUtf8LinesCommand(std::string_view file) {
+  return replacing(std::string(file),
+                   "while e='\\n'; IFS= read -r l || { e=; [ -n \"$l\" ]; }; do c=$(printf %s "
+                   "\"$l\" | iconv -f UTF-8 -t CP437//TRANSLIT 2>/dev/null) && l=$c; printf "
+                   "\"%s$e\" \"$l\"; done < " +
+                       std::string(file),
+                   false);
+}
+
+std::string posixRenameAdvice(std::string_view from, std::string_view to) {
+  return withThisCommand(posixCommandPlace(), "mv " + std::string(from) + " " + std::string(to));
+}
+
+// The Windows commands: PowerShell, which every Windows has, through .NET's own file calls, so
+// that the commands work alike in the Windows PowerShell of Windows 10 and 11 and in
+// PowerShell 7.
+
+std::string_view windowsCommandPlace() { return " in PowerShell, in the file's folder"; }
+
+// ISO-8859-1 (28591) makes each byte one character and back, so that a line end can be
+// replaced without touching any other byte, code page 437's letters included.
+std::string windowsCrLfLineEndsCommand(std::string_view file) {
+  const std::string path = pathHere(file);
+  return "$text = [Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes(" + path +
+         ")) -replace \"`r*`n|`r\", \"`r`n\"; [IO.File]::WriteAllText(" + path +
+         ", $text, [Text.Encoding]::GetEncoding(28591))";
+}
+
+// The commands name code page 437 itself: Set-Content's "Oem" is the system's OEM code page,
+// which is 850 in most of Western Europe. ReadAllText takes UTF-16's order from a byte-order
+// mark and leaves any mark out of the text it reads, so `byteOrderMark` needs nothing more.
+// UTF-16 may have any line ends, which are made CR LF before the text is written.
+std::string windowsConversionCommand(TextEncoding from, bool /*byteOrderMark*/,
+                                     std::string_view file) {
+  const std::string path = pathHere(file);
+  return "$text = [IO.File]::ReadAllText(" + path + ", " + std::string(dotNetEncoding(from)) + ")" +
+         (isUtf16(from) ? " -replace \"`r*`n|`r\", \"`r`n\"" : "") + "; [IO.File]::WriteAllText(" +
+         path + ", $text, [Text.Encoding]::GetEncoding(437))";
+}
+
+// Each line on its own, split at its LF as ISO-8859-1 (28591) text, which keeps every byte: a
+// line that a strict UTF-8 decoding takes is converted to code page 437, and any other kept.
+std::string windowsUtf8LinesCommand(std::string_view file) {
+  const std::string path = pathHere(file);
+  return "$bytes = [Text.Encoding]::GetEncoding(28591); $utf8 = New-Object Text.UTF8Encoding "
+         "$false, $true; $cp437 = [Text.Encoding]::GetEncoding(437); $lines = foreach ($line in "
+         "($bytes.GetString([IO.File]::ReadAllBytes(" +
+         path +
+         ")) -split \"`n\")) { try { $bytes.GetString($cp437.GetBytes($utf8.GetString("
+         "$bytes.GetBytes($line)))) } catch { $line } }; [IO.File]::WriteAllBytes(" +
+         path + ", $bytes.GetBytes($lines -join \"`n\"))";
+}
+
+// cmd's own command, in the folder where the sysop runs the program.
+std::string windowsRenameAdvice(std::string_view from, std::string_view to) {
+  return withThisCommand("", "ren " + std::string(from) + " " + std::string(to));
 }
 
 }  // namespace brellnx

@@ -38,7 +38,7 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
       command = conversionCommand(TextEncoding::kUtf16Be, false, file);
       break;
   }
-  return "with this command" + std::string(commandPlace()) + ": " + command;
+  return withThisCommand(commandPlace(), command);
 }
 
 }  // namespace brellnx
