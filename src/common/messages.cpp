@@ -274,7 +274,11 @@ std::string moreThanTwelveGames() {
   return "the file holds more than twelve games; the lines after line 48 are not shown";
 }
 
-// --- Failures of the terminal and the system ---
+// --- Failures of the terminal, the memory and the system ---
+
+std::string outOfMemory() { return "out of memory"; }
+
+std::string internalError(std::string_view what) { return "internal error: " + std::string(what); }
 
 std::string unnamedSystemError(unsigned long code) {
   return "system error " + std::to_string(code);

@@ -125,8 +125,11 @@ std::string slipStartsAt(std::size_t line, std::string_view value);
 std::string tabInLine(std::size_t line);
 std::string moreThanTwelveGames();
 
-// --- Failures of the terminal and the system ---
+// --- Failures of the terminal, the memory and the system ---
 
+// A run that ran out of memory, or met a fault of its own, `what` saying which.
+std::string outOfMemory();
+std::string internalError(std::string_view what);
 // The reason for a failure whose code `code` the system has no text for.
 std::string unnamedSystemError(unsigned long code);
 

@@ -87,13 +87,13 @@ RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why,
   } catch (const RunError& error) {
     why = error.what();
   } catch (const std::bad_alloc&) {
-    why = "out of memory";
+    why = outOfMemory();
   } catch (const StopRequested& requested) {
     // Unwinding has closed every open file by now.
     stop = requested.stop;
     return RunOutcome::kBroken;
   } catch (const std::exception& error) {
-    why = std::string("internal error: ") + error.what();
+    why = internalError(error.what());
   }
   return RunOutcome::kFailed;
 }
