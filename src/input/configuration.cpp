@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "common/messages.h"
+#include "input/mending.h"
 #include "input/notices.h"
 #include "input/text_reader.h"
 #include "platform/advice.h"
@@ -24,33 +26,25 @@ struct LongQuote {
 // What the reader made of an item whose quote runs past its line: the reader's result stands,
 // and the words say how it came about.
 std::string longQuoteText(const LongQuote& quote) {
-  const std::string item = "item " + std::to_string(quote.item);
-  std::string text = item + "'s double quote on line " + std::to_string(quote.lines.openLine);
-  if (quote.lines.closeLine == 0) {
-    text += " is never closed, so " + item + " is read as " + excerpt(quote.value) +
-            ", the rest of the file included";
-  } else {
-    text += " is not closed on that line but on line " + std::to_string(quote.lines.closeLine) +
-            ", so " + item + " is read as " + excerpt(quote.value) + ", the lines between included";
-  }
-  return text + "; close the quote on the line where it opens";
+  return longQuote(quote.item, quote.lines.openLine, quote.lines.closeLine, quote.value);
 }
+
+// The advice for a UTF-16 file in the order `order`, and for line ends.
+std::string utf16Advice(Utf16 order) { return mendingAdvice(fromUtf16(order), kConfigurationFile); }
+std::string lineEndAdvice() { return mendingAdvice(Mending::kCrLfLineEnds, kConfigurationFile); }
 
 // The failure of a file that ends after `found` items.
 [[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader,
                                    const LongQuote& quote) {
-  std::string why = std::string(kConfigurationFile) + " holds " + std::to_string(found) +
-                    (found == 1 ? " item" : " items") +
-                    "; five are needed: the board's name, a spare item, the MONO screen's path, "
-                    "the ANSI screen's path and the \"Scores from\" text";
+  std::string why = itemsMissing(kConfigurationFile, found);
   // A quote that runs on, or Unix line ends, join lines into one item: the likelier causes.
   // In a UTF-16 file, every line end is out of place, and its conversion is the one remedy.
   if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
-    throw RunError(why + "; " + utf16Text(kConfigurationFile, order));
+    throw RunError(why + "; " + utf16Text(order, utf16Advice(order)));
   }
   if (quote.item != 0) why += "; " + longQuoteText(quote);
   if (const std::size_t line = reader.firstLoneLineFeedLine()) {
-    why += "; " + loneLineFeeds(kConfigurationFile, line);
+    why += "; " + loneLineFeeds(line, lineEndAdvice());
   }
   throw RunError(why);
 }
@@ -81,7 +75,7 @@ Items readItems(TextReader& reader, StopCheck& stops) {
 // The look takes at most 32766 characters past item 5, the longest text that one read may
 // collect, whatever follows: the warning quotes only the item's start, and no item after the
 // fifth is ever used, so a longer one is no failure and its rest stays unread.
-std::string sixthItem(TextReader& reader, StopCheck& stops) {
+std::string readSixthItem(TextReader& reader, StopCheck& stops) {
   stops.check(Checkpoint::kBeforeRead);
   // The usual end, seen without the cost of an exception thrown and caught at every run.
   if (reader.atEnd()) return {};
@@ -102,7 +96,7 @@ bool looksLikeWindowsPath(std::string_view path) {
 // Where a screen path leads on a system that takes a backslash and a drive letter as
 // ordinary characters of a name: under the current directory, unless it starts at the root.
 std::string whereItLeads(const std::string& path) {
-  return quoted(path.starts_with('/') ? path : "./" + path);
+  return path.starts_with('/') ? path : "./" + path;
 }
 
 // The warning for screen paths written for Windows, on a system where they name other files:
@@ -111,45 +105,39 @@ std::string windowsPaths(const std::string& mono, const std::string& ansi) {
   const bool monoWindows = looksLikeWindowsPath(mono);
   const bool ansiWindows = looksLikeWindowsPath(ansi);
   if (!monoWindows && !ansiWindows) return {};
-  constexpr std::string_view kWhy =
-      "a backslash and a drive letter are ordinary characters of a name here, so ";
   if (monoWindows && ansiWindows) {
-    return "items 3 and 4, the screens' paths " + quoted(mono) + " and " + quoted(ansi) +
-           ", look like Windows paths, but " + std::string(kWhy) + "they name " +
-           whereItLeads(mono) + " and " + whereItLeads(ansi) +
-           "; write them with / between directories and no drive letter";
+    return windowsScreenPaths(mono, ansi, whereItLeads(mono), whereItLeads(ansi));
   }
   const std::string& path = monoWindows ? mono : ansi;
-  return std::string(monoWindows ? "item 3, the MONO screen's path "
-                                 : "item 4, the ANSI screen's path ") +
-         quoted(path) + ", looks like a Windows path, but " + std::string(kWhy) + "it names " +
-         whereItLeads(path) + "; write it with / between directories and no drive letter";
+  return windowsScreenPath(monoWindows, path, whereItLeads(path));
 }
 
 void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck& stops) {
   const std::array<std::string, 5>& items = read.values;
   const auto warn = [&](const std::string& text) {
-    state.warnings.push_back(std::string(kConfigurationFile) + ": " + text);
+    state.warnings.push_back(inFile(kConfigurationFile, text));
   };
   // Every item of a UTF-16 file reads wrong, and its conversion mends all that at once.
   if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
-    warn(utf16Text(kConfigurationFile, order));
+    warn(utf16Text(order, utf16Advice(order)));
     return;
   }
   if (read.longQuote.item != 0) warn(longQuoteText(read.longQuote));
   if (const std::size_t line = reader.firstLoneCarriageReturnLine()) {
-    warn(loneCarriageReturn(kConfigurationFile, line));
+    warn(loneCarriageReturn(line, lineEndAdvice()));
   }
   // The texts that callers see, each character set once; paths are the system's own business.
   // A byte-order mark says the file is UTF-8, and its remedy converts all of it.
-  constexpr std::string_view kName = "item 1 (the board's name)";
-  constexpr std::string_view kFrom = "item 5 (the Scores from text)";
+  constexpr std::string_view kName = kBoardNameItem;
+  constexpr std::string_view kFrom = kScoresFromItem;
   const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
-                                    std::string (*words)(std::string_view, std::string_view)) {
+                                    std::string (*words)(std::string_view, std::string_view),
+                                    Mending mending) {
+    const std::string advice = mendingAdvice(mending, kConfigurationFile);
     if (looksLike(items[0])) {
-      warn(words(kConfigurationFile, kName));
+      warn(words(kName, advice));
     } else if (looksLike(items[4])) {
-      warn(words(kConfigurationFile, kFrom));
+      warn(words(kFrom, advice));
     }
   };
   // The board's name in UTF-8 and the Scores from text in code page 437, or the other way
@@ -157,7 +145,7 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
   const HighBytes name = highBytesIn(items[0]);
   const HighBytes from = highBytesIn(items[4]);
   if (startsWithByteOrderMark(items[0])) {
-    warn(byteOrderMark(kConfigurationFile));
+    warn(byteOrderMark(mendingAdvice(Mending::kFromUtf8AndMark, kConfigurationFile)));
   } else if (name == HighBytes::kBoth || from == HighBytes::kBoth) {
     const auto where = [&](HighBytes kind) {
       return std::string(name == kind ? kName : from == kind ? kFrom : "");
@@ -166,25 +154,21 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
                        where(HighBytes::kOther)));
   } else if ((name == HighBytes::kUtf8 && from == HighBytes::kOther) ||
              (name == HighBytes::kOther && from == HighBytes::kUtf8)) {
-    warn(mixedText(kConfigurationFile, name == HighBytes::kUtf8 ? kName : kFrom,
-                   name == HighBytes::kUtf8 ? kFrom : kName));
+    warn(mixedText(name == HighBytes::kUtf8 ? kName : kFrom,
+                   name == HighBytes::kUtf8 ? kFrom : kName,
+                   mendingAdvice(Mending::kFromUtf8ByLine, kConfigurationFile)));
   } else {
-    noteCharacterSet(looksLikeUtf8, utf8Text);
-    noteCharacterSet(looksLikeWindows1252, windows1252Text);
+    noteCharacterSet(looksLikeUtf8, utf8Text, Mending::kFromUtf8);
+    noteCharacterSet(looksLikeWindows1252, windows1252Text, Mending::kFromWindows1252);
   }
-  if (const std::string sixth = sixthItem(reader, stops); !sixth.empty()) {
-    warn("it holds a sixth item, " + excerpt(sixth) +
-         ", so an unquoted comma has probably moved the items down one place; put an item "
-         "that holds a comma in double quotes");
+  if (const std::string sixth = readSixthItem(reader, stops); !sixth.empty()) {
+    warn(sixthItem(sixth));
   }
   if (windowsPathsAreNames()) {
     if (const std::string paths = windowsPaths(items[2], items[3]); !paths.empty()) warn(paths);
   }
   if (items[0].size() > kWidestBoardName) {
-    warn("item 1, the board's name, is " + std::to_string(items[0].size()) +
-         " characters long, so line 1 of the screens is wider than 80 columns and callers' "
-         "terminals wrap it; keep it to " +
-         std::to_string(kWidestBoardName) + " characters");
+    warn(longBoardName(items[0].size(), kWidestBoardName));
   }
 }
 
@@ -196,8 +180,8 @@ void readConfiguration(RunState& state, FileSystem& files, StopCheck& stops) {
   noteSlips(state, read, reader, stops);
   std::array<std::string, 5>& items = read.values;
   if (longerThan(items[4], ScoresFrom::width())) {
-    state.notes.push_back(std::string(kConfigurationFile) + ": " +
-                          cutText("item 5, the Scores from text", items[4], ScoresFrom::width()));
+    state.notes.push_back(
+        inFile(kConfigurationFile, cutText(kScoresFromCut, items[4], ScoresFrom::width())));
   }
   reader.close();
 

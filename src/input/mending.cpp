@@ -4,6 +4,12 @@
 
 namespace brellnx {
 
+Mending fromUtf16(Utf16 order) {
+  return order == Utf16::kWithMark       ? Mending::kFromUtf16
+         : order == Utf16::kLittleEndian ? Mending::kFromUtf16Le
+                                         : Mending::kFromUtf16Be;
+}
+
 std::string mendingAdvice(Mending mending, std::string_view file) {
   std::string command;
   switch (mending) {
@@ -32,7 +38,7 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
       command = conversionCommand(TextEncoding::kUtf16Be, false, file);
       break;
   }
-  return "with this command" + std::string(commandPlace()) + ": " + command;
+  return withThisCommand(commandPlace(), command);
 }
 
 }  // namespace brellnx

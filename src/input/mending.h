@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/messages.h"
+
 namespace brellnx {
 
 // What an input file needs done to it.
@@ -19,6 +21,9 @@ enum class Mending {
   kFromUtf16Le,
   kFromUtf16Be,
 };
+
+// The conversion of a file in UTF-16 in the order `order` (not kNone).
+Mending fromUtf16(Utf16 order);
 
 // How the sysop does `mending` to `file`, a plain name in the current directory that needs no
 // quoting, with this system's own tools, as the end of a sentence: "with this command: ..."

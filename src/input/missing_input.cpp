@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/messages.h"
 #include "common/run_error.h"
 #include "platform/advice.h"
 #include "platform/system_error.h"
@@ -15,16 +16,6 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 bool sameButForCase(const std::string& one, const std::string& other) {
   return std::equal(one.begin(), one.end(), other.begin(), other.end(),
                     [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
-}
-
-// "'A' is", "'A' and 'B' are", "'A', 'B' and 'C' are".
-std::string namesThere(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += quoted(names[i]);
-  }
-  return text + (names.size() == 1 ? " is" : " are");
 }
 
 // The extension that an editor adds and Windows hides: Notepad saves "brellnx.dat" as
@@ -40,20 +31,13 @@ struct LookAlikes {
 
 // Why `name` could not be opened, with what the directory holds in its place.
 std::string missing(const std::string& name, CurrentDirectory& directory, LookAlikes alike) {
-  const std::string where = directory.name();
-  std::string why = "cannot open " + quoted(name) + " in " +
-                    (where.empty() ? "the current directory" : quoted(where)) + ": " +
-                    systemReason(SystemFailure::kNoSuchFile);
+  std::string why = inputNotFound(name, directory.name(), systemReason(SystemFailure::kNoSuchFile));
   if (!alike.withExtension.empty()) {
-    why += "; " + quoted(alike.withExtension) +
-           " is there, a name whose extension an editor added and the system may hide: rename "
-           "it to " +
-           quoted(name) + " " + renameAdvice(alike.withExtension, name);
+    why += hiddenExtensionHint(alike.withExtension, name, renameAdvice(alike.withExtension, name));
   } else if (!alike.inOtherCase.empty()) {
     std::vector<std::string>& names = alike.inOtherCase;
     std::sort(names.begin(), names.end());
-    why += "; " + namesThere(names) + " there, but letter case counts in names here: rename " +
-           (names.size() == 1 ? "it to " : "one of them to ") + quoted(name);
+    why += otherCaseHint(names, name);
   }
   return why;
 }

@@ -1,41 +1,9 @@
 #include "input/notices.h"
 
-#include "common/terminal_text.h"
-#include "input/mending.h"
-
 namespace brellnx {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string crLfLineEnds(std::string_view file) {
-  return "give the file CR LF line ends (safe to repeat) " +
-         mendingAdvice(Mending::kCrLfLineEnds, file);
-}
-
-std::string numbered(std::string_view what, std::size_t number) {
-  std::string text(what);
-  text += ' ';
-  text += std::to_string(number);
-  return text;
-}
-
-std::string otherCharacterSet(std::string_view where, std::string_view name, Mending mending,
-                              std::string_view file) {
-  return std::string(where) + " holds text that looks like " + std::string(name) +
-         ", which callers' code page 437 shows as other characters; convert the file from " +
-         std::string(name) + " to code page 437, once, " + mendingAdvice(mending, file);
-}
-
-// `value` in single quotes with `more` before the closing one, made safe for the terminal and
-// in its character set, so that the text stays one plain line and acts on nothing.
-std::string quoted(std::string_view value, std::string_view more) {
-  std::string text = "'";
-  text += shownData(value);
-  text += more;
-  text += '\'';
-  return text;
-}
 
 bool continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
@@ -118,39 +86,6 @@ HighBytes highBytesIn(std::string_view text) {
   return other ? HighBytes::kOther : HighBytes::kNone;
 }
 
-std::string mixedText(std::string_view file, std::string_view utf8Where,
-                      std::string_view otherWhere) {
-  return std::string(utf8Where) + " holds text that looks like UTF-8, and " +
-         std::string(otherWhere) +
-         " text in code page 437 (an edit made in a UTF-8 editor), so converting the whole file "
-         "would stop at the first code page 437 letter; convert only the lines that are UTF-8, "
-         "once, " +
-         mendingAdvice(Mending::kFromUtf8ByLine, file);
-}
-
-std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
-                          std::string_view otherWhere) {
-  std::string text = std::string(bothWhere) +
-                     " mixes UTF-8 and code page 437 text (an edit made in a UTF-8 editor), so no "
-                     "command can tell which of its characters to convert";
-  if (!utf8Where.empty()) text += "; UTF-8 stands on " + std::string(utf8Where);
-  if (!otherWhere.empty())
-    text += (utf8Where.empty() ? "; code page 437 stands on " : ", and code page 437 on ") +
-            std::string(otherWhere);
-  return text +
-         "; retype the letters outside ASCII on those lines in an editor set to code page 437";
-}
-
-std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers) {
-  std::string text(what);
-  if (numbers.size() > 1) text += 's';
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    text += i == 0 ? " " : i + 1 == numbers.size() ? " and " : ", ";
-    text += std::to_string(numbers[i]);
-  }
-  return text;
-}
-
 Utf16 utf16In(std::string_view firstBytes) {
   if (firstBytes.starts_with("\xFF\xFE") || firstBytes.starts_with("\xFE\xFF"))
     return Utf16::kWithMark;
@@ -158,57 +93,6 @@ Utf16 utf16In(std::string_view firstBytes) {
   if (mostlyOnOneSide(nuls.odd, nuls.even, nuls.pairs)) return Utf16::kLittleEndian;
   if (mostlyOnOneSide(nuls.even, nuls.odd, nuls.pairs)) return Utf16::kBigEndian;
   return Utf16::kNone;
-}
-
-std::string utf16Text(std::string_view file, Utf16 order) {
-  const Mending mending = order == Utf16::kWithMark       ? Mending::kFromUtf16
-                          : order == Utf16::kLittleEndian ? Mending::kFromUtf16Le
-                                                          : Mending::kFromUtf16Be;
-  const char* const kind = order == Utf16::kWithMark       ? "with a byte-order mark"
-                           : order == Utf16::kLittleEndian ? "little-endian"
-                                                           : "big-endian";
-  return std::string("the file is saved as UTF-16 (") + kind +
-         "), two bytes to a character, which is read here as a NUL byte beside each letter and "
-         "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
-         mendingAdvice(mending, file);
-}
-
-std::string loneLineFeeds(std::string_view file, std::size_t line) {
-  return numbered("line", line) +
-         " holds line feeds without carriage returns, so its lines read as one; " +
-         crLfLineEnds(file);
-}
-
-std::string loneCarriageReturn(std::string_view file, std::size_t line) {
-  return numbered("line", line) +
-         " ends with a carriage return that no line feed follows (a file converted twice, or "
-         "old Mac line ends), so an empty line or item follows it; " +
-         crLfLineEnds(file);
-}
-
-std::string byteOrderMark(std::string_view file) {
-  return "the file starts with a UTF-8 byte-order mark, which callers see as three odd "
-         "characters: it was saved as UTF-8; remove the mark and convert the file from UTF-8 to "
-         "code page 437, once, " +
-         mendingAdvice(Mending::kFromUtf8AndMark, file);
-}
-
-std::string utf8Text(std::string_view file, std::string_view where) {
-  return otherCharacterSet(where, "UTF-8", Mending::kFromUtf8, file);
-}
-
-std::string windows1252Text(std::string_view file, std::string_view where) {
-  return otherCharacterSet(where, "Windows-1252", Mending::kFromWindows1252, file);
-}
-
-std::string excerpt(std::string_view value) {
-  constexpr std::size_t kShown = 24;
-  return value.size() > kShown ? quoted(value.substr(0, kShown), "...") : quoted(value, "");
-}
-
-std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
-  return std::string(where) + ", " + excerpt(value) + ", shows as its first " +
-         std::to_string(width) + " characters, " + quoted(value.substr(0, width), "");
 }
 
 bool longerThan(std::string_view value, std::size_t width) {

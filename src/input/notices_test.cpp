@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/messages.h"
+
 namespace brellnx {
 namespace {
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/messages.h"
+#include "input/mending.h"
 #include "input/notices.h"
 #include "input/text_reader.h"
 
@@ -19,7 +21,7 @@ void readLines(ScoreLines& lines, TextReader& reader, StopCheck& stops) {
     // The first line is read without looking for the end, so an empty file fails here.
     lines.line(1) = reader.readLine();
   } catch (const TextReader::NothingLeft&) {
-    throw RunError(reader.path() + ": the file is empty");
+    throw RunError(emptyFile(reader.path()));
   }
   for (std::size_t number = 2; number <= kScoreLineCount; ++number) {
     stops.check(Checkpoint::kBeforeRead);
@@ -75,7 +77,7 @@ bool teamAndScore(std::string_view line) {
 
 // A score with a note that makes it longer than a score's three characters: digits, a space
 // and a word (27 OT), or a result with a slash and no space (F/OT, F/2OT).
-bool scoreWithNote(std::string_view line) {
+bool scoredWithNote(std::string_view line) {
   line = trimmed(line);
   if (line.size() <= Score::width()) return false;
   const auto word = std::find_if_not(line.begin(), line.end(), digit);
@@ -90,7 +92,7 @@ LineKind kindOf(std::string_view line) {
   if (line.empty()) return LineKind::kEmpty;
   if (line.find_first_not_of("0123456789") == std::string_view::npos) return LineKind::kDigits;
   // Neither says which place it stands in: each has its own warning.
-  if (scoreWithNote(line) || teamAndScore(line)) return LineKind::kOther;
+  if (scoredWithNote(line) || teamAndScore(line)) return LineKind::kOther;
   if (line.size() > Score::width() && std::any_of(line.begin(), line.end(), letter))
     return LineKind::kName;
   return LineKind::kOther;
@@ -149,18 +151,16 @@ bool holds(const std::string& line, char c) { return line.find(c) != std::string
 
 using Warn = std::function<void(const std::string&)>;
 
-std::string lineNamed(std::size_t number) { return "line " + std::to_string(number); }
-
 // Notes line ends that went wrong, and returns the last line whose place can be trusted: the
 // lines that LFs joined and those after a lone CR have moved, which that warning says.
 std::size_t noteLineEnds(const ScoreLines& lines, const TextReader& reader, const Warn& warn) {
   std::size_t trusted = kScoreLineCount;
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\n'); })) {
-    warn(loneLineFeeds(reader.path(), n));
+    warn(loneLineFeeds(n, mendingAdvice(Mending::kCrLfLineEnds, reader.path())));
     trusted = n - 1;
   }
   if (const std::size_t n = reader.firstLoneCarriageReturnLine()) {
-    warn(loneCarriageReturn(reader.path(), n));
+    warn(loneCarriageReturn(n, mendingAdvice(Mending::kCrLfLineEnds, reader.path())));
     trusted = std::min(trusted, n);
   }
   return trusted;
@@ -169,7 +169,7 @@ std::size_t noteLineEnds(const ScoreLines& lines, const TextReader& reader, cons
 // A byte-order mark says the file is UTF-8, and its remedy converts all of it.
 void noteCharacterSets(const ScoreLines& lines, const std::string& file, const Warn& warn) {
   if (startsWithByteOrderMark(lines.line(1))) {
-    warn(byteOrderMark(file));
+    warn(byteOrderMark(mendingAdvice(Mending::kFromUtf8AndMark, file)));
     return;
   }
   // Lines of UTF-8 among lines of code page 437, which one conversion of the whole file cannot
@@ -186,12 +186,15 @@ void noteCharacterSets(const ScoreLines& lines, const std::string& file, const W
                        utf8Lines.empty() ? "" : numberList("line", utf8Lines),
                        otherLines.empty() ? "" : numberList("line", otherLines)));
   } else if (!utf8Lines.empty() && !otherLines.empty()) {
-    warn(mixedText(file, lineNamed(utf8Lines.front()), lineNamed(otherLines.front())));
+    warn(mixedText(lineNumbered(utf8Lines.front()), lineNumbered(otherLines.front()),
+                   mendingAdvice(Mending::kFromUtf8ByLine, file)));
   } else if (!utf8Lines.empty()) {
-    warn(utf8Text(file, lineNamed(utf8Lines.front())));
+    warn(utf8Text(lineNumbered(utf8Lines.front()), mendingAdvice(Mending::kFromUtf8, file)));
   }
   const auto windows1252 = [](const std::string& text) { return looksLikeWindows1252(text); };
-  if (const auto n = firstLine(lines, 1, 1, windows1252)) warn(windows1252Text(file, lineNamed(n)));
+  if (const auto n = firstLine(lines, 1, 1, windows1252)) {
+    warn(windows1252Text(lineNumbered(n), mendingAdvice(Mending::kFromWindows1252, file)));
+  }
 }
 
 // A slip up to line `trusted`, and a score that is cut where the lines are still in place. A
@@ -200,32 +203,23 @@ void noteCharacterSets(const ScoreLines& lines, const std::string& file, const W
 void notePlaces(const ScoreLines& lines, std::size_t trusted, const Warn& warn) {
   const auto joined = [](const std::string& line) { return teamAndScore(line); };
   if (const auto n = firstLine(lines, 1, 1, joined, trusted)) {
-    warn(lineNamed(n) + " holds a team and its score on one line, " + excerpt(lines.line(n)) +
-         "; put the team's name on one line and its score on the next");
+    warn(teamAndScoreOnOneLine(n, lines.line(n)));
     trusted = n - 1;
   }
   const std::size_t slip = findSlip(lines, trusted);
   const std::size_t inPlace = slip != 0 ? slip - 1 : trusted;
-  const auto noted = [](const std::string& score) { return scoreWithNote(score); };
+  const auto noted = [](const std::string& score) { return scoredWithNote(score); };
   if (const auto n = firstLine(lines, 2, 2, noted, inPlace)) {
-    warn(lineNamed(n) + " holds a score with a note, " + excerpt(lines.line(n)) +
-         ", which does not fit in three characters and shows as " +
-         excerpt(lines.line(n).substr(0, Score::width())) +
-         "; keep each score to three characters at most");
+    warn(scoreWithNote(n, lines.line(n), lines.line(n).substr(0, Score::width())));
   }
-  const auto longScore = [](const std::string& score) {
-    return longerThan(score, Score::width()) && !scoreWithNote(score);
+  const auto tooLong = [](const std::string& score) {
+    return longerThan(score, Score::width()) && !scoredWithNote(score);
   };
-  if (const auto n = firstLine(lines, 2, 2, longScore, inPlace)) {
-    warn(lineNamed(n) + " holds a score of more than three characters, " + excerpt(lines.line(n)) +
-         ", which is cut; the lines have probably slipped by one (an empty line, or a team "
-         "where a score belongs)");
+  if (const auto n = firstLine(lines, 2, 2, tooLong, inPlace)) {
+    warn(longScore(n, lines.line(n)));
   }
   if (slip != 0) {
-    warn(lineNamed(slip) + ", " + excerpt(lines.line(slip)) +
-         ", is where the lines slip by one, so that teams stand where scores belong and scores "
-         "where teams belong; delete it if it is one too many, or add the missing line before "
-         "it");
+    warn(slipStartsAt(slip, lines.line(slip)));
   }
 }
 
@@ -235,26 +229,25 @@ void notePlaces(const ScoreLines& lines, std::size_t trusted, const Warn& warn) 
 void noteSlips(RunState& state, TextReader& reader, StopCheck& stops) {
   const ScoreLines& lines = state.scoreLines;
   const Warn warn = [&](const std::string& text) {
-    state.warnings.push_back(reader.path() + ": " + text);
+    state.warnings.push_back(inFile(reader.path(), text));
   };
   // Every line of a UTF-16 file reads wrong, and its conversion mends all that at once.
   if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
-    warn(utf16Text(reader.path(), order));
+    warn(utf16Text(order, mendingAdvice(fromUtf16(order), reader.path())));
     return;
   }
   const std::size_t trusted = noteLineEnds(lines, reader, warn);
   noteCharacterSets(lines, reader.path(), warn);
   notePlaces(lines, trusted, warn);
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\t'); })) {
-    warn(lineNamed(n) +
-         " holds a TAB, which breaks the columns on every caller's screen; use spaces");
+    warn(tabInLine(n));
   }
 
   // After a short file the end is known already, and this reads nothing. A lone CR has moved
   // the lines after it down, which its own warning says: the lines past 48 are that same cause.
   stops.check(Checkpoint::kBeforeRead);
   if (reader.firstLoneCarriageReturnLine() == 0 && reader.textAhead(TextReader::kMaxLength)) {
-    warn("the file holds more than twelve games; the lines after line 48 are not shown");
+    warn(moreThanTwelveGames());
   }
 }
 
@@ -263,7 +256,7 @@ void noteCuts(RunState& state, const std::string& path) {
   for (std::size_t number = 1; number <= kScoreLineCount; number += 2) {
     const std::string& team = state.scoreLines.line(number);
     if (longerThan(team, TeamName::width()))
-      state.notes.push_back(path + ": " + cutText(lineNamed(number), team, TeamName::width()));
+      state.notes.push_back(inFile(path, cutText(lineNumbered(number), team, TeamName::width())));
   }
 }
 

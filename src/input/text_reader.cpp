@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "common/messages.h"
+
 namespace brellnx {
 namespace {
 
@@ -117,15 +119,12 @@ bool TextReader::collectPlainRun(std::string& line) {
 }
 
 // Small enough to be inlined into the scans, like take(); the failure is out of line.
-inline void TextReader::collect(std::string& text, int c, const char* what) const {
-  if (text.size() == kMaxLength) throwTooLong(what);
+inline void TextReader::collect(std::string& text, int c, TooLong tooLong) const {
+  if (text.size() == kMaxLength) throwTooLong(tooLong);
   text.push_back(static_cast<char>(c));
 }
 
-void TextReader::throwTooLong(const char* what) const {
-  throw RunError(path_ + ": " + what + " is longer than " + std::to_string(kMaxLength) +
-                 " characters");
-}
+void TextReader::throwTooLong(TooLong tooLong) const { throw RunError(tooLong(path_, kMaxLength)); }
 
 std::string TextReader::readItem() { return scanItem(std::numeric_limits<std::size_t>::max()); }
 
@@ -141,17 +140,17 @@ std::string TextReader::scanItem(std::size_t reach) {
   int c;
   do c = next();
   while (c == ' ');
-  if (c == kEnd) throw NothingLeft(path_ + ": no item is left");
+  if (c == kEnd) throw NothingLeft(noItemLeft(path_));
 
   std::string raw;
   lastItemQuoted_ = c == '"';
   lastQuoteLines_ = {};
   if (lastItemQuoted_) {
     const std::size_t openLine = lineEnds_ + linesInQuotes_ + 1;
-    collect(raw, c, "an item");
+    collect(raw, c, itemTooLong);
     for (int before = kNothing; (c = next()) != kEnd && c != '"'; before = c) {
       if (c == kCr || (c == kLf && before != kCr)) ++linesInQuotes_;
-      if (c != kNul) collect(raw, c, "an item");
+      if (c != kNul) collect(raw, c, itemTooLong);
     }
     lastQuoteLines_ = {openLine, c == kEnd ? 0 : lineEnds_ + linesInQuotes_ + 1};
     do c = next();
@@ -179,7 +178,7 @@ std::string TextReader::scanItem(std::size_t reach) {
       skipLineFeeds();
       reach -= std::min(reach, blockUsed_ - from);
     } else if (c != kCr) {
-      collect(raw, c, "an item");
+      collect(raw, c, itemTooLong);
     }
   }
   return cleanItem(raw);
@@ -187,7 +186,7 @@ std::string TextReader::scanItem(std::size_t reach) {
 
 std::string TextReader::readLine() {
   int c = take();
-  if (c == kEnd) throw NothingLeft(path_ + ": no line is left");
+  if (c == kEnd) throw NothingLeft(noLineLeft(path_));
 
   // LFs belong to the line, and so does a CR right after them.
   std::string line;
@@ -199,7 +198,7 @@ std::string TextReader::readLine() {
       break;
     }
     afterLf = c == kLf;
-    collect(line, c, "a line");
+    collect(line, c, lineTooLong);
     if (collectPlainRun(line)) afterLf = line.back() == kLf;
   }
   return line;

@@ -92,8 +92,10 @@ class TextReader {
   void finishLineEnd();
   void skipLineFeeds();
   bool collectPlainRun(std::string& line);
-  void collect(std::string& text, int c, const char* what) const;
-  [[noreturn]] void throwTooLong(const char* what) const;
+  // The failure of a text longer than kMaxLength, from the message catalogue.
+  using TooLong = std::string (*)(std::string_view file, std::size_t longest);
+  void collect(std::string& text, int c, TooLong tooLong) const;
+  [[noreturn]] void throwTooLong(TooLong tooLong) const;
   bool fetchBlock();
 
   std::string path_;

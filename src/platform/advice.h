@@ -4,13 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/messages.h"
+
 namespace brellnx {
 
 // What this system's own tools and rules are, for the advice that ends a warning: the advice
 // must work when it is followed, in the terms of the system it is given on. Which file needs
 // what is decided in input/mending.h; here are only the commands. Each takes `file`, a plain
 // name in the current directory that needs no quoting, and gives one whole command that can
-// be copied as it stands.
+// be copied as it stands. The words of both systems' commands are in common/messages.h; each
+// platform picks its own.
 
 // Where the commands are typed, after "with this command": "" for the shell at hand, or
 // " in PowerShell, in the file's folder".
@@ -20,10 +23,7 @@ std::string_view commandPlace();
 // repeat.
 std::string crLfLineEndsCommand(std::string_view file);
 
-// The character sets that a file is converted from.
-// UTF-16 is named by its byte order, or kUtf16 where a byte-order mark at the file's start
-// gives it.
-enum class TextEncoding { kUtf8, kWindows1252, kUtf16, kUtf16Le, kUtf16Be };
+// The character sets that a file is converted from are TextEncoding, in common/messages.h.
 
 // Converts `file` from `from` to code page 437 in place, once, leaving out the byte-order mark
 // at its start when `byteOrderMark`. A conversion from UTF-16 also gives the file CR LF line

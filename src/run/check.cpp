@@ -1,5 +1,6 @@
 #include "run/check.h"
 
+#include "common/messages.h"
 #include "common/run_error.h"
 #include "common/terminal_text.h"
 #include "run/console.h"
@@ -8,8 +9,6 @@
 
 namespace brellnx {
 namespace {
-
-std::string noteLine(const std::string& note) { return "brellnx: note: " + note + "\n"; }
 
 // A check: the banner's size rule without the banner, the notes and the preview once the
 // inputs are read, each screen's path opened as the run would open it, and the report.
@@ -39,8 +38,7 @@ class CheckActions : public StageActions {
 
   void end(RunState& state) override {
     const RunConfig& config = state.config;
-    show("A run would write the MONO screen to " + quoted(config.monoScreenPath) +
-         " and the ANSI screen to " + quoted(config.ansiScreenPath) + ".\n");
+    show(checkReport(config.monoScreenPath, config.ansiScreenPath));
   }
 
  private:
@@ -82,7 +80,7 @@ RunOutcome checkOnce(CheckServices& services) {
       walkStages({services.files, services.directory, services.stops, services.reportWarning},
                  actions, why, stop);
   if (outcome == RunOutcome::kFailed) {
-    services.reportFailure("brellnx: " + why + "\n");
+    services.reportFailure(failureLine(why));
     // A stop that came while the failure line waited to be written is what the check ends by.
     if (services.stops.requested(Checkpoint::kBetweenStages) != Stop::kNone) {
       return RunOutcome::kBroken;

@@ -3,44 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/run_error.h"
+#include "common/messages.h"
 
 namespace brellnx {
 namespace {
 
 // The version comes from the build (the project's version), which the package uses too.
 constexpr std::string_view kVersion = BRELLNX_VERSION;
-
-constexpr std::string_view kUsage = R"(Usage: brellnx
-       brellnx --check | --help | --version
-
-Writes the sports-results bulletins of a bulletin board. brellnx reads brellnx.cfg
-(the board's name, a spare item, the paths of the two screens and the "Scores from"
-text) and brellnx.dat (up to twelve games: team, score, team, score, one to a line)
-from the current directory, and writes the plain (MONO) screen and the ANSI screen to
-the paths that brellnx.cfg names. It never changes brellnx.cfg or brellnx.dat. Both
-are text in code page 437 with CR LF line ends.
-
-Options:
-  --check    read brellnx.cfg and brellnx.dat as a run does, print every warning, show
-             the MONO screen and name the files a run would write; write nothing.
-             It opens each screen as a run would, changing nothing, and fails
-             exactly where a run here would, apart from what no check can know in
-             advance, which passes: a FIFO whose reader may come later (noted), a
-             disk that fills or a quota reached during the run, and a name that
-             the file system refuses only when the file is created
-  --help     show this help and exit; -h, -? and /? do the same
-  --version  show the version and exit
-
-Exit status:
-  0  both screens were written (with --check: a run would write them)
-  1  the run failed (would fail); one line on standard error says what failed and why
-  2  the command line was not understood
-  A break (Ctrl-C) ends the run by SIGINT; SIGTERM and SIGHUP end it quietly by the
-  same signal.
-
-The manual page tells more: man brellnx
-)";
 
 constexpr std::string_view kOptions[] = {"--check", "--help", "--version"};
 
@@ -64,24 +33,14 @@ bool knownOption(std::string_view word) {
 // tools.
 bool optionLike(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
-CommandLine refused(std::string_view what, std::string_view word, std::string_view why) {
-  return {Request::kUsageError, "brellnx: " + std::string(what) + " " + quoted(std::string(word)) +
-                                    "; " + std::string(why) + " (see brellnx --help)\n"};
-}
+CommandLine refused(std::string text) { return {Request::kUsageError, std::move(text)}; }
 
 // What is wrong with `word`, which follows `option` (empty when it comes first).
 CommandLine refusedWord(std::string_view option, std::string_view word) {
-  if (optionLike(word) && !knownOption(word)) {
-    return refused("unknown option", word, "the options are --check, --help and --version");
-  }
-  if (option.empty()) {
-    return refused("unexpected argument", word,
-                   "brellnx takes no operand: it reads brellnx.cfg and brellnx.dat in the "
-                   "current directory");
-  }
-  if (knownOption(word))
-    return refused("unexpected argument", word, "brellnx takes one option at a time");
-  return refused("unexpected argument", word, std::string(option) + " takes no operand");
+  if (optionLike(word) && !knownOption(word)) return refused(unknownOption(word));
+  if (option.empty()) return refused(unexpectedOperand(word));
+  if (knownOption(word)) return refused(oneOptionAtATime(word));
+  return refused(optionTakesNoOperand(option, word));
 }
 
 }  // namespace
@@ -92,8 +51,8 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments) {
   if (!knownOption(first)) return refusedWord({}, first);
   if (arguments.size() > 1) return refusedWord(first, arguments[1]);
   if (first == "--check") return {Request::kCheck, {}};
-  if (canonical(first) == "--help") return {Request::kHelp, kUsage.data()};
-  return {Request::kVersion, "brellnx " + std::string(kVersion) + "\n"};
+  if (canonical(first) == "--help") return {Request::kHelp, usage()};
+  return {Request::kVersion, versionLine(kVersion)};
 }
 
 }  // namespace brellnx

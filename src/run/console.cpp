@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/maker.h"
+#include "common/messages.h"
 #include "common/run_error.h"
 
 namespace brellnx {
@@ -36,12 +37,8 @@ std::string tooSmall(std::span<const PlacedText> banner, ScreenSize size) {
     designed.columns =
         std::max(designed.columns, placed.column - 1 + static_cast<int>(placed.text.size()));
   }
-  return "the terminal has " + std::to_string(size.columns) + " columns and " +
-         std::to_string(size.rows) + " rows; the banner needs at least " +
-         std::to_string(least.columns) + " columns and " + std::to_string(least.rows) + " rows (" +
-         std::to_string(designed.columns) + " by " + std::to_string(designed.rows) +
-         " to be drawn as designed); run it in a larger window, or with no terminal, as cron "
-         "and systemd do";
+  return terminalTooSmall(size.columns, size.rows, least.columns, least.rows, designed.columns,
+                          designed.rows);
 }
 
 void draw(TextScreen& screen, const PlacedText& placed) {

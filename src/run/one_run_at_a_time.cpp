@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "common/messages.h"
 #include "common/run_error.h"
 #include "common/system_error.h"
 
@@ -15,37 +16,20 @@ class SystemWaitClock : public WaitClock {
   void sleepFor(std::chrono::milliseconds time) override { std::this_thread::sleep_for(time); }
 };
 
-std::string directoryName(CurrentDirectory& directory) {
-  const std::string name = directory.name();
-  return quoted(name.empty() ? "." : name);
-}
-
-// " (process 4242)", or nothing where the system does not tell.
-std::string holderText(RunLock& lock) {
-  const std::optional<long long> pid = lock.holder();
-  return pid ? " (process " + std::to_string(*pid) + ")" : "";
-}
-
 std::string waitingLine(TurnServices& services) {
-  return "brellnx: waiting for the run in progress in " + directoryName(services.directory) +
-         holderText(services.lock) + " to end, for at most " +
-         std::to_string(kGiveUpWaitingAfter.count()) + " seconds\n";
+  return waitingForTheRun(services.directory.name(), services.lock.holder(),
+                          kGiveUpWaitingAfter.count());
 }
 
 RunError gaveUp(TurnServices& services) {
-  return RunError("another run" + holderText(services.lock) + " has held the directory " +
-                  directoryName(services.directory) + " for " +
-                  std::to_string(kGiveUpWaitingAfter.count()) +
-                  " seconds; this run gave up and wrote nothing");
+  return RunError(gaveUpWaiting(services.directory.name(), services.lock.holder(),
+                                kGiveUpWaitingAfter.count()));
 }
 
 std::string cannotLock(TurnServices& services, const std::string& reason) {
   const std::string name = services.directory.name();
-  return std::string(systemError("lock", name.empty() ? "." : name, reason, std::nullopt,
-                                 " so that runs there take turns")
-                         .what()) +
-         "; this run goes on without the lock, and a run there at the same time can mix its "
-         "screens with this one's";
+  return runsWithoutTheLock(
+      systemError("lock", name.empty() ? "." : name, reason, std::nullopt, kLockPurpose).what());
 }
 
 void waitForTheLock(RunState& state, TurnServices& services) {
@@ -85,7 +69,7 @@ RunOutcome takeTheBoardDirectory(TurnServices& services) {
         reportWarnings(state, services.report);
       },
       why, stop);
-  if (outcome == RunOutcome::kFailed) services.report("brellnx: " + why + "\n");
+  if (outcome == RunOutcome::kFailed) services.report(failureLine(why));
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "common/messages.h"
 #include "common/run_error.h"
 #include "input/configuration.h"
 #include "input/missing_input.h"
@@ -135,19 +136,19 @@ RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why,
   } catch (const RunError& error) {
     why = error.what();
   } catch (const std::bad_alloc&) {
-    why = "out of memory";
+    why = outOfMemory();
   } catch (const StopRequested& requested) {
     // Unwinding has closed every open file by now.
     stop = requested.stop;
     return RunOutcome::kBroken;
   } catch (const std::exception& error) {
-    why = std::string("internal error: ") + error.what();
+    why = internalError(error.what());
   }
   return RunOutcome::kFailed;
 }
 
 void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report) {
-  for (const std::string& warning : state.warnings) report("brellnx: warning: " + warning + "\n");
+  for (const std::string& warning : state.warnings) report(warningLine(warning));
   state.warnings.clear();
 }
 
@@ -165,7 +166,7 @@ RunOutcome runOnce(RunServices& services) {
                  actions, why, stop);
   if (outcome == RunOutcome::kBroken) showStop(services, stop);
   services.screen.finish();
-  if (outcome == RunOutcome::kFailed) services.reportFailure("brellnx: " + why + "\n");
+  if (outcome == RunOutcome::kFailed) services.reportFailure(failureLine(why));
   return outcome;
 }
 

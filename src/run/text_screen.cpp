@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/messages.h"
 #include "common/run_error.h"
 
 namespace brellnx {
@@ -27,9 +28,7 @@ void TextScreen::setColours(ColourPair colours) {
 
 void TextScreen::placeCursor(int row, int column) {
   if (row < 1 || row > size_.rows || column < 1 || column > size_.columns) {
-    throw RunError("cannot place the cursor at row " + std::to_string(row) + ", column " +
-                   std::to_string(column) + ": the screen has " + std::to_string(size_.rows) +
-                   " rows of " + std::to_string(size_.columns) + " columns");
+    throw RunError(cursorOutside(row, column, size_.rows, size_.columns));
   }
   row_ = row;
   column_ = column;

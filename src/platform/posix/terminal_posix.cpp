@@ -9,6 +9,7 @@
 #include <charconv>
 #include <string>
 
+#include "common/messages.h"
 #include "common/run_error.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/stops_posix.h"
@@ -143,7 +144,7 @@ class PosixTerminal : public Terminal {
     }
     bytes.clear();
     if (!written) {
-      throw RunError(std::string("cannot write to standard output: ") + strerror(errno));
+      throw RunError(standardOutputFailure(strerror(errno)));
     }
   }
 

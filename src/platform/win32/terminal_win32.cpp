@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/messages.h"
 #include "common/run_error.h"
 #include "platform/terminal.h"
 #include "platform/win32/stops_win32.h"
@@ -106,7 +107,7 @@ class Win32Terminal : public Terminal {
     const std::optional<ConsoleCall> call =
         redirected_ ? std::nullopt : std::make_optional<ConsoleCall>();
     if (!writeAll(output_, text)) {
-      throw RunError("cannot write to standard output: " + windowsReason(GetLastError()));
+      throw RunError(standardOutputFailure(windowsReason(GetLastError())));
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/messages.h"
 #include "common/stop_check.h"
 #include "platform/standard_streams.h"
 #include "platform/win32/stops_win32.h"
@@ -45,7 +46,7 @@ std::string windowsReason(DWORD error) {
   std::replace_if(
       reason.begin(), reason.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   reason.erase(reason.find_last_not_of(' ') + 1);
-  if (reason.empty()) reason = "system error " + std::to_string(error);
+  if (reason.empty()) reason = unnamedSystemError(error);
   return reason;
 }
 

@@ -1,0 +1,562 @@
+#include "common/messages.h"
+
+#include "common/run_error.h"
+#include "common/terminal_text.h"
+
+namespace brellnx {
+
+// --- How a line is reported on standard error ---
+
+namespace {
+
+// The program's name before `text`, as one line on standard error.
+std::string reportLine(std::string_view text) { return "brellnx: " + std::string(text) + "\n"; }
+
+}  // namespace
+
+std::string failureLine(std::string_view why) { return reportLine(why); }
+
+std::string warningLine(std::string_view warning) {
+  return reportLine("warning: " + std::string(warning));
+}
+
+std::string noteLine(std::string_view note) { return reportLine("note: " + std::string(note)); }
+
+std::string inFile(std::string_view file, std::string_view text) {
+  return std::string(file) + ": " + std::string(text);
+}
+
+// --- Failures of the input files ---
+
+std::string emptyFile(std::string_view file) { return inFile(file, "the file is empty"); }
+
+std::string itemTooLong(std::string_view file, std::size_t longest) {
+  return inFile(file, "an item is longer than " + std::to_string(longest) + " characters");
+}
+
+std::string lineTooLong(std::string_view file, std::size_t longest) {
+  return inFile(file, "a line is longer than " + std::to_string(longest) + " characters");
+}
+
+std::string noItemLeft(std::string_view file) { return inFile(file, "no item is left"); }
+
+std::string noLineLeft(std::string_view file) { return inFile(file, "no line is left"); }
+
+std::string inputNotFound(const std::string& name, const std::string& where,
+                          std::string_view reason) {
+  return "cannot open " + quoted(name) + " in " +
+         (where.empty() ? "the current directory" : quoted(where)) + ": " + std::string(reason);
+}
+
+std::string hiddenExtensionHint(const std::string& found, const std::string& name,
+                                std::string_view renameAdvice) {
+  return "; " + quoted(found) +
+         " is there, a name whose extension an editor added and the system may hide: rename it "
+         "to " +
+         quoted(name) + " " + std::string(renameAdvice);
+}
+
+// "'A' is", "'A' and 'B' are", "'A', 'B' and 'C' are", then the remedy.
+std::string otherCaseHint(const std::vector<std::string>& names, const std::string& name) {
+  std::string text = "; ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += quoted(names[i]);
+  }
+  return text + (names.size() == 1 ? " is" : " are") +
+         " there, but letter case counts in names here: rename " +
+         (names.size() == 1 ? "it to " : "one of them to ") + quoted(name);
+}
+
+// --- Input files' warnings and notes ---
+
+namespace {
+
+// `value` in single quotes with `more` before the closing one, made safe for the terminal and
+// in its character set, so that the text stays one plain line and acts on nothing.
+std::string quotedData(std::string_view value, std::string_view more) {
+  std::string text = "'";
+  text += shownData(value);
+  text += more;
+  text += '\'';
+  return text;
+}
+
+std::string numbered(std::string_view what, std::size_t number) {
+  std::string text(what);
+  text += ' ';
+  text += std::to_string(number);
+  return text;
+}
+
+std::string crLfLineEnds(std::string_view advice) {
+  return "give the file CR LF line ends (safe to repeat) " + std::string(advice);
+}
+
+std::string otherCharacterSet(std::string_view where, std::string_view name,
+                              std::string_view advice) {
+  return std::string(where) + " holds text that looks like " + std::string(name) +
+         ", which callers' code page 437 shows as other characters; convert the file from " +
+         std::string(name) + " to code page 437, once, " + std::string(advice);
+}
+
+}  // namespace
+
+std::string excerpt(std::string_view value) {
+  constexpr std::size_t kShown = 24;
+  return value.size() > kShown ? quotedData(value.substr(0, kShown), "...") : quotedData(value, "");
+}
+
+std::string lineNumbered(std::size_t number) { return numbered("line", number); }
+
+std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers) {
+  std::string text(what);
+  if (numbers.size() > 1) text += 's';
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    text += i == 0 ? " " : i + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+std::string loneLineFeeds(std::size_t line, std::string_view advice) {
+  return lineNumbered(line) +
+         " holds line feeds without carriage returns, so its lines read as one; " +
+         crLfLineEnds(advice);
+}
+
+std::string loneCarriageReturn(std::size_t line, std::string_view advice) {
+  return lineNumbered(line) +
+         " ends with a carriage return that no line feed follows (a file converted twice, or "
+         "old Mac line ends), so an empty line or item follows it; " +
+         crLfLineEnds(advice);
+}
+
+std::string byteOrderMark(std::string_view advice) {
+  return "the file starts with a UTF-8 byte-order mark, which callers see as three odd "
+         "characters: it was saved as UTF-8; remove the mark and convert the file from UTF-8 to "
+         "code page 437, once, " +
+         std::string(advice);
+}
+
+std::string utf8Text(std::string_view where, std::string_view advice) {
+  return otherCharacterSet(where, "UTF-8", advice);
+}
+
+std::string windows1252Text(std::string_view where, std::string_view advice) {
+  return otherCharacterSet(where, "Windows-1252", advice);
+}
+
+std::string mixedText(std::string_view utf8Where, std::string_view otherWhere,
+                      std::string_view advice) {
+  return std::string(utf8Where) + " holds text that looks like UTF-8, and " +
+         std::string(otherWhere) +
+         " text in code page 437 (an edit made in a UTF-8 editor), so converting the whole file "
+         "would stop at the first code page 437 letter; convert only the lines that are UTF-8, "
+         "once, " +
+         std::string(advice);
+}
+
+std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
+                          std::string_view otherWhere) {
+  std::string text = std::string(bothWhere) +
+                     " mixes UTF-8 and code page 437 text (an edit made in a UTF-8 editor), so no "
+                     "command can tell which of its characters to convert";
+  if (!utf8Where.empty()) text += "; UTF-8 stands on " + std::string(utf8Where);
+  if (!otherWhere.empty())
+    text += (utf8Where.empty() ? "; code page 437 stands on " : ", and code page 437 on ") +
+            std::string(otherWhere);
+  return text +
+         "; retype the letters outside ASCII on those lines in an editor set to code page 437";
+}
+
+std::string utf16Text(Utf16 order, std::string_view advice) {
+  const char* const kind = order == Utf16::kWithMark       ? "with a byte-order mark"
+                           : order == Utf16::kLittleEndian ? "little-endian"
+                                                           : "big-endian";
+  return std::string("the file is saved as UTF-16 (") + kind +
+         "), two bytes to a character, which is read here as a NUL byte beside each letter and "
+         "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
+         std::string(advice);
+}
+
+std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
+  return std::string(where) + ", " + excerpt(value) + ", shows as its first " +
+         std::to_string(width) + " characters, " + quotedData(value.substr(0, width), "");
+}
+
+// --- The configuration ---
+
+std::string itemsMissing(std::string_view file, std::size_t found) {
+  return std::string(file) + " holds " + std::to_string(found) + (found == 1 ? " item" : " items") +
+         "; five are needed: the board's name, a spare item, the MONO screen's path, the ANSI "
+         "screen's path and the \"Scores from\" text";
+}
+
+std::string longQuote(std::size_t item, std::size_t openLine, std::size_t closeLine,
+                      std::string_view value) {
+  const std::string named = numbered("item", item);
+  std::string text = named + "'s double quote on line " + std::to_string(openLine);
+  if (closeLine == 0) {
+    text += " is never closed, so " + named + " is read as " + excerpt(value) +
+            ", the rest of the file included";
+  } else {
+    text += " is not closed on that line but on line " + std::to_string(closeLine) + ", so " +
+            named + " is read as " + excerpt(value) + ", the lines between included";
+  }
+  return text + "; close the quote on the line where it opens";
+}
+
+std::string sixthItem(std::string_view value) {
+  return "it holds a sixth item, " + excerpt(value) +
+         ", so an unquoted comma has probably moved the items down one place; put an item that "
+         "holds a comma in double quotes";
+}
+
+namespace {
+constexpr std::string_view kOrdinaryCharacters =
+    "a backslash and a drive letter are ordinary characters of a name here, so ";
+}  // namespace
+
+std::string windowsScreenPaths(const std::string& monoPath, const std::string& ansiPath,
+                               const std::string& monoPlace, const std::string& ansiPlace) {
+  return "items 3 and 4, the screens' paths " + quoted(monoPath) + " and " + quoted(ansiPath) +
+         ", look like Windows paths, but " + std::string(kOrdinaryCharacters) + "they name " +
+         quoted(monoPlace) + " and " + quoted(ansiPlace) +
+         "; write them with / between directories and no drive letter";
+}
+
+std::string windowsScreenPath(bool mono, const std::string& path, const std::string& place) {
+  return std::string(mono ? "item 3, the MONO screen's path " : "item 4, the ANSI screen's path ") +
+         quoted(path) + ", looks like a Windows path, but " + std::string(kOrdinaryCharacters) +
+         "it names " + quoted(place) + "; write it with / between directories and no drive letter";
+}
+
+std::string longBoardName(std::size_t length, std::size_t widest) {
+  return "item 1, the board's name, is " + std::to_string(length) +
+         " characters long, so line 1 of the screens is wider than 80 columns and callers' "
+         "terminals wrap it; keep it to " +
+         std::to_string(widest) + " characters";
+}
+
+// --- The score data ---
+
+std::string teamAndScoreOnOneLine(std::size_t line, std::string_view value) {
+  return lineNumbered(line) + " holds a team and its score on one line, " + excerpt(value) +
+         "; put the team's name on one line and its score on the next";
+}
+
+std::string scoreWithNote(std::size_t line, std::string_view value, std::string_view shown) {
+  return lineNumbered(line) + " holds a score with a note, " + excerpt(value) +
+         ", which does not fit in three characters and shows as " + excerpt(shown) +
+         "; keep each score to three characters at most";
+}
+
+std::string longScore(std::size_t line, std::string_view value) {
+  return lineNumbered(line) + " holds a score of more than three characters, " + excerpt(value) +
+         ", which is cut; the lines have probably slipped by one (an empty line, or a team where "
+         "a score belongs)";
+}
+
+std::string slipStartsAt(std::size_t line, std::string_view value) {
+  return lineNumbered(line) + ", " + excerpt(value) +
+         ", is where the lines slip by one, so that teams stand where scores belong and scores "
+         "where teams belong; delete it if it is one too many, or add the missing line before "
+         "it";
+}
+
+std::string tabInLine(std::size_t line) {
+  return lineNumbered(line) +
+         " holds a TAB, which breaks the columns on every caller's screen; use spaces";
+}
+
+std::string moreThanTwelveGames() {
+  return "the file holds more than twelve games; the lines after line 48 are not shown";
+}
+
+// --- Failures of the terminal, the memory and the system ---
+
+std::string outOfMemory() { return "out of memory"; }
+
+std::string internalError(std::string_view what) { return "internal error: " + std::string(what); }
+
+std::string unnamedSystemError(unsigned long code) {
+  return "system error " + std::to_string(code);
+}
+
+std::string standardOutputFailure(std::string_view reason) {
+  return "cannot write to standard output: " + std::string(reason);
+}
+
+std::string cursorOutside(int row, int column, int rows, int columns) {
+  return "cannot place the cursor at row " + std::to_string(row) + ", column " +
+         std::to_string(column) + ": the screen has " + std::to_string(rows) + " rows of " +
+         std::to_string(columns) + " columns";
+}
+
+std::string terminalTooSmall(int columns, int rows, int leastColumns, int leastRows,
+                             int designedColumns, int designedRows) {
+  return "the terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
+         " rows; the banner needs at least " + std::to_string(leastColumns) + " columns and " +
+         std::to_string(leastRows) + " rows (" + std::to_string(designedColumns) + " by " +
+         std::to_string(designedRows) +
+         " to be drawn as designed); run it in a larger window, or with no terminal, as cron "
+         "and systemd do";
+}
+
+// --- The check ---
+
+std::string checkReport(const std::string& monoPath, const std::string& ansiPath) {
+  return "A run would write the MONO screen to " + quoted(monoPath) + " and the ANSI screen to " +
+         quoted(ansiPath) + ".\n";
+}
+
+// --- The lock ---
+
+namespace {
+
+std::string directoryNamed(const std::string& directory) {
+  return quoted(directory.empty() ? "." : directory);
+}
+
+// " (process 4242)", or nothing where the system does not tell.
+std::string holderText(std::optional<long long> holder) {
+  return holder ? " (process " + std::to_string(*holder) + ")" : "";
+}
+
+}  // namespace
+
+std::string waitingForTheRun(const std::string& directory, std::optional<long long> holder,
+                             long long seconds) {
+  return reportLine("waiting for the run in progress in " + directoryNamed(directory) +
+                    holderText(holder) + " to end, for at most " + std::to_string(seconds) +
+                    " seconds");
+}
+
+std::string gaveUpWaiting(const std::string& directory, std::optional<long long> holder,
+                          long long seconds) {
+  return "another run" + holderText(holder) + " has held the directory " +
+         directoryNamed(directory) + " for " + std::to_string(seconds) +
+         " seconds; this run gave up and wrote nothing";
+}
+
+std::string runsWithoutTheLock(std::string_view failure) {
+  return std::string(failure) +
+         "; this run goes on without the lock, and a run there at the same time can mix its "
+         "screens with this one's";
+}
+
+// --- The command line and the help ---
+
+namespace {
+
+std::string refused(std::string_view what, std::string_view word, std::string_view why) {
+  return failureLine(std::string(what) + " " + quoted(std::string(word)) + "; " + std::string(why) +
+                     " (see brellnx --help)");
+}
+
+}  // namespace
+
+std::string usage() {
+  return R"(Usage: brellnx
+       brellnx --check | --help | --version
+
+Writes the sports-results bulletins of a bulletin board. brellnx reads brellnx.cfg
+(the board's name, a spare item, the paths of the two screens and the "Scores from"
+text) and brellnx.dat (up to twelve games: team, score, team, score, one to a line)
+from the current directory, and writes the plain (MONO) screen and the ANSI screen to
+the paths that brellnx.cfg names. It never changes brellnx.cfg or brellnx.dat. Both
+are text in code page 437 with CR LF line ends.
+
+Options:
+  --check    read brellnx.cfg and brellnx.dat as a run does, print every warning, show
+             the MONO screen and name the files a run would write; write nothing.
+             It opens each screen as a run would, changing nothing, and fails
+             exactly where a run here would, apart from what no check can know in
+             advance, which passes: a FIFO whose reader may come later (noted), a
+             disk that fills or a quota reached during the run, and a name that
+             the file system refuses only when the file is created
+  --help     show this help and exit; -h, -? and /? do the same
+  --version  show the version and exit
+
+Exit status:
+  0  both screens were written (with --check: a run would write them)
+  1  the run failed (would fail); one line on standard error says what failed and why
+  2  the command line was not understood
+  A break (Ctrl-C) ends the run by SIGINT; SIGTERM and SIGHUP end it quietly by the
+  same signal.
+
+The manual page tells more: man brellnx
+)";
+}
+
+std::string versionLine(std::string_view version) {
+  return "brellnx " + std::string(version) + "\n";
+}
+
+std::string unknownOption(std::string_view word) {
+  return refused("unknown option", word, "the options are --check, --help and --version");
+}
+
+std::string unexpectedOperand(std::string_view word) {
+  return refused("unexpected argument", word,
+                 "brellnx takes no operand: it reads brellnx.cfg and brellnx.dat in the current "
+                 "directory");
+}
+
+std::string oneOptionAtATime(std::string_view word) {
+  return refused("unexpected argument", word, "brellnx takes one option at a time");
+}
+
+std::string optionTakesNoOperand(std::string_view option, std::string_view word) {
+  return refused("unexpected argument", word, std::string(option) + " takes no operand");
+}
+
+// --- Advice commands ---
+
+std::string withThisCommand(std::string_view place, std::string_view command) {
+  return "with this command" + std::string(place) + ": " + std::string(command);
+}
+
+namespace {
+
+bool isUtf16(TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf16 || encoding == TextEncoding::kUtf16Le ||
+         encoding == TextEncoding::kUtf16Be;
+}
+
+// iconv's name for each character set.
+std::string_view iconvName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "UTF-8";
+    case TextEncoding::kWindows1252:
+      return "CP1252";
+    case TextEncoding::kUtf16:  // iconv takes the order from the mark, and drops it
+      return "UTF-16";
+    case TextEncoding::kUtf16Le:
+      return "UTF-16LE";
+    case TextEncoding::kUtf16Be:
+      return "UTF-16BE";
+  }
+  return "UTF-8";
+}
+
+// Makes a new file from `name` with `make`, which writes to standard output, gives the new file
+// CR LF line ends where asked, and puts it in the old one's place; a failed step replaces
+// nothing and removes the new file.
+std::string replacing(const std::string& name, const std::string& make, bool crLfLineEnds) {
+  const std::string converted = name + ".437";
+  return make + " > " + converted + " && " +
+         (crLfLineEnds ? posixCrLfLineEndsCommand(converted) + " && " : "") + "mv " + converted +
+         " " + name + " || rm -f " + converted;
+}
+
+// .NET's encoding for each character set.
+std::string_view dotNetEncoding(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "[Text.Encoding]::UTF8";
+    case TextEncoding::kWindows1252:
+      return "[Text.Encoding]::GetEncoding(1252)";
+    case TextEncoding::kUtf16:
+    case TextEncoding::kUtf16Le:
+      return "[Text.Encoding]::Unicode";
+    case TextEncoding::kUtf16Be:
+      return "[Text.Encoding]::BigEndianUnicode";
+  }
+  return "[Text.Encoding]::UTF8";
+}
+
+// A path relative to $PWD, since .NET's own current directory does not follow PowerShell's cd.
+std::string pathHere(std::string_view file) { return "\"$PWD\\" + std::string(file) + "\""; }
+
+}  // namespace
+
+// The POSIX commands.
+
+std::string_view posixCommandPlace() { return ""; }
+
+std::string posixCrLfLineEndsCommand(std::string_view file) {
+  // The whole file as one text (-z), so that a CR with no LF after it is seen too.
+  return "sed -i -z 's/\\r*\\n\\|\\r/\\r\\n/g' " + std::string(file);
+}
+
+// GNU iconv writes to standard output, so the result goes to a new file that then takes the
+// old one's place. //TRANSLIT gives a character that code page 437 lacks (a curly apostrophe,
+// the euro sign) a look-alike instead of failing. UTF-16 may have any line ends, which are made
+// CR LF in the new file before it takes the old one's place.
+std::string posixConversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file) {
+  const std::string name(file);
+  std::string command =
+      replacing(name, "iconv -f " + std::string(iconvName(from)) + " -t CP437//TRANSLIT " + name,
+                isUtf16(from));
+  // iconv keeps a UTF-8 byte-order mark as the character it is, which code page 437 lacks.
+  if (byteOrderMark && from == TextEncoding::kUtf8) {
+    command = "sed -i '1s/^\\xEF\\xBB\\xBF//' " + name + " && " + command;
+  }
+  return command;
+}
+
+// Each line on its own, since iconv stops at the first byte that is not UTF-8: a line that
+// iconv takes is converted, and any other is kept as it stands. The last line keeps its lack of
+// a line end. sh, iconv and mv only.
+std::string posixUtf8LinesCommand(std::string_view file) {
+  return replacing(std::string(file),
+                   "while e='\\n'; IFS= read -r l || { e=; [ -n \"$l\" ]; }; do c=$(printf %s "
+                   "\"$l\" | iconv -f UTF-8 -t CP437//TRANSLIT 2>/dev/null) && l=$c; printf "
+                   "\"%s$e\" \"$l\"; done < " +
+                       std::string(file),
+                   false);
+}
+
+std::string posixRenameAdvice(std::string_view from, std::string_view to) {
+  return withThisCommand(posixCommandPlace(), "mv " + std::string(from) + " " + std::string(to));
+}
+
+// The Windows commands: PowerShell, which every Windows has, through .NET's own file calls, so
+// that the commands work alike in the Windows PowerShell of Windows 10 and 11 and in
+// PowerShell 7.
+
+std::string_view windowsCommandPlace() { return " in PowerShell, in the file's folder"; }
+
+// ISO-8859-1 (28591) makes each byte one character and back, so that a line end can be
+// replaced without touching any other byte, code page 437's letters included.
+std::string windowsCrLfLineEndsCommand(std::string_view file) {
+  const std::string path = pathHere(file);
+  return "$text = [Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes(" + path +
+         ")) -replace \"`r*`n|`r\", \"`r`n\"; [IO.File]::WriteAllText(" + path +
+         ", $text, [Text.Encoding]::GetEncoding(28591))";
+}
+
+// The commands name code page 437 itself: Set-Content's "Oem" is the system's OEM code page,
+// which is 850 in most of Western Europe. ReadAllText takes UTF-16's order from a byte-order
+// mark and leaves any mark out of the text it reads, so `byteOrderMark` needs nothing more.
+// UTF-16 may have any line ends, which are made CR LF before the text is written.
+std::string windowsConversionCommand(TextEncoding from, bool /*byteOrderMark*/,
+                                     std::string_view file) {
+  const std::string path = pathHere(file);
+  return "$text = [IO.File]::ReadAllText(" + path + ", " + std::string(dotNetEncoding(from)) + ")" +
+         (isUtf16(from) ? " -replace \"`r*`n|`r\", \"`r`n\"" : "") + "; [IO.File]::WriteAllText(" +
+         path + ", $text, [Text.Encoding]::GetEncoding(437))";
+}
+
+// Each line on its own, split at its LF as ISO-8859-1 (28591) text, which keeps every byte: a
+// line that a strict UTF-8 decoding takes is converted to code page 437, and any other kept.
+std::string windowsUtf8LinesCommand(std::string_view file) {
+  const std::string path = pathHere(file);
+  return "$bytes = [Text.Encoding]::GetEncoding(28591); $utf8 = New-Object Text.UTF8Encoding "
+         "$false, $true; $cp437 = [Text.Encoding]::GetEncoding(437); $lines = foreach ($line in "
+         "($bytes.GetString([IO.File]::ReadAllBytes(" +
+         path +
+         ")) -split \"`n\")) { try { $bytes.GetString($cp437.GetBytes($utf8.GetString("
+         "$bytes.GetBytes($line)))) } catch { $line } }; [IO.File]::WriteAllBytes(" +
+         path + ", $bytes.GetBytes($lines -join \"`n\"))";
+}
+
+// cmd's own command, in the folder where the sysop runs the program.
+std::string windowsRenameAdvice(std::string_view from, std::string_view to) {
+  return withThisCommand("", "ren " + std::string(from) + " " + std::string(to));
+}
+
+}  // namespace brellnx

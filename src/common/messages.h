@@ -1,0 +1,200 @@
+#ifndef BRELLNX_COMMON_MESSAGES_H_
+#define BRELLNX_COMMON_MESSAGES_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brellnx {
+
+// Every text the program prints, apart from the console's own texts and the screens' contents,
+// so that all of its words can be read in one place and kept alike. Each function takes the
+// variable parts and gives the whole text. A path or a piece of the data in a text goes through
+// quoted() or excerpt(), which make it safe for the terminal.
+
+// --- How a line is reported on standard error ---
+
+// "brellnx: " and the failure `why`, one line.
+std::string failureLine(std::string_view why);
+// "brellnx: warning: " and `warning`, one line.
+std::string warningLine(std::string_view warning);
+// "brellnx: note: " and `note`, one line.
+std::string noteLine(std::string_view note);
+// A warning, note or failure that belongs to the input file `file`: "brellnx.dat: " and `text`.
+std::string inFile(std::string_view file, std::string_view text);
+
+// --- Failures of the input files ---
+
+// The score file holds nothing.
+std::string emptyFile(std::string_view file);
+// One item or one line of `file` runs past the longest text a read collects, `longest`.
+std::string itemTooLong(std::string_view file, std::size_t longest);
+std::string lineTooLong(std::string_view file, std::size_t longest);
+// What a read past the last item or line says; callers catch it and never print it as it is.
+std::string noItemLeft(std::string_view file);
+std::string noLineLeft(std::string_view file);
+// An input file that is not in the directory `where` ("" for the current directory), for the
+// system's reason `reason`.
+std::string inputNotFound(const std::string& name, const std::string& where,
+                          std::string_view reason);
+// What the directory holds in its place: `found`, the name with an extension an editor added,
+// renamed to `name` by `renameAdvice`; or `names`, the names that differ in letter case alone.
+std::string hiddenExtensionHint(const std::string& found, const std::string& name,
+                                std::string_view renameAdvice);
+std::string otherCaseHint(const std::vector<std::string>& names, const std::string& name);
+
+// --- Input files' warnings and notes ---
+// Each names a place in the file ("line 3", "item 1") and ends with the remedy: `advice`, a
+// command for the file in this system's own tools ("with this command: ...").
+
+// A value as a warning quotes it: in single quotes, its first 24 characters, made safe for the
+// terminal and in its character set (shownData: a line feed or an escape shows as its glyph or
+// as "^J", "^["), so that one warning stays one plain line.
+std::string excerpt(std::string_view value);
+
+// "line 3".
+std::string lineNumbered(std::size_t number);
+// "line 3", "lines 3 and 5", "lines 3, 5 and 9": `what` (line or item) for each number.
+std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers);
+// Line `line` held line feeds that no carriage return came before.
+std::string loneLineFeeds(std::size_t line, std::string_view advice);
+// Line `line` ended with a carriage return that no line feed followed.
+std::string loneCarriageReturn(std::size_t line, std::string_view advice);
+// The file starts with a UTF-8 byte-order mark; the remedy converts the whole file.
+std::string byteOrderMark(std::string_view advice);
+// The text at `where` holds what looks like UTF-8, or like Windows-1252.
+std::string utf8Text(std::string_view where, std::string_view advice);
+std::string windows1252Text(std::string_view where, std::string_view advice);
+// A file that mixes UTF-8 (first at `utf8Where`) with code page 437 (first at `otherWhere`),
+// as an edit in a UTF-8 editor leaves it: the remedy converts only the UTF-8 lines.
+std::string mixedText(std::string_view utf8Where, std::string_view otherWhere,
+                      std::string_view advice);
+// The same where a single line or item, `bothWhere`, holds both, so that no command can tell
+// its characters apart: the words say which lines are which instead (either may be "").
+std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
+                          std::string_view otherWhere);
+
+// Which UTF-16 a file's first bytes are, if any.
+enum class Utf16 {
+  kNone,
+  kWithMark,      // a byte-order mark, in either order
+  kLittleEndian,  // no mark, and NUL bytes at odd offsets beside ASCII ones
+  kBigEndian,     // no mark, and NUL bytes at even offsets
+};
+// The file is UTF-16 in the order `order` (not kNone), which the reader, dropping its NUL
+// bytes, takes for other text with line ends out of place.
+std::string utf16Text(Utf16 order, std::string_view advice);
+
+// The note for the text at `where`, `value`, which the screens show as its first `width`
+// characters: the value as an excerpt, then those characters in full.
+std::string cutText(std::string_view where, std::string_view value, std::size_t width);
+
+// --- The configuration ---
+
+// The places of the configuration's texts that callers see, as its warnings name them.
+inline constexpr std::string_view kBoardNameItem = "item 1 (the board's name)";
+inline constexpr std::string_view kScoresFromItem = "item 5 (the Scores from text)";
+// The same, as the note of a cut Scores from text names it.
+inline constexpr std::string_view kScoresFromCut = "item 5, the Scores from text";
+
+// The file `file` ends after `found` items of the five.
+std::string itemsMissing(std::string_view file, std::size_t found);
+// Item `item`'s double quote opened on line `openLine` and closed on `closeLine` (0: never), so
+// that the item read as `value`.
+std::string longQuote(std::size_t item, std::size_t openLine, std::size_t closeLine,
+                      std::string_view value);
+// A sixth item, `value`: an unquoted comma probably moved the items down.
+std::string sixthItem(std::string_view value);
+// Screen paths written for Windows on a system where they name other files: both, leading to
+// `monoPlace` and `ansiPlace`; or one, the MONO screen's when `mono`, leading to `place`.
+std::string windowsScreenPaths(const std::string& monoPath, const std::string& ansiPath,
+                               const std::string& monoPlace, const std::string& ansiPlace);
+std::string windowsScreenPath(bool mono, const std::string& path, const std::string& place);
+// The board's name is `length` characters, more than `widest`.
+std::string longBoardName(std::size_t length, std::size_t widest);
+
+// --- The score data ---
+
+std::string teamAndScoreOnOneLine(std::size_t line, std::string_view value);
+// A score with a note, `value`, which shows as `shown`.
+std::string scoreWithNote(std::size_t line, std::string_view value, std::string_view shown);
+std::string longScore(std::size_t line, std::string_view value);
+std::string slipStartsAt(std::size_t line, std::string_view value);
+std::string tabInLine(std::size_t line);
+std::string moreThanTwelveGames();
+
+// --- Failures of the terminal, the memory and the system ---
+
+// A run that ran out of memory, or met a fault of its own, `what` saying which.
+std::string outOfMemory();
+std::string internalError(std::string_view what);
+// The reason for a failure whose code `code` the system has no text for.
+std::string unnamedSystemError(unsigned long code);
+
+// Standard output refused a write, for the system's reason `reason`.
+std::string standardOutputFailure(std::string_view reason);
+// The console was asked to place its cursor outside its `rows` by `columns`.
+std::string cursorOutside(int row, int column, int rows, int columns);
+// The terminal is smaller than the banner's `least` (as `designed`: `designedColumns` by
+// `designedRows`).
+std::string terminalTooSmall(int columns, int rows, int leastColumns, int leastRows,
+                             int designedColumns, int designedRows);
+
+// --- The check ---
+
+// The check's last line: where a run would write the screens.
+std::string checkReport(const std::string& monoPath, const std::string& ansiPath);
+
+// --- The lock ---
+
+// The directory `directory` ("" for the current one) is held by another run, `holder` its
+// process where the system tells; `seconds` is how long a run waits.
+std::string waitingForTheRun(const std::string& directory, std::optional<long long> holder,
+                             long long seconds);
+std::string gaveUpWaiting(const std::string& directory, std::optional<long long> holder,
+                          long long seconds);
+// What the lock is for, after the failure "cannot lock ...".
+inline constexpr std::string_view kLockPurpose = " so that runs there take turns";
+// The warning of a lock that could not be taken, `failure` being what failed and why.
+std::string runsWithoutTheLock(std::string_view failure);
+
+// --- The command line and the help ---
+
+std::string usage();
+std::string versionLine(std::string_view version);
+std::string unknownOption(std::string_view word);
+std::string unexpectedOperand(std::string_view word);
+std::string oneOptionAtATime(std::string_view word);
+std::string optionTakesNoOperand(std::string_view option, std::string_view word);
+
+// --- Advice commands ---
+// Each takes `file`, a plain name in the current directory that needs no quoting, and gives one
+// whole command that can be copied as it stands. Both groups are here on every system; each
+// platform picks its own.
+
+// "with this command" and where it is typed (`place`), then `command`.
+std::string withThisCommand(std::string_view place, std::string_view command);
+
+// The character sets that a file is converted from. UTF-16 is named by its byte order, or
+// kUtf16 where a byte-order mark at the file's start gives it.
+enum class TextEncoding { kUtf8, kWindows1252, kUtf16, kUtf16Le, kUtf16Be };
+
+// The POSIX commands: sed, iconv and mv in the shell at hand.
+std::string_view posixCommandPlace();
+std::string posixCrLfLineEndsCommand(std::string_view file);
+std::string posixConversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file);
+std::string posixUtf8LinesCommand(std::string_view file);
+std::string posixRenameAdvice(std::string_view from, std::string_view to);
+
+// The Windows commands: PowerShell in the file's folder, and cmd's ren.
+std::string_view windowsCommandPlace();
+std::string windowsCrLfLineEndsCommand(std::string_view file);
+std::string windowsConversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file);
+std::string windowsUtf8LinesCommand(std::string_view file);
+std::string windowsRenameAdvice(std::string_view from, std::string_view to);
+
+}  // namespace brellnx
+
+#endif  // BRELLNX_COMMON_MESSAGES_H_
