@@ -284,6 +284,61 @@ std::string unnamedSystemError(unsigned long code) {
   return "system error " + std::to_string(code);
 }
 
+std::string fileFailure(std::string_view operation, const std::string& path,
+                        std::string_view purpose, std::string_view reason, std::string_view note) {
+  std::string message = "cannot " + std::string(operation) + " " + quoted(path) +
+                        std::string(purpose) + ": " + std::string(reason);
+  if (!note.empty()) message.append(" ").append(note);
+  return message;
+}
+
+std::string heldNote(unsigned long long size) {
+  if (size == 0) return "(the file is now empty)";
+  return "(the file now holds its first " + std::to_string(size) +
+         (size == 1 ? " byte" : " bytes") + " and ends mid-screen)";
+}
+
+std::string isAFileNote(const std::string& directory) {
+  return "(" + quoted(directory) + " is a file)";
+}
+
+std::string noDirectoryNote(const std::string& directory) {
+  return "(there is no directory " + quoted(directory) + ")";
+}
+
+std::string fifoWithoutReader(const std::string& path) {
+  return quoted(path) + " is a FIFO that nothing reads now; a run waits there until a reader comes";
+}
+
+std::string emptyScreenItem(std::string_view item) {
+  return "brellnx.cfg: " + std::string(item) +
+         ", is empty; give the path of the file to write it to";
+}
+
+std::string emptyScreenPath() { return "cannot create a screen file: its path is empty"; }
+
+std::string dosDeviceName(const std::string& path) {
+  return "cannot create " + quoted(path) + ": names a DOS device, which is not here";
+}
+
+std::string screenIsAnInput(std::string_view screen, const std::string& path, std::string_view role,
+                            std::string_view input) {
+  return std::string(screen) + " " + quoted(path) + " is " + std::string(role) + " " +
+         std::string(input);
+}
+
+std::string sharedScreenFile(const std::string& path) {
+  return "brellnx.cfg: items 3 and 4 name the same file, " + quoted(path) +
+         ", which then holds only the ANSI screen, so callers of the plain screen get escape "
+         "codes; give each screen a path of its own";
+}
+
+std::string inputChanged(std::string_view file) {
+  return std::string(file) +
+         " changed while it was being read; the screens show the version read, and a run again "
+         "will show the change";
+}
+
 std::string standardOutputFailure(std::string_view reason) {
   return "cannot write to standard output: " + std::string(reason);
 }
@@ -370,7 +425,11 @@ are text in code page 437 with CR LF line ends.
 
 Options:
   --check    read brellnx.cfg and brellnx.dat as a run does, print every warning, show
-             the MONO screen and name the files a run would write; write nothing.
+             the screen callers see and name the files a run would write; write
+             nothing. On a terminal that shows colours the screen is the ANSI one as
+             a caller's terminal draws it; redirected, with TERM=dumb or with
+             NO_COLOR set, the MONO one as a run writes it. Data that would act on
+             the terminal shows as glyphs or escapes.
              It opens each screen as a run would, changing nothing, and fails
              exactly where a run here would, apart from what no check can know in
              advance, which passes: a FIFO whose reader may come later (noted), a

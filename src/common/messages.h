@@ -125,6 +125,50 @@ std::string slipStartsAt(std::size_t line, std::string_view value);
 std::string tabInLine(std::size_t line);
 std::string moreThanTwelveGames();
 
+// --- Failures of a file, and what stands in the way ---
+
+// "cannot OPERATION 'PATH'PURPOSE: REASON NOTE": the reason the system's own text, one line,
+// the purpose what the operation alone does not say, the note what stands in the way.
+std::string fileFailure(std::string_view operation, const std::string& path,
+                        std::string_view purpose, std::string_view reason, std::string_view note);
+// The purpose of opening a screen.
+inline constexpr std::string_view kForWriting = " for writing";
+// What a screen file holds after a write to it failed for want of room or by an I/O error, as
+// the file itself tells its length, `size`: "(the file is now empty)", or "(the file now holds
+// its first N bytes and ends mid-screen)". What a board's callers see depends on how the board
+// picks the file up, and is not said.
+std::string heldNote(unsigned long long size);
+// A file `directory` where a directory should be; the first directory on the way, missing.
+std::string isAFileNote(const std::string& directory);
+std::string noDirectoryNote(const std::string& directory);
+// A screen's path that names a FIFO with no reader now, which a check cannot know of ahead.
+std::string fifoWithoutReader(const std::string& path);
+
+// --- Screen paths ---
+
+// The screens as the configuration names them, and as a failure names them.
+inline constexpr std::string_view kMonoScreenItem = "item 3, the MONO screen's path";
+inline constexpr std::string_view kAnsiScreenItem = "item 4, the ANSI screen's path";
+inline constexpr std::string_view kMonoScreenName = "the MONO screen";
+inline constexpr std::string_view kAnsiScreenName = "the ANSI screen";
+// The inputs as a screen written over them names them.
+inline constexpr std::string_view kConfigurationFileRole = "the configuration file";
+inline constexpr std::string_view kScoreFileRole = "the score file";
+
+// A screen's item `item` is empty.
+std::string emptyScreenItem(std::string_view item);
+// A screen path that is empty, or that names a DOS device.
+std::string emptyScreenPath();
+std::string dosDeviceName(const std::string& path);
+// The screen `screen` at `path` opens the input `role` `input`: "the MONO screen 'x' is the
+// score file brellnx.dat".
+std::string screenIsAnInput(std::string_view screen, const std::string& path, std::string_view role,
+                            std::string_view input);
+// Both screens' paths name one file, `path`, which then holds only the ANSI screen.
+std::string sharedScreenFile(const std::string& path);
+// The input `file` changed while a run or a check read it.
+std::string inputChanged(std::string_view file);
+
 // --- Failures of the terminal, the memory and the system ---
 
 // A run that ran out of memory, or met a fault of its own, `what` saying which.

@@ -1,5 +1,6 @@
 #include "common/standard_output_file.h"
 
+#include "common/messages.h"
 #include "common/system_error.h"
 
 namespace brellnx {
@@ -13,7 +14,7 @@ void StandardOutputFile::write(std::string_view bytes) {
 RunError standardOutputError(const FailedCall& failed) {
   FailedCall call = failed;
   call.operation = "write";
-  return RunError("cannot write to standard output: " + failed.reason, std::move(call));
+  return RunError(standardOutputFailure(failed.reason), std::move(call));
 }
 
 void writeStandardOutputOrFail(std::string_view bytes) {

@@ -1,20 +1,14 @@
 #include "common/system_error.h"
 
+#include "common/messages.h"
+
 namespace brellnx {
 
 RunError systemError(std::string_view operation, const std::string& path, std::string_view reason,
                      std::optional<SystemFailure> kind, std::string_view purpose,
                      std::string_view note) {
-  std::string message = "cannot " + std::string(operation) + " " + quoted(path) +
-                        std::string(purpose) + ": " + std::string(reason);
-  if (!note.empty()) message.append(" ").append(note);
-  return RunError(message, {std::string(operation), path, kind, std::string(reason)});
-}
-
-std::string heldNote(std::uint64_t size) {
-  if (size == 0) return "(the file is now empty)";
-  return "(the file now holds its first " + std::to_string(size) +
-         (size == 1 ? " byte" : " bytes") + " and ends mid-screen)";
+  return RunError(fileFailure(operation, path, purpose, reason, note),
+                  {std::string(operation), path, kind, std::string(reason)});
 }
 
 // From the file's own directory up, each directory on the way until one is there: the last
@@ -32,13 +26,12 @@ std::string inTheWay(const std::string& path, std::string_view separators,
     }
     const OnTheWay found = look(directory);
     if (found == OnTheWay::kNoDirectory) {
-      return std::string("(").append(quoted(directory)).append(" is a file)");
+      return isAFileNote(directory);
     }
     if (found != OnTheWay::kMissing) break;
     missing = directory;
   }
-  return missing.empty() ? ""
-                         : std::string("(there is no directory ").append(quoted(missing)) + ")";
+  return missing.empty() ? "" : noDirectoryNote(missing);
 }
 
 }  // namespace brellnx

@@ -18,12 +18,6 @@ RunError systemError(std::string_view operation, const std::string& path, std::s
                      std::optional<SystemFailure> kind, std::string_view purpose = {},
                      std::string_view note = {});
 
-// What a screen file holds after a write to it failed for want of room or by an I/O error, for
-// that failure's note, as the file itself tells its length: "(the file is now empty)", or
-// "(the file now holds its first N bytes and ends mid-screen)". What a board's callers see
-// depends on how the board picks the file up, and is not said.
-std::string heldNote(std::uint64_t size);
-
 // What a look at one directory on the way to a file finds there: a directory; nothing, or
 // nothing that can be reached (it lies past a file); something that is no directory; or
 // nothing that it can tell (access refused).

@@ -44,12 +44,12 @@ class RunActions : public StageActions {
 // screen is written over it and a change made while the run goes on can be told.
 class RecordingInputs : public FileSystem {
  public:
-  RecordingInputs(FileSystem& files, RunState& state, const char* what)
+  RecordingInputs(FileSystem& files, RunState& state, std::string_view what)
       : files_(files), state_(state), what_(what) {}
 
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
     std::unique_ptr<InputFile> file = files_.openForReading(path);
-    state_.inputs.push_back({path, what_, file->stamp()});
+    state_.inputs.push_back({path, std::string(what_), file->stamp()});
     return file;
   }
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
@@ -68,7 +68,7 @@ class RecordingInputs : public FileSystem {
  private:
   FileSystem& files_;
   RunState& state_;
-  const char* what_;
+  std::string_view what_;
 };
 
 // Each step runs once and nothing is read again, so an input saved while the run went on (a
@@ -79,9 +79,7 @@ void noteChangedInputs(RunState& state, FileSystem& files) {
     if (!input.stamp.identity.regular) continue;
     const std::optional<FileStamp> now = files.stampOf(input.path);
     if (now && !changedSince(input.stamp, *now)) continue;
-    state.warnings.push_back(input.path +
-                             " changed while it was being read; the screens show the version "
-                             "read, and a run again will show the change");
+    state.warnings.push_back(inputChanged(input.path));
   }
 }
 
@@ -104,12 +102,12 @@ void walk(RunState& state, const StageServices& services, StageActions& actions)
   const std::function<void()> stages[] = {
       [&] { actions.begin(); },
       [&] {
-        RecordingInputs recorded(files, state, "the configuration file");
+        RecordingInputs recorded(files, state, kConfigurationFileRole);
         readInputFile(kConfigurationFile, services.directory,
                       [&] { readConfiguration(state, recorded, stops); });
       },
       [&] {
-        RecordingInputs recorded(files, state, "the score file");
+        RecordingInputs recorded(files, state, kScoreFileRole);
         readInputFile(kScoreFile, services.directory, [&] { readScores(state, recorded, stops); });
       },
       [&] { actions.inputsRead(state); },

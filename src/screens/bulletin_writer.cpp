@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/messages.h"
 #include "common/run_error.h"
 
 namespace brellnx {
@@ -34,10 +35,8 @@ bool namesDosDevice(std::string_view path) {
 
 // The writer's own rules for a path, before the file system is asked.
 void refuseOwnFaults(const std::string& path) {
-  if (path.empty()) throw RunError("cannot create a screen file: its path is empty");
-  if (namesDosDevice(path)) {
-    throw RunError("cannot create " + quoted(path) + ": names a DOS device, which is not here");
-  }
+  if (path.empty()) throw RunError(emptyScreenPath());
+  if (namesDosDevice(path)) throw RunError(dosDeviceName(path));
 }
 
 std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& path,

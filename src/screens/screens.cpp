@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/maker.h"
+#include "common/messages.h"
 #include "common/run_error.h"
 #include "screens/bulletin_writer.h"
 #include "screens/grid.h"
@@ -82,16 +83,16 @@ AnsiLine withText(AnsiLine line, std::string_view more) {
 // A screen's path as brellnx.cfg holds it: the item and what it is, for a failure to name.
 struct ScreenPath {
   const std::string& path;
-  const char* item;  // "item 3, the MONO screen's path"
-  const char* name;  // "the MONO screen"
+  std::string_view item;  // "item 3, the MONO screen's path"
+  std::string_view name;  // "the MONO screen"
 };
 
 ScreenPath monoPath(const RunConfig& config) {
-  return {config.monoScreenPath, "item 3, the MONO screen's path", "the MONO screen"};
+  return {config.monoScreenPath, kMonoScreenItem, kMonoScreenName};
 }
 
 ScreenPath ansiPath(const RunConfig& config) {
-  return {config.ansiScreenPath, "item 4, the ANSI screen's path", "the ANSI screen"};
+  return {config.ansiScreenPath, kAnsiScreenItem, kAnsiScreenName};
 }
 
 // No screen is ever written over an input. The screen's file, once opened and before anything
@@ -102,8 +103,7 @@ RefuseOpened refuseInputs(const ScreenPath& screen, const RunState& state) {
   return [&screen, &state](const FileIdentity& opened) {
     for (const InputRead& input : state.inputs) {
       if (isOneFile(opened, input.stamp.identity)) {
-        throw RunError(std::string(screen.name) + " " + quoted(screen.path) + " is " + input.what +
-                       " " + input.path);
+        throw RunError(screenIsAnInput(screen.name, screen.path, input.what, input.path));
       }
     }
   };
@@ -112,8 +112,7 @@ RefuseOpened refuseInputs(const ScreenPath& screen, const RunState& state) {
 // The writer refuses an empty path too; here the failure names the item that is empty.
 void refuseEmpty(const ScreenPath& screen) {
   if (screen.path.empty()) {
-    throw RunError("brellnx.cfg: " + std::string(screen.item) +
-                   ", is empty; give the path of the file to write it to");
+    throw RunError(emptyScreenItem(screen.item));
   }
 }
 
@@ -202,10 +201,7 @@ std::string checkAnsiScreenPath(const RunState& state, FileSystem& files) {
 void noteSharedScreenFile(RunState& state, FileSystem& files) {
   const RunConfig& config = state.config;
   if (!files.sameFile(config.monoScreenPath, config.ansiScreenPath)) return;
-  state.warnings.push_back(
-      "brellnx.cfg: items 3 and 4 name the same file, " + quoted(config.ansiScreenPath) +
-      ", which then holds only the ANSI screen, so callers of the plain screen get escape codes; "
-      "give each screen a path of its own");
+  state.warnings.push_back(sharedScreenFile(config.ansiScreenPath));
 }
 
 }  // namespace brellnx

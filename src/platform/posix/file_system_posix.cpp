@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "common/messages.h"
 #include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
@@ -19,11 +20,9 @@ namespace {
 
 // The one place where errno becomes an error: "cannot open 'x' for writing: reason".
 [[noreturn]] void throwSystemError(const std::string& operation, const std::string& path, int error,
-                                   const char* purpose = "") {
+                                   std::string_view purpose = {}) {
   throw systemError(operation, path, strerror(error), failureOf(error), purpose);
 }
-
-constexpr char kForWriting[] = " for writing";
 
 // The identity of the file that `info` tells of, opened by `path`.
 FileIdentity identityOf(const struct stat& info, const std::string& path) {
@@ -172,8 +171,7 @@ int openScreenFile(const std::string& path, Opening opening, std::string& note,
   const int error = errno;
   struct stat info;
   if (checking && error == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
-    note =
-        quoted(path) + " is a FIFO that nothing reads now; a run waits there until a reader comes";
+    note = fifoWithoutReader(path);
     return -1;
   }
   if (!isNoFile(error)) throwSystemError("open", path, error, kForWriting);
@@ -258,7 +256,7 @@ class PosixOutputFile : public OutputFile {
         throwSystemError("write", path_, error);
       }
       throw systemError("write", path_, strerror(error), failureOf(error), "",
-                        heldNote(static_cast<std::uint64_t>(info.st_size)));
+                        heldNote(static_cast<unsigned long long>(info.st_size)));
     }
     written_ += static_cast<off_t>(bytes.size());
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/messages.h"
 #include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/system_error.h"
@@ -20,8 +21,6 @@ namespace {
   giveUpForAStop();
   throw systemError(operation, path, windowsReason(error), failureOf(error), purpose);
 }
-
-constexpr char kForWriting[] = " for writing";
 
 // What a missing file, or a missing directory on its path, says.
 bool isMissing(DWORD error) {
@@ -220,7 +219,7 @@ class Win32OutputFile : public OutputFile {
     }
     giveUpForAStop();
     throw systemError("write", path_, windowsReason(error), failureOf(error), {},
-                      heldNote(static_cast<std::uint64_t>(size.QuadPart)));
+                      heldNote(static_cast<unsigned long long>(size.QuadPart)));
   }
 
   void close() override {
