@@ -27,22 +27,10 @@ bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// Where a file system gives no file id (some SMB shares), the file's final path, in upper
-// case as Windows names files without regard to it, stands for it; its UTF-16 bytes are only
-// ever compared.
+// Where a file system gives no file id (some SMB shares), the file's final path in capitals
+// stands for it; its UTF-16 bytes are only ever compared.
 std::string finalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD size =
-        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-    if (size == 0) return {};
-    if (size < path.size()) {
-      path.resize(size);
-      break;
-    }
-    path.resize(size);
-  }
-  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  const std::wstring path = finalPathInCapitals(handle);
   return std::string(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(wchar_t));
 }
 

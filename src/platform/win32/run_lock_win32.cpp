@@ -36,18 +36,8 @@ bool allZero(const unsigned char* bytes, std::size_t size) {
 // Where a file system gives no identity (some SMB shares report 0), the directory's full,
 // normalised path in capitals, hashed (FNV-1a) to keep the name short.
 std::wstring pathIdentity(HANDLE directory) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD size =
-        GetFinalPathNameByHandleW(directory, path.data(), static_cast<DWORD>(path.size()), 0);
-    if (size == 0) return {};
-    if (size < path.size()) {
-      path.resize(size);
-      break;
-    }
-    path.resize(size);
-  }
-  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  const std::wstring path = finalPathInCapitals(directory);
+  if (path.empty()) return {};
   std::uint64_t hash = 14695981039346656037ull;
   for (const wchar_t c : path) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
   return L"path-" + hexOf(hash);

@@ -28,6 +28,27 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
+std::wstring finalPathInCapitals(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (size == 0) return {};
+    if (size < path.size()) {
+      path.resize(size);
+      break;
+    }
+    path.resize(size);
+  }
+  std::wstring capitals(path.size(), L'\0');
+  const int size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, path.data(),
+                                 static_cast<int>(path.size()), capitals.data(),
+                                 static_cast<int>(capitals.size()), nullptr, nullptr, 0);
+  if (size <= 0) return path;
+  capitals.resize(static_cast<std::size_t>(size));
+  return capitals;
+}
+
 std::string windowsReason(DWORD error) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(

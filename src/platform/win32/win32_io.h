@@ -45,6 +45,12 @@ class OwnedHandle {
 // before a block that the run had not acted on.
 bool writeAll(HANDLE handle, std::string_view bytes);
 
+// The full, normalised path of the file or directory open as `handle`, in capitals as Windows
+// names files without regard to case (the invariant locale's, from kernel32, so that the
+// program needs no DLL but Windows' core ones); empty where the system cannot tell. For a file
+// system that gives no file id (some SMB shares), to stand for the file's identity.
+std::wstring finalPathInCapitals(HANDLE handle);
+
 // The system's text for an error code from GetLastError, from FormatMessage: one line, without
 // the CR LF it ends with, in the OEM code page like the rest of a message.
 std::string windowsReason(DWORD error);
