@@ -264,5 +264,37 @@ TEST(Scores, AnEmptyFileFails) {
   }
 }
 
+// A stop that comes before or between the reads ends them by the stop, whatever the file would
+// have failed with: never as an empty file or a line too long.
+TEST(Scores, AStopAtAnyReadEndsTheReadsByTheStop) {
+  const std::string cases[] = {"", std::string(TextReader::kMaxLength + 1, 'x'),
+                               "Lions\r\n7\r\nBears\r\n3\r\n"};
+  for (const std::string& bytes : cases) {
+    FakeFileSystem files;
+    files.files["brellnx.dat"].bytes = bytes;
+    StopAt counting;
+    RunState counted;
+    try {
+      readScores(counted, files, counting);
+    } catch (const RunError&) {
+    }
+    ASSERT_FALSE(counting.seen.empty()) << "no look for a stop before the first read";
+    for (std::size_t check = 1; check <= counting.seen.size(); ++check) {
+      StopAt stops(check, Stop::kTerminate);
+      RunState state;
+      try {
+        readScores(state, files, stops);
+        ADD_FAILURE() << "the stop at check " << check << " went unseen (" << bytes.size()
+                      << " bytes)";
+      } catch (const StopRequested& requested) {
+        EXPECT_EQ(requested.stop, Stop::kTerminate);
+      } catch (const RunError& error) {
+        ADD_FAILURE() << "the stop at check " << check << " ended as " << error.what();
+      }
+      EXPECT_EQ(files.openFiles, 0) << "the data file was left open";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brellnx
