@@ -275,13 +275,14 @@ std::size_t findSlip(const ScoreLines& lines, std::size_t last) {
     // One line out of place is an odd team or score. The next line that says where it
     // belongs, or the next of the same kind, must be out of place too: scores in the teams'
     // places twice are a slip even with lines in place between them (a line added after
-    // every line). Digits in a team's place with no such line after them stand alone.
+    // every line). Digits in a team's place with no digits after them are a score too many,
+    // whatever names follow.
     const auto misplaced = [&](std::size_t n) { return n != 0 && outOfPlace(kinds[n], n); };
     const std::size_t next = nextOf(decisiveLines, i, [](std::size_t) { return true; });
     const std::size_t nextAlike =
         nextOf(decisiveLines, i, [&](std::size_t n) { return kinds[n] == kinds[number]; });
     const bool confirmed = misplaced(next) || misplaced(nextAlike) ||
-                           (next == 0 && kinds[number] == LineKind::kDigits);
+                           (nextAlike == 0 && kinds[number] == LineKind::kDigits);
     if (confirmed) return startBetween(kinds, i == 0 ? 0 : decisiveLines[i - 1], number);
   }
   return 0;

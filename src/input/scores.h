@@ -20,7 +20,9 @@ void readScores(RunState& state, FileSystem& files, StopCheck& stops);
 // after a missing one; 0 when they do not. Digits alone are taken for a score and more than
 // three characters with a letter for a team. The first such line in the other kind's place
 // starts a slip only when the next such line, or the next of its own kind, is out of place
-// too, or when it is digits and no such line follows. The slip starts there or among the
+// too, or when it is digits and no digits follow it: a score too many, which the names after
+// it do not put right (a team of digits stands in a game of its own, with a score after it).
+// The slip starts there or among the
 // lines just before it that say nothing of their place, where those fit best read one place
 // off.
 std::size_t findSlip(const ScoreLines& lines, std::size_t last);

@@ -173,9 +173,9 @@ TEST(Scores, TheSlipRulesEdges) {
       {"digits where a team belongs, then a short team", slipAfter("NYR"), 3},
       {"then OT", slipAfter("OT"), 3},
       {"then 10-7", slipAfter("10-7"), 3},
-      // A name in its place after the digits says that they are in theirs: a team of digits
-      {"then ZZZZ", slipAfter("ZZZZ"), 0},
-      {"then aaaa", slipAfter("aaaa"), 0},
+      // A name in its place after them does not make the digits a team: no score follows them
+      {"then ZZZZ", slipAfter("ZZZZ"), 3},
+      {"then aaaa", slipAfter("aaaa"), 3},
       // The longest text that is no name yet, and the shortest name: only names say where they
       // belong here, in the scores' places twice
       {"four letters where scores belong", {"BOS", "Utah", "NYR", "Ohio"}, 2},
