@@ -32,6 +32,8 @@ const char* faultName(FaultyMount::Fault fault) {
       return "stalled-reads";
     case FaultyMount::Fault::kDeafStalledReads:
       return "deaf-stalled-reads";
+    case FaultyMount::Fault::kFailingListings:
+      return "failing-listings";
   }
   return "";
 }

@@ -20,6 +20,7 @@ class FaultyMount {
     kShortWrites,       // each write takes half of what it is asked
     kStalledReads,      // each read waits until released, or until its reader is interrupted
     kDeafStalledReads,  // each read waits until released, interrupted or not
+    kFailingListings,   // a directory's listing fails with EIO after its first entries
   };
 
   // Mounts at `mountpoint` what `backing` holds; makes both directories.

@@ -10,6 +10,8 @@
  *   stalled-reads       every read waits until the tests release it, and gives up with EINTR
  *                       when the reader is interrupted, as a stalled network mount does
  *   deaf-stalled-reads  the same, but an interrupt changes nothing: only the release ends it
+ *   failing-listings    a directory's listing gives its first entries, then fails with EIO
+ *                       when asked for the rest, as a failing disk or server does part way
  *
  * Every file is opened for direct I/O, so that each read and write reaches this program as the
  * reader or writer made it, and so does its answer.
@@ -37,7 +39,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum Fault { kFlushFails, kShortWrites, kStalledReads, kDeafStalledReads };
+enum Fault { kFlushFails, kShortWrites, kStalledReads, kDeafStalledReads, kFailingListings };
 
 static enum Fault fault;
 static int backing = -1; /* the backing directory, which every path is relative to */
@@ -82,11 +84,14 @@ static int checkAccess(const char* path, int mode) {
   return result(faccessat(backing, relative(path), mode, AT_EACCESS));
 }
 
+/* A failing listing numbers its entries, so that the reader comes back for the rest at the
+ * first one it did not take, and that is where it fails. */
 static int readDirectory(const char* path, void* into, fuse_fill_dir_t fill, off_t offset,
                          struct fuse_file_info* file, enum fuse_readdir_flags flags) {
-  (void)offset;
   (void)file;
   (void)flags;
+  const int failing = fault == kFailingListings;
+  if (failing && offset > 0) return -EIO;
   const int fd = openat(backing, relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
   DIR* directory = fdopendir(fd);
@@ -95,12 +100,13 @@ static int readDirectory(const char* path, void* into, fuse_fill_dir_t fill, off
     close(fd);
     return -error;
   }
+  off_t next = 0;
   for (struct dirent* entry; (entry = readdir(directory)) != NULL;) {
     struct stat info;
     memset(&info, 0, sizeof info);
     info.st_ino = entry->d_ino;
     info.st_mode = (mode_t)(entry->d_type << 12);
-    if (fill(into, entry->d_name, &info, 0, 0) != 0) break;
+    if (fill(into, entry->d_name, &info, failing ? ++next : 0, 0) != 0) break;
   }
   closedir(directory);
   return 0;
@@ -239,15 +245,15 @@ static void* watchTheTests(void* unused) {
 
 int main(int argc, char** argv) {
   static const char* const kFaults[] = {"flush-fails", "short-writes", "stalled-reads",
-                                        "deaf-stalled-reads"};
+                                        "deaf-stalled-reads", "failing-listings"};
   int known = -1;
-  for (int i = 0; argc == 4 && i < 4; ++i) {
+  for (int i = 0; argc == 4 && i < 5; ++i) {
     if (strcmp(argv[1], kFaults[i]) == 0) known = i;
   }
   if (known < 0) {
     fprintf(stderr,
-            "usage: %s flush-fails|short-writes|stalled-reads|deaf-stalled-reads "
-            "BACKING MOUNTPOINT\n",
+            "usage: %s flush-fails|short-writes|stalled-reads|deaf-stalled-reads|"
+            "failing-listings BACKING MOUNTPOINT\n",
             argv[0]);
     return 2;
   }
