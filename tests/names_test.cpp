@@ -409,6 +409,7 @@ TEST(InputNames, AnUnreadableCurrentDirectoryLeavesTheOpenFailureStanding) {
 // entries) leaves the open's own failure standing: what was listed before the failure is no
 // ground for a hint, not even the brellnx.dat.txt among it.
 TEST(InputNames, AListingThatFailsPartWayLeavesTheOpenFailureStanding) {
+  BRELLNX_SKIP_UNLESS(Feature::kListingErrorsReported);
   ScopedTempDir dir;
   copyFixture("full", dir);
   const FaultyMount mount(FaultyMount::Fault::kFailingListings, dir / "backing", dir / "board");
