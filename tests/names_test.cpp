@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faulty_mount.h"
 #include "support/program.h"
 #include "support/screen_texts.h"
 #include "support/target.h"
@@ -421,6 +422,25 @@ TEST(InputNames, AnUnreadableCurrentDirectoryLeavesTheOpenFailureStanding) {
         << (checking ? "--check" : "the run");
   }
   chmod((dir / "board").c_str(), 0755);
+}
+
+// A current directory whose listing fails part way (its disk or server fails after the first
+// entries) leaves the open's own failure standing: what was listed before the failure is no
+// ground for a hint, not even the brellnx.dat.txt among it.
+TEST(InputNames, AListingThatFailsPartWayLeavesTheOpenFailureStanding) {
+  BRELLNX_SKIP_UNLESS(Feature::kListingErrorsReported);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const FaultyMount mount(FaultyMount::Fault::kFailingListings, dir / "backing", dir / "board");
+  if (!mount.whyNot().empty()) GTEST_SKIP() << mount.whyNot();
+  fs::rename(dir / "brellnx.cfg", dir / "backing" / "brellnx.cfg");
+  fs::rename(dir / "brellnx.dat", dir / "backing" / "brellnx.dat.txt");
+  const std::string line =
+      "brellnx: cannot open 'brellnx.dat': " + target().reason(SystemFailure::kNoSuchFile) +
+      target().lineEnd();
+  const MissingInputSeen seen = missingInputLines(dir / "board");
+  EXPECT_EQ(seen.run, line);
+  EXPECT_EQ(seen.check, line);
 }
 
 }  // namespace

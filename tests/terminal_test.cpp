@@ -270,6 +270,19 @@ TEST_F(TerminalConsole, OnFortyColumnsTheBannerStopsAtItsFourthText) {
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 
+// On 55 columns the banner's first text, 31 long at column 26, is one column too long for the
+// rest of its row: it stands at column 1 of the next row, and so does the maker's line.
+TEST_F(TerminalConsole, OnFiftyFiveColumnsTheFirstTextMovesToColumnOneOfTheNextRow) {
+  copyFixture("full", dir);
+  start(55);
+  const Screenshot shot = finished();
+  EXPECT_EQ(status(), target().paneStatus(Ending::kFailed));
+  EXPECT_EQ(shot.text(3), kBannerTexts[0].text);
+  EXPECT_EQ(shot.at(3, 1).fg, target().shownColour(kBannerTexts[0].colour));
+  EXPECT_EQ(shot.text(5), kBannerTexts[1].text);
+  for (const int empty : {1, 2, 4, 6}) EXPECT_EQ(shot.text(empty), "") << empty;
+}
+
 // Just below the least size that the message gives, the run fails with it; at that size it
 // completes.
 TEST_F(TerminalConsole, TheBannerNeedsTheSizeItsMessageGives) {

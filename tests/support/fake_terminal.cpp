@@ -1,5 +1,9 @@
 #include "support/fake_terminal.h"
 
+#include <stdexcept>
+
+#include "common/run_error.h"
+
 namespace brellnx {
 
 FakeTerminal::FakeTerminal(ScreenSize size)
@@ -25,6 +29,10 @@ void FakeTerminal::clear(ColourPair c) {
 }
 
 void FakeTerminal::moveCursor(int r, int c) {
+  if (r < 1 || r > size_.rows || c < 1 || c > size_.columns) {
+    throw std::out_of_range("the cursor moved off the screen, to row " + std::to_string(r) +
+                            ", column " + std::to_string(c));
+  }
   row = r;
   column = c;
 }
@@ -43,6 +51,10 @@ void FakeTerminal::put(std::string_view text) {
     cells.at(row - 1).at(column - 1) = {glyph, colours};
     ++column;
   }
+}
+
+void FakeTerminal::endText() {
+  if (lineEndFails) throw RunError("cannot end the line");
 }
 
 void FakeTerminal::scroll() {

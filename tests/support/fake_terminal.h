@@ -28,6 +28,7 @@ class FakeTerminal : public Terminal {
   bool coloursReset = false;
   std::vector<std::string> texts;  // every text shown, in order
   int scrolls = 0;
+  bool lineEndFails = false;  // endText throws RunError, as a failed write of "\r\n" does
 
   const Cell& at(int r, int c) const { return cells.at(r - 1).at(c - 1); }
   // The glyphs of a row, trailing spaces removed.
@@ -38,9 +39,10 @@ class FakeTerminal : public Terminal {
   ScreenSize size() override { return size_; }
   void clear(ColourPair colours) override;
   void setColours(ColourPair c) override { colours = c; }
+  // Throws std::out_of_range for a place off the screen, which no terminal has.
   void moveCursor(int r, int c) override;
   void put(std::string_view text) override;
-  void endText() override {}
+  void endText() override;
   void scroll() override;
   void setCursorVisible(bool visible) override { cursorVisible = visible; }
   void resetColours() override { coloursReset = true; }

@@ -38,6 +38,8 @@ const char* faultName(FaultyMount::Fault fault) {
       return "zero-writes";
     case FaultyMount::Fault::kCutsFail:
       return "cuts-fail";
+    case FaultyMount::Fault::kFailingListings:
+      return "failing-listings";
   }
   return "";
 }

@@ -23,6 +23,7 @@ class FaultyMount {
     kRoomFor1K,         // each file has room for its first 1,024 bytes, then ENOSPC
     kZeroWrites,        // each write takes nothing and returns 0
     kCutsFail,          // each truncate fails with EIO
+    kFailingListings,   // a directory's listing fails with EIO after its first entries
   };
 
   // Mounts at `mountpoint` what `backing` holds; makes both directories.

@@ -33,6 +33,7 @@ enum class Feature {
   kShellAfterTheRun,        // the shell in a tmux pane gets the terminal back once brellnx ends
   kBatchFiles,              // cmd runs a Windows batch file (commandInterpreter())
   kFlushErrorsReported,     // closing a file reports its file system's failure to flush it
+  kListingErrorsReported,   // a directory listing that fails part way is reported as failed
   kTerminalModes,           // brellnx sets the modes (termios) of the terminal it runs on
   kBreakInAStalledRead,     // a break ends a read that waits on a stalled file system, or is
                             // seen as soon as a read that cannot be ended has ended

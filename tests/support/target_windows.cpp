@@ -274,6 +274,9 @@ class WindowsTarget : public Target {
       case Feature::kFlushErrorsReported:
         return "Wine does not report the error of the Unix close that flushes a file (a FUSE "
                "or network file system's failed flush)";
+      case Feature::kListingErrorsReported:
+        return "Wine ends a directory's listing at the Unix read that fails (a FUSE or network "
+               "file system's EIO part way), and FindNextFile reports the end of the entries";
       case Feature::kBreakInAStalledRead:
         return "Wine cannot end a read that waits on a Unix file system: it makes the read "
                "again after EINTR, out of CancelSynchronousIo's reach, and a Ctrl-C's handler "

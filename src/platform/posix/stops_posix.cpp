@@ -70,9 +70,9 @@ int signalFor(Stop stop) {
 }
 
 // Writes from a handler: all of `bytes` unless the terminal refuses them.
-void writeFromHandler(int fd, const char* bytes, std::size_t size) {
+void writeFromHandler(int fd, const char* bytes, std::size_t size, HandlerWrite write) {
   while (size > 0) {
-    const ssize_t took = ::write(fd, bytes, size);
+    const ssize_t took = write(fd, bytes, size);
     if (took < 0 && errno == EINTR) continue;
     if (took <= 0) return;
     bytes += took;
@@ -80,19 +80,23 @@ void writeFromHandler(int fd, const char* bytes, std::size_t size) {
   }
 }
 
-void giveTerminalBack() {
+}  // namespace
+
+void giveTerminalBack(HandlerWrite write) {
   if (keyWaiting) tcsetattr(STDIN_FILENO, TCSANOW, &keySaved);
   const int fd = controlTerminal;
   if (fd >= 0 && resumeSlots[resumeSlot].size > 0) {
-    writeFromHandler(fd, kGiveBack, sizeof kGiveBack - 1);
+    writeFromHandler(fd, kGiveBack, sizeof kGiveBack - 1, write);
   }
 }
+
+namespace {
 
 void setTerminalUpAgain() {
   if (keyWaiting) tcsetattr(STDIN_FILENO, TCSANOW, &keyRaw);
   const int fd = controlTerminal;
   const ResumeBytes& resume = resumeSlots[resumeSlot];
-  if (fd >= 0) writeFromHandler(fd, resume.bytes, resume.size);
+  if (fd >= 0) writeFromHandler(fd, resume.bytes, resume.size, ::write);
 }
 
 void unblock(int signal);

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <string_view>
@@ -46,6 +47,16 @@ void noteResumeBytes(std::string_view bytes);
 // is stopped or dumps core, and `raw` is set again when it goes on.
 void noteKeyWait(const termios& saved, const termios& raw);
 void noteKeyWaitOver();
+
+// The write call a handler makes (::write), apart so that a test can make it take less.
+using HandlerWrite = ssize_t (*)(int fd, const void* bytes, std::size_t size);
+
+// What a handler does before the process stops or ends: standard input's modes back if a key
+// wait had it raw, and, while the screen has the terminal set up as the run has it, the
+// sequences that show the cursor and reset the colours, all of them however few bytes each
+// `write` takes and however often a signal interrupts it; nothing once the run gave the
+// terminal back itself. Gives up when the terminal takes nothing.
+void giveTerminalBack(HandlerWrite write = ::write);
 
 // Holds SIGTSTP and SIGQUIT back while it lives, so that the terminal's modes and what their
 // handlers know of them change together.

@@ -15,6 +15,8 @@
  *   zero-writes         every write takes nothing and says so (returns 0), as no real file
  *                       system should but a FUSE one can
  *   cuts-fail           every cut of a file's length (truncate) fails with EIO
+ *   failing-listings    a directory's listing gives its first entries, then fails with EIO
+ *                       when asked for the rest, as a failing disk or server does part way
  *
  * Every file is opened for direct I/O, so that each read and write reaches this program as the
  * reader or writer made it, and so does its answer.
@@ -49,7 +51,8 @@ enum Fault {
   kDeafStalledReads,
   kRoomFor1K,
   kZeroWrites,
-  kCutsFail
+  kCutsFail,
+  kFailingListings
 };
 
 enum { kRoom = 1024 }; /* room-for-1k's room in each file */
@@ -97,11 +100,14 @@ static int checkAccess(const char* path, int mode) {
   return result(faccessat(backing, relative(path), mode, AT_EACCESS));
 }
 
+/* A failing listing numbers its entries, so that the reader comes back for the rest at the
+ * first one it did not take, and that is where it fails. */
 static int readDirectory(const char* path, void* into, fuse_fill_dir_t fill, off_t offset,
                          struct fuse_file_info* file, enum fuse_readdir_flags flags) {
-  (void)offset;
   (void)file;
   (void)flags;
+  const int failing = fault == kFailingListings;
+  if (failing && offset > 0) return -EIO;
   const int fd = openat(backing, relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
   DIR* directory = fdopendir(fd);
@@ -110,12 +116,13 @@ static int readDirectory(const char* path, void* into, fuse_fill_dir_t fill, off
     close(fd);
     return -error;
   }
+  off_t next = 0;
   for (struct dirent* entry; (entry = readdir(directory)) != NULL;) {
     struct stat info;
     memset(&info, 0, sizeof info);
     info.st_ino = entry->d_ino;
     info.st_mode = (mode_t)(entry->d_type << 12);
-    if (fill(into, entry->d_name, &info, 0, 0) != 0) break;
+    if (fill(into, entry->d_name, &info, failing ? ++next : 0, 0) != 0) break;
   }
   closedir(directory);
   return 0;
@@ -259,9 +266,9 @@ static void* watchTheTests(void* unused) {
 }
 
 int main(int argc, char** argv) {
-  static const char* const kFaults[] = {"flush-fails",        "short-writes", "stalled-reads",
-                                        "deaf-stalled-reads", "room-for-1k",  "zero-writes",
-                                        "cuts-fail"};
+  static const char* const kFaults[] = {"flush-fails",        "short-writes",    "stalled-reads",
+                                        "deaf-stalled-reads", "room-for-1k",     "zero-writes",
+                                        "cuts-fail",          "failing-listings"};
   int known = -1;
   for (int i = 0; argc == 4 && i < (int)(sizeof kFaults / sizeof *kFaults); ++i) {
     if (strcmp(argv[1], kFaults[i]) == 0) known = i;
@@ -269,7 +276,7 @@ int main(int argc, char** argv) {
   if (known < 0) {
     fprintf(stderr,
             "usage: %s flush-fails|short-writes|stalled-reads|deaf-stalled-reads|room-for-1k|"
-            "zero-writes|cuts-fail BACKING MOUNTPOINT\n",
+            "zero-writes|cuts-fail|failing-listings BACKING MOUNTPOINT\n",
             argv[0]);
     return 2;
   }
