@@ -132,10 +132,13 @@ if [ "$architecture" = x86_64 ] && [ "$(uname -m)" = x86_64 ] && [ "$(id -u)" -e
   cp "$unpacked/brellnx" "$unpacked/examples/"* "$root"
   chroot "$root" /brellnx >/dev/null </dev/null || fail "brellnx fails in an empty root"
   cmp -s "$root/scores.txt" "$work/run/scores.txt" || fail "brellnx writes another screen there"
+  # The whole output first: grep -q ends at its first match, and a --check still writing into
+  # the pipe then fails with EPIPE, which pipefail would count.
   check_in_root() { env -i LANG="$1" "$(command -v chroot)" "$root" /brellnx --check </dev/null; }
-  check_in_root C.UTF-8 | LC_ALL=C grep -q $'\xE2\x95\x90' ||
-    fail "--check shows no UTF-8 there under C.UTF-8"
-  check_in_root C | LC_ALL=C grep -q $'\xCD' || fail "--check shows no code page 437 there under C"
+  shown=$(check_in_root C.UTF-8) || fail "--check fails in an empty root under C.UTF-8"
+  LC_ALL=C grep -q $'\xE2\x95\x90' <<<"$shown" || fail "--check shows no UTF-8 there under C.UTF-8"
+  shown=$(check_in_root C) || fail "--check fails in an empty root under C"
+  LC_ALL=C grep -q $'\xCD' <<<"$shown" || fail "--check shows no code page 437 there under C"
   rooted="; in an empty root too"
 else
   rooted="; not run in an empty root, which needs root and the x86-64 tarball"
