@@ -110,9 +110,12 @@ bool canLockModes() {
   return locked;
 }
 
+// Each row runs in a child forked from a process of its own (CTest starts one for each test),
+// with nothing run before it: "fast" death tests, which do not exec the test binary again, as
+// an emulator running it (qemu-user) cannot.
 class KeyWait : public testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
 
 // A key typed on the terminal ends the wait, and the terminal has its modes back.
