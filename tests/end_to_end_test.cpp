@@ -449,5 +449,36 @@ TEST(EndToEnd, AScoreFileSavedDuringARunIsWarnedOfAtItsEnd) {
   EXPECT_EQ(screen, golden("full", "scores.txt"));
 }
 
+// An editor that saves brellnx.dat by renaming a new file over it, while the run waits for a
+// reader of its MONO screen: the ANSI screen's path names brellnx.dat, and the file that the
+// name holds now is refused as the one the run read would be. The new brellnx.dat stays whole.
+TEST(EndToEnd, AScoreFileRenamedInDuringARunIsNoScreenEither) {
+  BRELLNX_SKIP_UNLESS(Feature::kBlockingFifos);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  writeFile(dir / "brellnx.cfg", configWith("board.fifo", "brellnx.dat"));
+  ASSERT_EQ(mkfifo((dir / "board.fifo").c_str(), 0666), 0);
+  const std::string saved = readFile(dir / "brellnx.dat") + "a line more\r\n";
+  ProgramOptions options;
+  options.deadlineSeconds = 10;
+  options.whileRunning = [&](pid_t pid) {
+    waitUntilBlockedIn(pid, SYS_openat);
+    writeFile(dir / "new.dat", saved);
+    fs::rename(dir / "new.dat", dir / "brellnx.dat");
+    const int fd = open((dir / "board.fifo").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char block[4096];
+    while (read(fd, block, sizeof block) > 0) {
+    }
+    close(fd);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_TRUE(result.err.ends_with(
+      "brellnx: the ANSI screen 'brellnx.dat' is the score file brellnx.dat" + target().lineEnd()))
+      << result.err;
+  EXPECT_EQ(readFile(dir / "brellnx.dat"), saved) << "the saved brellnx.dat was written over";
+}
+
 }  // namespace
 }  // namespace brellnx::test

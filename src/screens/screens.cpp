@@ -1,6 +1,7 @@
 #include "screens/screens.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,11 +99,13 @@ ScreenPath ansiPath(const RunConfig& config) {
 // No screen is ever written over an input. The screen's file, once opened and before anything
 // is cut, is compared with each input read by the file itself, so that every spelling, link
 // and descriptor of an input ("./brellnx.dat", a hard link, /dev/fd/0) is refused alike, and
-// a run and a check refuse the same paths.
-RefuseOpened refuseInputs(const ScreenPath& screen, const RunState& state) {
-  return [&screen, &state](const FileIdentity& opened) {
+// a run and a check refuse the same paths. It is compared with the file that the input's name
+// holds now as well: an editor that saves by renaming has put another file there since.
+RefuseOpened refuseInputs(const ScreenPath& screen, const RunState& state, FileSystem& files) {
+  return [&screen, &state, &files](const FileIdentity& opened) {
     for (const InputRead& input : state.inputs) {
-      if (isOneFile(opened, input.stamp.identity)) {
+      const std::optional<FileStamp> now = files.stampOf(input.path);
+      if (isOneFile(opened, input.stamp.identity) || (now && isOneFile(opened, now->identity))) {
         throw RunError(screenIsAnInput(screen.name, screen.path, input.what, input.path));
       }
     }
@@ -119,7 +122,7 @@ void refuseEmpty(const ScreenPath& screen) {
 void writeScreen(const ScreenPath& screen, const RunState& state,
                  const std::vector<std::string>& lines, FileSystem& files, StopCheck& stops) {
   refuseEmpty(screen);
-  BulletinWriter writer(files, screen.path, refuseInputs(screen, state));
+  BulletinWriter writer(files, screen.path, refuseInputs(screen, state, files));
   for (const std::string& line : lines) {
     stops.check(Checkpoint::kBeforeLine);
     writer.writeLine(line);
@@ -189,13 +192,13 @@ void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops)
 std::string checkMonoScreenPath(const RunState& state, FileSystem& files) {
   const ScreenPath screen = monoPath(state.config);
   refuseEmpty(screen);
-  return checkScreenPath(files, screen.path, refuseInputs(screen, state));
+  return checkScreenPath(files, screen.path, refuseInputs(screen, state, files));
 }
 
 std::string checkAnsiScreenPath(const RunState& state, FileSystem& files) {
   const ScreenPath screen = ansiPath(state.config);
   refuseEmpty(screen);
-  return checkScreenPath(files, screen.path, refuseInputs(screen, state));
+  return checkScreenPath(files, screen.path, refuseInputs(screen, state, files));
 }
 
 void noteSharedScreenFile(RunState& state, FileSystem& files) {
