@@ -480,5 +480,50 @@ TEST(EndToEnd, AScoreFileRenamedInDuringARunIsNoScreenEither) {
   EXPECT_EQ(readFile(dir / "brellnx.dat"), saved) << "the saved brellnx.dat was written over";
 }
 
+// Standard output or standard error sent into an input without cutting it (a shell's 1<> or
+// >>): a run and --check end at once with status 1 and change neither input, and say why on
+// standard error unless that is the input.
+TEST(EndToEnd, AStandardStreamThatIsAnInputIsRefusedAndWritesNothing) {
+  const struct {
+    const char* label;
+    const char* input;
+    int flags;
+    bool error;  // standard error, not standard output
+    std::string said;
+  } rows[] = {
+      {"standard output read and written on brellnx.cfg", "brellnx.cfg", O_RDWR, false,
+       "standard output is the configuration file brellnx.cfg"},
+      {"standard output appended to brellnx.dat", "brellnx.dat", O_WRONLY | O_APPEND, false,
+       "standard output is the score file brellnx.dat"},
+      {"standard error appended to brellnx.dat", "brellnx.dat", O_WRONLY | O_APPEND, true, ""},
+  };
+  for (const auto& row : rows) {
+    for (const bool checking : {false, true}) {
+      SCOPED_TRACE(std::string(row.label) + (checking ? ", --check" : ", a run"));
+      ScopedTempDir dir;
+      copyFixture("full", dir);
+      const std::string config = readFile(dir / "brellnx.cfg");
+      const std::string data = readFile(dir / "brellnx.dat");
+      const int fd = open((dir / row.input).c_str(), row.flags | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ProgramOptions options;
+      if (checking) options.arguments = {"--check"};
+      (row.error ? options.error : options.output) = fd;
+      const ProgramResult result = runProgram(dir.path(), options);
+      close(fd);
+      EXPECT_EQ(result.exitStatus, 1);
+      if (!row.error) {
+        EXPECT_EQ(result.err, "brellnx: " + row.said +
+                                  ", which a run never writes: send it elsewhere; nothing was "
+                                  "read or written" +
+                                  target().lineEnd());
+      }
+      EXPECT_EQ(readFile(dir / "brellnx.cfg"), config) << "brellnx.cfg changed";
+      EXPECT_EQ(readFile(dir / "brellnx.dat"), data) << "brellnx.dat changed";
+      EXPECT_FALSE(fs::exists(dir / "scores.txt")) << "a screen was written";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brellnx::test

@@ -333,6 +333,12 @@ std::string sharedScreenFile(const std::string& path) {
          "codes; give each screen a path of its own";
 }
 
+std::string standardStreamIsAnInput(std::string_view stream, std::string_view role,
+                                    std::string_view input) {
+  return std::string(stream) + " is " + std::string(role) + " " + std::string(input) +
+         ", which a run never writes: send it elsewhere; nothing was read or written";
+}
+
 std::string inputChanged(std::string_view file) {
   return std::string(file) +
          " changed while it was being read; the screens show the version read, and a run again "

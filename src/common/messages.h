@@ -166,6 +166,13 @@ std::string screenIsAnInput(std::string_view screen, const std::string& path, st
                             std::string_view input);
 // Both screens' paths name one file, `path`, which then holds only the ANSI screen.
 std::string sharedScreenFile(const std::string& path);
+// Standard output or standard error, `stream`, writes into the input `role` `input` (a shell's
+// >> or 1<>), which nothing of a run may change.
+std::string standardStreamIsAnInput(std::string_view stream, std::string_view role,
+                                    std::string_view input);
+inline constexpr std::string_view kStandardOutputName = "standard output";
+inline constexpr std::string_view kStandardErrorName = "standard error";
+
 // The input `file` changed while a run or a check read it.
 std::string inputChanged(std::string_view file);
 

@@ -133,6 +133,11 @@ class FileSystem {
   // The file at `path` as it is now, or nullopt where there is none to look at. Changes
   // nothing and never fails.
   virtual std::optional<FileStamp> stampOf(const std::string& path) = 0;
+
+  // What the process's standard output or standard error has open, so that a run can refuse
+  // to write into its own input through either; no file where that cannot be told.
+  enum class Stream { kOutput, kError };
+  virtual FileIdentity standardStreamIdentity(Stream) { return {}; }
 };
 
 // How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/messages.h"
 #include "common/standard_output_file.h"
 #include "common/terminal_text.h"
 #include "platform/character_set.h"
@@ -44,6 +45,11 @@ int main(int argc, char* argv[]) {
   installStopHandlers();
   const auto files = makeFileSystem();
   const auto directory = makeCurrentDirectory();
+  // Nothing is written, by a run or a check, through a standard stream that is an input.
+  if (const auto onAnInput = standardStreamOnAnInput(*files)) {
+    if (!onAnInput->errorIsAnInput) writeStandardError(failureLine(onAnInput->why));
+    return exitStatus(RunOutcome::kFailed);
+  }
   if (command.request == Request::kCheck) {
     SignalStopCheck stops;
     // The terminal that a run's banner would be drawn on, asked for its size alone.

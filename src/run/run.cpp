@@ -168,6 +168,29 @@ RunOutcome runOnce(RunServices& services) {
   return outcome;
 }
 
+std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {
+  const struct {
+    const char* name;
+    std::string_view role;
+  } inputs[] = {{kConfigurationFile, kConfigurationFileRole}, {kScoreFile, kScoreFileRole}};
+  const struct {
+    FileSystem::Stream stream;
+    std::string_view name;
+  } streams[] = {{FileSystem::Stream::kError, kStandardErrorName},
+                 {FileSystem::Stream::kOutput, kStandardOutputName}};
+  for (const auto& stream : streams) {
+    const FileIdentity opened = files.standardStreamIdentity(stream.stream);
+    for (const auto& input : inputs) {
+      const std::optional<FileStamp> there = files.stampOf(input.name);
+      if (there && isOneFile(opened, there->identity)) {
+        return StreamOnAnInput{standardStreamIsAnInput(stream.name, input.role, input.name),
+                               stream.stream == FileSystem::Stream::kError};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 int exitStatus(RunOutcome outcome) { return outcome == RunOutcome::kComplete ? 0 : 1; }
 
 Stop SignalStopCheck::requested(Checkpoint) { return takeStop(); }

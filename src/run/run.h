@@ -2,6 +2,7 @@
 #define BRELLNX_RUN_RUN_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,15 @@ RunOutcome walkStages(const StageServices& services, StageActions& actions, std:
 // other std::exception makes kFailed, with `why` saying what failed; a stop makes kBroken, with
 // `stop` saying which. Unwinding has closed every file that `body` opened by then.
 RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why, Stop& stop);
+
+// Where standard output or standard error writes into brellnx.cfg or brellnx.dat (a shell's >>
+// or 1<> on an input), what says so, for a run or a check to end with before it writes or
+// reads anything; and whether standard error is one of them, so that nothing may be said.
+struct StreamOnAnInput {
+  std::string why;
+  bool errorIsAnInput = false;
+};
+std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files);
 
 // One run: the stages in their fixed order, each once, with a look for a stop before each.
 // Every file a stage opened is closed, with what was written to it, however the run ends,

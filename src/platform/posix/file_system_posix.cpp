@@ -317,6 +317,11 @@ class PosixFileSystem : public FileSystem {
     return note;
   }
 
+  FileIdentity standardStreamIdentity(Stream stream) override {
+    const int fd = stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
+    return identityOf(fd, stream == Stream::kOutput ? "/dev/stdout" : "/dev/stderr");
+  }
+
   std::optional<FileStamp> stampOf(const std::string& path) override {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;

@@ -327,6 +327,12 @@ class Win32FileSystem : public FileSystem {
 
   std::optional<FileStamp> stampOf(const std::string& path) override { return stampAt(path); }
 
+  FileIdentity standardStreamIdentity(Stream stream) override {
+    return brellnx::stampOf(
+               GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE))
+        .identity;
+  }
+
   // Windows names files without regard to letter case, so two texts that differ only there
   // name one file even before it exists; so do "x", ".\x" and "sub\..\x", which it makes one
   // full path. A device (NUL and nul.txt, say) is no file at all, and a path that cannot be
