@@ -179,7 +179,10 @@ std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {
   } streams[] = {{FileSystem::Stream::kError, kStandardErrorName},
                  {FileSystem::Stream::kOutput, kStandardOutputName}};
   for (const auto& stream : streams) {
+    // Only a regular file can be an input; the inputs are not looked at otherwise (on Windows
+    // a look opens them, and a FIFO that a test feeds would take that for its reader).
     const FileIdentity opened = files.standardStreamIdentity(stream.stream);
+    if (!opened.regular) continue;
     for (const auto& input : inputs) {
       const std::optional<FileStamp> there = files.stampOf(input.name);
       if (there && isOneFile(opened, there->identity)) {
