@@ -119,13 +119,20 @@ format:
 	$(C_SOURCES) | xargs clang-format -i
 
 # Changes nothing: fails when a C or C++ source is not in the house layout (`make format` puts
-# it right), when shellcheck finds fault with a shell script, or when a commit's subject is
+# it right), when shellcheck finds fault with a shell script, when a file of the program (not
+# a test) includes iostreams or <regex>, or when a commit's subject is
 # longer than 72 characters. CI runs it. The subjects are counted from the commit where that
 # habit began; a clone without it (a shallow one) has none of them to count.
 SUBJECTS_SINCE := c8858e5
 lint:
 	$(C_SOURCES) | xargs clang-format --dry-run --Werror
 	$(SHELL_SCRIPTS) | xargs shellcheck
+	@streams=$$($(C_SOURCES) | grep '^src/' | grep -v '_test\.cpp$$' | \
+	  xargs grep -lE '^#include <(iostream|fstream|sstream|regex)>' || true); \
+	if [ -n "$$streams" ]; then \
+	  echo "iostreams and <regex> in the program (they add start-up work and half a megabyte):"; \
+	  echo "$$streams"; exit 1; \
+	fi
 	@if git cat-file -e $(SUBJECTS_SINCE)^{commit} 2>/dev/null; then \
 	  long=$$(git log --format=%s $(SUBJECTS_SINCE)..HEAD | awk 'length > 72'); \
 	  if [ -n "$$long" ]; then echo "subjects longer than 72 characters:"; echo "$$long"; exit 1; fi; \

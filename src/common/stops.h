@@ -45,6 +45,10 @@ class StopState {
   // The first stop, or Stop::kNone: what the run's checks see.
   Stop first() const { return load(first_); }
 
+  // Whether any stop has come, as one relaxed load: the run's checks ask it first, so that a
+  // check costs nothing while no stop is pending.
+  bool anyArrived() const { return arrived_.load(std::memory_order_relaxed) != 0; }
+
   // The stop that the run's call must give up for before it starts, or Stop::kNone: one that
   // the run has not yet acted on.
   Stop unseen() const;

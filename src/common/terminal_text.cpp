@@ -7,9 +7,22 @@
 namespace brellnx {
 namespace {
 
-TerminalCharacters& current() {
-  static TerminalCharacters characters;
-  return characters;
+struct Known {
+  TerminalCharacters characters;
+  std::function<TerminalCharacters()> find;  // empty once asked
+};
+
+Known& known() {
+  static Known terminal;
+  return terminal;
+}
+
+const TerminalCharacters& current() {
+  Known& terminal = known();
+  if (terminal.find) {
+    terminal.characters = std::exchange(terminal.find, nullptr)();
+  }
+  return terminal.characters;
 }
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
@@ -34,9 +47,13 @@ void appendMeta(std::string& out, unsigned char c) {
 
 }  // namespace
 
-void setTerminalCharacters(TerminalCharacters characters) { current() = std::move(characters); }
+void setTerminalCharacters(TerminalCharacters characters) {
+  known() = {std::move(characters), nullptr};
+}
 
-const TerminalCharacters& terminalCharacters() { return current(); }
+void findTerminalCharactersWhenNeeded(std::function<TerminalCharacters()> find) {
+  known().find = std::move(find);
+}
 
 std::string shownData(std::string_view text) {
   const TerminalCharacters& terminal = current();

@@ -21,9 +21,12 @@ struct TerminalCharacters {
   std::function<std::string(std::string_view)> fromCodePage437;
 };
 
-// Tells how the terminal takes text; for the start of the process, and for tests.
+// Tells how the terminal takes text; for tests.
 void setTerminalCharacters(TerminalCharacters characters);
-const TerminalCharacters& terminalCharacters();
+// Tells how to find out how the terminal takes text, asked the first time the program shows
+// data or a path. Finding out may load the user's locale, which a run that shows only its fixed
+// texts never needs.
+void findTerminalCharactersWhenNeeded(std::function<TerminalCharacters()> find);
 
 // Text from the data or the configuration (code page 437, as a board's screen shows it) made
 // safe to show on the sysop's terminal and in its character set: no byte of it can act on the

@@ -24,8 +24,9 @@
 int main(int argc, char* argv[]) {
   using namespace brellnx;
   openClosedStandardStreams();
-  // What the program shows of the data and of paths is made safe for this terminal.
-  setTerminalCharacters(usersTerminalCharacters());
+  // What the program shows of the data and of paths is made safe for this terminal. Asked only
+  // when something shows them: a clean run shows only its fixed texts and never loads the locale.
+  findTerminalCharactersWhenNeeded(usersTerminalCharacters);
   // execve lets a program start with no words at all, not even its name.
   const std::vector<std::string_view> arguments(argc > 0 ? argv + 1 : argv, argv + argc);
   const CommandLine command = readCommandLine(arguments);

@@ -6,31 +6,52 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <string>
 
 #include "platform/run_lock.h"
 
 namespace brellnx {
 namespace {
 
+// The whole of a file under /proc, whose size stat does not tell; empty when it cannot be read.
+std::string readProcFile(const char* path) {
+  std::string text;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
 // The holder of an flock on the file `file` is, as /proc/locks lists it (Linux): a line
 // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF", its device as major:minor in hex and
-// its inode in decimal. A waiter's line has "->" after the number; a holder that is not in
-// this process's PID namespace shows as 0.
+// its inode in decimal. A waiter's line has "->" after the number, so its fields do not match;
+// a holder that is not in this process's PID namespace shows as 0.
 std::optional<long long> flockHolder(const struct stat& file) {
-  std::ifstream locks("/proc/locks");
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, where;
+  const std::string locks = readProcFile("/proc/locks");
+  std::size_t at = 0;
+  while (at < locks.size()) {
+    std::size_t end = locks.find('\n', at);
+    if (end == std::string::npos) end = locks.size();
+    const std::string line = locks.substr(at, end - at);
+    at = end + 1;
+    char kind[16], mode[16], access[16];
     long long pid = 0;
-    if (!(fields >> number >> kind) || kind != "FLOCK") continue;
-    if (!(fields >> mode >> access >> pid >> where)) continue;
     unsigned major_ = 0, minor_ = 0;
     unsigned long long inode = 0;
-    if (sscanf(where.c_str(), "%x:%x:%llu", &major_, &minor_, &inode) != 3) continue;
-    if (major_ == major(file.st_dev) && minor_ == minor(file.st_dev) && inode == file.st_ino &&
-        pid > 0) {
+    if (sscanf(line.c_str(), "%*s %15s %15s %15s %lld %x:%x:%llu", kind, mode, access, &pid,
+               &major_, &minor_, &inode) != 7) {
+      continue;
+    }
+    if (strcmp(kind, "FLOCK") == 0 && major_ == major(file.st_dev) &&
+        minor_ == minor(file.st_dev) && inode == file.st_ino && pid > 0) {
       return pid;
     }
   }

@@ -260,6 +260,8 @@ void installStopHandlers() {
 Stop pendingStop() { return stops.first(); }
 
 Stop takeStop() {
+  // The mask (or lock) is only needed to take a stop; with none pending there is nothing to take.
+  if (!stops.anyArrived()) return Stop::kNone;
   const HoldStops held;
   const Stop stop = stops.first();
   if (stop != Stop::kNone) stops.take();
