@@ -60,6 +60,14 @@ struct InputRead {
   FileStamp stamp;
 };
 
+// A text that the screens show cut to its field's width.
+struct CutNote {
+  std::string file;   // the input file that holds it
+  std::string where;  // its line or item, in the words of a note
+  std::string value;  // the whole text
+  std::size_t width;  // how much of it the screens show
+};
+
 // Everything one run holds; created at the start and dropped at the end.
 struct RunState {
   RunConfig config;
@@ -68,9 +76,9 @@ struct RunState {
   // What a stage noticed and went on past, in the words the program prints after
   // "brellnx: warning: ". The run reports them after each stage and empties the list.
   std::vector<std::string> warnings;
-  // What is in order but shows otherwise than it stands, such as a team's name that the
-  // screens cut, in the words that --check prints after "brellnx: note: ". A run prints none.
-  std::vector<std::string> notes;
+  // What is in order but shows otherwise than it stands: a text that the screens cut. --check
+  // prints each after "brellnx: note: "; a run prints none, so the words are made only then.
+  std::vector<CutNote> notes;
   // Each input file read, in order.
   std::vector<InputRead> inputs;
 };

@@ -181,7 +181,7 @@ void readConfiguration(RunState& state, FileSystem& files, StopCheck& stops) {
   std::array<std::string, 5>& items = read.values;
   if (longerThan(items[4], ScoresFrom::width())) {
     state.notes.push_back(
-        inFile(kConfigurationFile, cutText(kScoresFromCut, items[4], ScoresFrom::width())));
+        {kConfigurationFile, std::string(kScoresFromCut), items[4], ScoresFrom::width()});
   }
   reader.close();
 

@@ -23,7 +23,10 @@ class CheckActions : public StageActions {
     noteSharedScreenFile(state, services_.files);
     reportWarnings(state, services_.reportWarning);
     services_.stops.check(Checkpoint::kBetweenStages);
-    for (const std::string& note : state.notes) services_.reportWarning(noteLine(note));
+    for (const CutNote& note : state.notes) {
+      services_.reportWarning(
+          noteLine(inFile(note.file, cutText(note.where, note.value, note.width))));
+    }
     state.notes.clear();
     services_.stops.check(Checkpoint::kBetweenStages);
     show(preview(state));
