@@ -133,11 +133,10 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
   const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
                                     std::string (*words)(std::string_view, std::string_view),
                                     Mending mending) {
-    const std::string advice = mendingAdvice(mending, kConfigurationFile);
     if (looksLike(items[0])) {
-      warn(words(kName, advice));
+      warn(words(kName, mendingAdvice(mending, kConfigurationFile)));
     } else if (looksLike(items[4])) {
-      warn(words(kFrom, advice));
+      warn(words(kFrom, mendingAdvice(mending, kConfigurationFile)));
     }
   };
   // The board's name in UTF-8 and the Scores from text in code page 437, or the other way

@@ -57,11 +57,10 @@ void CallerTerminal::draw(const std::vector<AnsiLine>& lines) {
 }
 
 // A sequence of the screen's own: ESC, '[', its numbers and one final byte.
-void CallerTerminal::act(const std::string& sequence) {
+void CallerTerminal::act(std::string_view sequence) {
   if (sequence.size() < 3 || sequence[0] != '\x1B' || sequence[1] != '[') return;
   const char final = sequence.back();
-  const std::vector<int> numbers =
-      numbersOf(std::string_view(sequence).substr(2, sequence.size() - 3));
+  const std::vector<int> numbers = numbersOf(sequence.substr(2, sequence.size() - 3));
   const int first = numbers.front();
   switch (final) {
     case 'm':

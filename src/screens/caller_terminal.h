@@ -3,17 +3,19 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brellnx {
 
 // One piece of a line of the ANSI screen as its writer sends it: a control sequence of the
 // screen's own (a colour, a cursor move, the clear), or text that a terminal draws, whether
-// the screen's own words or a field of the data.
+// the screen's own words or a field of the data. It views bytes that the screen's constants
+// or the run's state hold, so a line must not outlive the state it was made from.
 struct AnsiPiece {
   enum class Kind { kSequence, kText };
   Kind kind;
-  std::string bytes;
+  std::string_view bytes;
 };
 using AnsiLine = std::vector<AnsiPiece>;
 
@@ -47,7 +49,7 @@ class CallerTerminal {
     bool operator==(const Cell&) const = default;
   };
 
-  void act(const std::string& sequence);
+  void act(std::string_view sequence);
   void selectGraphics(const std::vector<int>& numbers);
   void put(unsigned char byte);
   void lineFeed();

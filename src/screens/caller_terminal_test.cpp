@@ -2,15 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <string_view>
 
 #include "common/terminal_text.h"
 
 namespace brellnx {
 namespace {
 
-AnsiPiece sequence(std::string bytes) { return {AnsiPiece::Kind::kSequence, std::move(bytes)}; }
-AnsiPiece text(std::string bytes) { return {AnsiPiece::Kind::kText, std::move(bytes)}; }
+// A piece views its bytes, so the tests' own texts are kept here for the whole test binary.
+std::string_view kept(std::string bytes) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(bytes));
+}
+
+AnsiPiece sequence(std::string bytes) {
+  return {AnsiPiece::Kind::kSequence, kept(std::move(bytes))};
+}
+AnsiPiece text(std::string bytes) { return {AnsiPiece::Kind::kText, kept(std::move(bytes))}; }
 
 // The SGR that the rows give for white on black, plain: where nothing set another colour.
 constexpr char kPlain[] = "\x1B[0;37;40m";

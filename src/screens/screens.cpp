@@ -50,8 +50,8 @@ std::string monoGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const Score
   return line;
 }
 
-AnsiPiece sequence(std::string bytes) { return {AnsiPiece::Kind::kSequence, std::move(bytes)}; }
-AnsiPiece text(std::string_view bytes) { return {AnsiPiece::Kind::kText, std::string(bytes)}; }
+AnsiPiece sequence(std::string_view bytes) { return {AnsiPiece::Kind::kSequence, bytes}; }
+AnsiPiece text(std::string_view bytes) { return {AnsiPiece::Kind::kText, bytes}; }
 
 void appendAnsiCell(AnsiLine& line, const ScoreEntry& entry, std::string_view lead) {
   line.push_back(sequence(kTeamColour));
@@ -64,16 +64,17 @@ void appendAnsiCell(AnsiLine& line, const ScoreEntry& entry, std::string_view le
 
 AnsiLine ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEntry& e3) {
   AnsiLine line;
+  line.reserve(18);  // six pieces a cell
   appendAnsiCell(line, e1, "  ");
   appendAnsiCell(line, e2, "     ");
   appendAnsiCell(line, e3, "     ");
   return line;
 }
 
-// The cursor to column 1 of `row`, then the one space that puts every line one column in,
-// and the colour of what follows.
-AnsiLine rowStart(int row, const char* colour) {
-  return {sequence("\x1B[" + std::to_string(row) + "H"), text(" "), sequence(colour)};
+// The cursor to column 1 of a row (ESC [ row H), then the one space that puts every line one
+// column in, and the colour of what follows.
+AnsiLine rowStart(std::string_view cursor, std::string_view colour) {
+  return {sequence(cursor), text(" "), sequence(colour)};
 }
 
 AnsiLine withText(AnsiLine line, std::string_view more) {
@@ -155,25 +156,29 @@ std::vector<AnsiLine> ansiScreenPieces(const RunConfig& config, const ScoreBoard
   lines.push_back({sequence("\x1B[40m"), sequence("\x1B[2J"), sequence("\x1B[1C"),
                    sequence("\x1B[0;1;31m"), text("  "), text(config.boardName),
                    sequence("\x1B[1;32m"), text(kPresents)});
-  lines.push_back(withText(rowStart(2, kRuleColour), kRule));
-  lines.push_back(withText(rowStart(3, kScoreColour), kTitle));
-  lines.push_back(withText(rowStart(4, kRuleColour), kRule));
+  lines.push_back(withText(rowStart("\x1B[2H", kRuleColour), kRule));
+  lines.push_back(withText(rowStart("\x1B[3H", kScoreColour), kTitle));
+  lines.push_back(withText(rowStart("\x1B[4H", kRuleColour), kRule));
   lines.push_back({sequence("\x1B[5H"), text(" "), sequence("\x1B[1;35m"), text("  Scores from: "),
                    sequence("\x1B[0;36m"), text(" "), text(config.scoresFrom.view())});
   lines.emplace_back();
   appendGrid(lines, board, ansiGridLine);
   // The empty line after block 4 only moves the cursor; the rule goes back to row 18.
   lines.emplace_back();
-  lines.push_back(withText(rowStart(18, kRuleColour), kRule));
-  lines.push_back(withText(rowStart(19, "\x1B[0;37m"), kCredit));
-  lines.push_back(withText(rowStart(21, kScoreColour), "@MORE@"));
+  lines.push_back(withText(rowStart("\x1B[18H", kRuleColour), kRule));
+  lines.push_back(withText(rowStart("\x1B[19H", "\x1B[0;37m"), kCredit));
+  lines.push_back(withText(rowStart("\x1B[21H", kScoreColour), "@MORE@"));
   return lines;
 }
 
 std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board) {
   std::vector<std::string> lines;
+  lines.reserve(21);
   for (const AnsiLine& pieces : ansiScreenPieces(config, board)) {
+    std::size_t size = 0;
+    for (const AnsiPiece& piece : pieces) size += piece.bytes.size();
     std::string& line = lines.emplace_back();
+    line.reserve(size);
     for (const AnsiPiece& piece : pieces) line += piece.bytes;
   }
   return lines;
