@@ -130,6 +130,11 @@ class FileSystem {
   // stay. Changes nothing and never fails.
   virtual bool sameFile(const std::string& first, const std::string& second) = 0;
 
+  // As sameFile(first, second) once a screen has been written at `first`: `written` is the file
+  // that opening `first` gave (OutputFile::identity), which stands for what the name holds, so
+  // that only `second` is looked at. Changes nothing and never fails.
+  virtual bool sameFile(const FileIdentity& written, const std::string& second) = 0;
+
   // The file at `path` as it is now, or nullopt where there is none to look at. Changes
   // nothing and never fails.
   virtual std::optional<FileStamp> stampOf(const std::string& path) = 0;

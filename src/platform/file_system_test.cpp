@@ -136,6 +136,34 @@ TEST_F(FileSystemContract, TellsOneFileByItsOpenHandlesAndAChangeByItsStamp) {
   EXPECT_FALSE(files_->stampOf(at("missing")));
 }
 
+// Once a screen is written, the file that its opening gave stands for its path: it is one with
+// every path that names that file now, exactly where the two paths are one file.
+TEST_F(FileSystemContract, AWrittenFileIsOneWithThePathsThatNameIt) {
+  std::filesystem::create_directory(at("dir"));
+  test::writeFile(at("other"), "");
+  const struct {
+    std::string written;
+    std::string second;
+    bool same;
+  } cases[] = {
+      {at("screen"), at("screen"), true},
+      {at("screen"), at("dir/../screen"), true},  // another spelling
+      {at("screen"), at("other"), false},
+      {at("screen"), at("missing"), false},
+      {at("screen"), at("dir"), false},  // a directory
+      {at("screen"), kNullDevice, false},
+      {kNullDevice, kNullDevice, false},  // a device, even with itself
+  };
+  for (const auto& c : cases) {
+    const auto file = files_->openForWriting(c.written);
+    file->close();
+    EXPECT_EQ(files_->sameFile(file->identity(), c.second), c.same)
+        << c.written << " written, and " << c.second;
+    EXPECT_EQ(files_->sameFile(c.written, c.second), c.same)
+        << c.written << " and " << c.second << ", by their names";
+  }
+}
+
 // Where a file system gives no number, the full paths tell files apart; a volume of 0 is
 // none known; anything but a regular file is never one with anything.
 TEST(FileIdentity, ComparesNumbersOrWhereThereAreNoneFullPaths) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "common/messages.h"
 #include "common/run_error.h"
@@ -27,8 +28,8 @@ class RunActions : public StageActions {
     showProgress(services_.screen, kind);
     services_.stops.check(Checkpoint::kBetweenStages);
     if (kind == ScreenKind::kMono) {
-      writeMonoScreen(state, services_.files, services_.stops);
-      noteSharedScreenFile(state, services_.files);  // now that the MONO screen's file exists
+      const FileIdentity written = writeMonoScreen(state, services_.files, services_.stops);
+      noteSharedScreenFile(state, services_.files, written);  // now that the MONO file exists
     } else {
       writeAnsiScreen(state, services_.files, services_.stops);
     }
@@ -60,6 +61,9 @@ class RecordingInputs : public FileSystem {
   }
   bool sameFile(const std::string& first, const std::string& second) override {
     return files_.sameFile(first, second);
+  }
+  bool sameFile(const FileIdentity& written, const std::string& second) override {
+    return files_.sameFile(written, second);
   }
   std::optional<FileStamp> stampOf(const std::string& path) override {
     return files_.stampOf(path);
@@ -169,10 +173,13 @@ RunOutcome runOnce(RunServices& services) {
 }
 
 std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {
-  const struct {
+  struct {
     const char* name;
     std::string_view role;
-  } inputs[] = {{kConfigurationFile, kConfigurationFileRole}, {kScoreFile, kScoreFileRole}};
+    std::optional<FileStamp> there;  // looked at once, for both streams
+  } inputs[] = {{kConfigurationFile, kConfigurationFileRole, std::nullopt},
+                {kScoreFile, kScoreFileRole, std::nullopt}};
+  bool lookedAt = false;
   const struct {
     FileSystem::Stream stream;
     std::string_view name;
@@ -183,9 +190,11 @@ std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {
     // a look opens them, and a FIFO that a test feeds would take that for its reader).
     const FileIdentity opened = files.standardStreamIdentity(stream.stream);
     if (!opened.regular) continue;
+    if (!std::exchange(lookedAt, true)) {
+      for (auto& input : inputs) input.there = files.stampOf(input.name);
+    }
     for (const auto& input : inputs) {
-      const std::optional<FileStamp> there = files.stampOf(input.name);
-      if (there && isOneFile(opened, there->identity)) {
+      if (input.there && isOneFile(opened, input.there->identity)) {
         return StreamOnAnInput{standardStreamIsAnInput(stream.name, input.role, input.name),
                                stream.stream == FileSystem::Stream::kError};
       }

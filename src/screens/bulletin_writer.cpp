@@ -60,7 +60,7 @@ std::string checkScreenPath(FileSystem& files, const std::string& path,
 
 BulletinWriter::BulletinWriter(FileSystem& files, const std::string& path,
                                const RefuseOpened& refuse)
-    : file_(openChecked(files, path, refuse)) {}
+    : file_(openChecked(files, path, refuse)), opened_(file_->identity()) {}
 
 BulletinWriter::~BulletinWriter() {
   if (!file_) return;

@@ -51,10 +51,14 @@ class BulletinWriter {
   void writeLine(std::string_view text);
   void close();
 
+  // Which file the writer opened, as its open handle told it; known after close too.
+  const FileIdentity& opened() const { return opened_; }
+
  private:
   void handOver();
 
   std::unique_ptr<OutputFile> file_;
+  FileIdentity opened_;
   std::array<char, kBufferSize> buffer_;
   std::size_t used_ = 0;
   bool cutPending_ = true;

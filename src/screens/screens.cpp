@@ -102,8 +102,10 @@ ScreenPath ansiPath(const RunConfig& config) {
 // and descriptor of an input ("./brellnx.dat", a hard link, /dev/fd/0) is refused alike, and
 // a run and a check refuse the same paths. It is compared with the file that the input's name
 // holds now as well: an editor that saves by renaming has put another file there since.
+// Only a regular file can be one of them, so nothing is looked at for any other.
 RefuseOpened refuseInputs(const ScreenPath& screen, const RunState& state, FileSystem& files) {
   return [&screen, &state, &files](const FileIdentity& opened) {
+    if (!opened.regular) return;
     for (const InputRead& input : state.inputs) {
       const std::optional<FileStamp> now = files.stampOf(input.path);
       if (isOneFile(opened, input.stamp.identity) || (now && isOneFile(opened, now->identity))) {
@@ -120,8 +122,9 @@ void refuseEmpty(const ScreenPath& screen) {
   }
 }
 
-void writeScreen(const ScreenPath& screen, const RunState& state,
-                 const std::vector<std::string>& lines, FileSystem& files, StopCheck& stops) {
+FileIdentity writeScreen(const ScreenPath& screen, const RunState& state,
+                         const std::vector<std::string>& lines, FileSystem& files,
+                         StopCheck& stops) {
   refuseEmpty(screen);
   BulletinWriter writer(files, screen.path, refuseInputs(screen, state, files));
   for (const std::string& line : lines) {
@@ -129,6 +132,11 @@ void writeScreen(const ScreenPath& screen, const RunState& state,
     writer.writeLine(line);
   }
   writer.close();
+  return writer.opened();
+}
+
+void warnOfSharedFile(RunState& state, bool shared) {
+  if (shared) state.warnings.push_back(sharedScreenFile(state.config.ansiScreenPath));
 }
 
 }  // namespace
@@ -184,9 +192,9 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
   return lines;
 }
 
-void writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
-  writeScreen(monoPath(state.config), state, monoScreenLines(state.config, state.scoreBoard), files,
-              stops);
+FileIdentity writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
+  return writeScreen(monoPath(state.config), state, monoScreenLines(state.config, state.scoreBoard),
+                     files, stops);
 }
 
 void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
@@ -208,8 +216,11 @@ std::string checkAnsiScreenPath(const RunState& state, FileSystem& files) {
 
 void noteSharedScreenFile(RunState& state, FileSystem& files) {
   const RunConfig& config = state.config;
-  if (!files.sameFile(config.monoScreenPath, config.ansiScreenPath)) return;
-  state.warnings.push_back(sharedScreenFile(config.ansiScreenPath));
+  warnOfSharedFile(state, files.sameFile(config.monoScreenPath, config.ansiScreenPath));
+}
+
+void noteSharedScreenFile(RunState& state, FileSystem& files, const FileIdentity& monoWritten) {
+  warnOfSharedFile(state, files.sameFile(monoWritten, state.config.ansiScreenPath));
 }
 
 }  // namespace brellnx

@@ -24,8 +24,9 @@ std::vector<AnsiLine> ansiScreenPieces(const RunConfig& config, const ScoreBoard
 // Write the screen to its configured path, creating or replacing the file, and look for a
 // break before each line. The file is closed however this ends. A path that opens one of the
 // inputs read (state.inputs) fails before anything is cut: "the MONO screen 'x' is the score
-// file brellnx.dat".
-void writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops);
+// file brellnx.dat". writeMonoScreen returns which file the screen went to, as its open handle
+// told it (OutputFile::identity).
+FileIdentity writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops);
 void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops);
 
 // Takes the steps that writeMonoScreen (writeAnsiScreen) takes to open its file, in a way that
@@ -36,8 +37,10 @@ std::string checkMonoScreenPath(const RunState& state, FileSystem& files);
 std::string checkAnsiScreenPath(const RunState& state, FileSystem& files);
 
 // Notes a warning when both screen paths name one file, which then holds only the ANSI
-// screen, so that callers of the plain screen get escape codes.
+// screen, so that callers of the plain screen get escape codes. Once the MONO screen is
+// written, the file it went to (writeMonoScreen's answer) stands for its path.
 void noteSharedScreenFile(RunState& state, FileSystem& files);
+void noteSharedScreenFile(RunState& state, FileSystem& files, const FileIdentity& monoWritten);
 
 }  // namespace brellnx
 

@@ -50,6 +50,9 @@ class FakeFileSystem : public FileSystem {
   bool sameFile(const std::string& first, const std::string& second) override {
     return first == second;
   }
+  bool sameFile(const FileIdentity& written, const std::string& second) override {
+    return files.contains(second) && isOneFile(written, identityOf(second));
+  }
   std::optional<FileStamp> stampOf(const std::string& path) override;
 
   // A file is told by its path's text here: one path, one file.

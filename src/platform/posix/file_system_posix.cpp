@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <utility>
 
 #include "common/messages.h"
 #include "common/standard_output_file.h"
@@ -24,12 +25,26 @@ namespace {
   throw systemError(operation, path, strerror(error), failureOf(error), purpose);
 }
 
-// The identity of the file that `info` tells of, opened by `path`.
-FileIdentity identityOf(const struct stat& info, const std::string& path) {
+// The device and inode that `info` tells of, without the full path.
+FileIdentity numbersOf(const struct stat& info) {
   FileIdentity identity;
   identity.regular = S_ISREG(info.st_mode);
   identity.volume = static_cast<std::uint64_t>(info.st_dev);
   identity.number = {static_cast<std::uint64_t>(info.st_ino), 0};
+  return identity;
+}
+
+// True when `info` tells of the regular file that `identity` has the numbers of: one device
+// and inode, as the system itself compares files.
+bool isOneRegularFile(const FileIdentity& identity, const struct stat& info) {
+  return identity.regular && S_ISREG(info.st_mode) &&
+         identity.volume == static_cast<std::uint64_t>(info.st_dev) &&
+         identity.number[0] == static_cast<std::uint64_t>(info.st_ino);
+}
+
+// The identity of the file that `info` tells of, opened by `path`.
+FileIdentity identityOf(const struct stat& info, const std::string& path) {
+  FileIdentity identity = numbersOf(info);
   if (info.st_ino == 0) {
     if (char* const full = ::realpath(path.c_str(), nullptr)) {
       identity.fullPath = full;
@@ -73,27 +88,37 @@ std::string whereCreated(std::string path) {
   return path;
 }
 
-// Where a file made at `path` is: the directory that would hold it, told by its identity (its
-// device and inode, whatever the names that lead there: links, "..", a bind mount), and the
-// file's own name.
+// Where a file made at `path` is: the directory that would hold it, as a path, and the file's
+// own name; nullopt where the name is no file's ("sub/", "sub/..").
 struct Place {
-  dev_t device = 0;
-  ino_t directory = 0;
+  std::string directory;
   std::string name;
-  bool operator==(const Place&) const = default;
 };
 
-// nullopt where that directory is missing or the name is no file's ("sub/", "sub/..").
 std::optional<Place> whereMade(const std::string& path) {
   const std::string created = whereCreated(path);
   const std::size_t slash = created.find_last_of('/');
-  const std::string name = slash == std::string::npos ? created : created.substr(slash + 1);
+  std::string name = slash == std::string::npos ? created : created.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return Place{directoryOf(created), std::move(name)};
+}
+
+// A directory told by its identity (its device and inode, whatever the names that lead there:
+// links, "..", a bind mount), or nullopt where `path` is no directory.
+std::optional<std::pair<dev_t, ino_t>> directoryAt(const std::string& path) {
   struct stat directory;
-  if (name.empty() || name == "." || name == ".." ||
-      ::stat(directoryOf(created).c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode)) {
-    return std::nullopt;
-  }
-  return Place{directory.st_dev, directory.st_ino, name};
+  if (::stat(path.c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode)) return std::nullopt;
+  return std::pair{directory.st_dev, directory.st_ino};
+}
+
+// True when files made at both paths would be one: one name in one directory that is there.
+// Each directory is looked at once, and only where the names are one.
+bool madeInOnePlace(const std::string& first, const std::string& second) {
+  const std::optional<Place> one = whereMade(first), other = whereMade(second);
+  if (!one || !other || one->name != other->name) return false;
+  const auto directory = directoryAt(one->directory);
+  return directory &&
+         (one->directory == other->directory || directory == directoryAt(other->directory));
 }
 
 // True when opening a path failed with `error` because there is no file there: it is missing,
@@ -290,6 +315,20 @@ struct stat lookAtOpened(int fd, const std::string& path, const char* operation)
   return info;
 }
 
+// What a name leads to now, from one look at it: the file there, or whether there is none.
+struct NameLook {
+  bool exists = false;
+  bool missing = false;  // no file there, nor a link to one
+  struct stat info {};
+};
+
+NameLook lookAt(const std::string& path) {
+  NameLook look;
+  look.exists = ::stat(path.c_str(), &look.info) == 0;
+  look.missing = !look.exists && errno == ENOENT;
+  return look;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
@@ -299,9 +338,11 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixInputFile>(fd, path, stampFrom(info, path));
   }
 
+  // The name is looked at before it is opened: standard output's own file is never opened a
+  // second time (that would write from its start, and a socket cannot be opened by name).
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
-    if (isStandardOutput(path)) {
-      return std::make_unique<StandardOutputFile>(path, identityOf(standardOutput_, path));
+    if (isStandardOutput(lookAt(path))) {
+      return std::make_unique<StandardOutputFile>(path, identityOf(*standardOutput(), path));
     }
     std::string note;
     FileIdentity unused;
@@ -318,8 +359,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   FileIdentity standardStreamIdentity(Stream stream) override {
-    const int fd = stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
-    return identityOf(fd, stream == Stream::kOutput ? "/dev/stdout" : "/dev/stderr");
+    if (stream == Stream::kError) return identityOf(STDERR_FILENO, "/dev/stderr");
+    const struct stat* const output = standardOutput();
+    return output ? identityOf(*output, "/dev/stdout") : FileIdentity{};
   }
 
   std::optional<FileStamp> stampOf(const std::string& path) override {
@@ -332,34 +374,40 @@ class PosixFileSystem : public FileSystem {
   // nothing of either screen, and a terminal or a pipe shows both. Two missing files are one
   // where they would be made in one place; a path that cannot be looked at (past a file, too
   // long) names no file to be made. Screens written to standard output's own file are
-  // appended there in order.
+  // appended there in order. Each path is looked at once.
   bool sameFile(const std::string& first, const std::string& second) override {
-    if (isStandardOutput(first) || isStandardOutput(second)) return false;
-    struct stat a, b;
-    const bool firstExists = ::stat(first.c_str(), &a) == 0;
-    const bool firstMissing = !firstExists && errno == ENOENT;
-    const bool secondExists = ::stat(second.c_str(), &b) == 0;
-    const bool secondMissing = !secondExists && errno == ENOENT;
-    if (firstExists && secondExists) {
-      return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev &&
-             a.st_ino == b.st_ino;
-    }
-    if (!firstMissing || !secondMissing) return false;
-    const std::optional<Place> place = whereMade(first);
-    return place && place == whereMade(second);
+    const NameLook one = lookAt(first);
+    if (isStandardOutput(one)) return false;
+    const NameLook other = lookAt(second);
+    if (isStandardOutput(other)) return false;
+    if (one.exists && other.exists) return isOneRegularFile(numbersOf(one.info), other.info);
+    return one.missing && other.missing && madeInOnePlace(first, second);
+  }
+
+  // Where `written` is standard output's own file, a `second` that is one with it is that file
+  // too, and is told as such.
+  bool sameFile(const FileIdentity& written, const std::string& second) override {
+    if (!written.regular) return false;
+    const NameLook other = lookAt(second);
+    return other.exists && !isStandardOutput(other) && isOneRegularFile(written, other.info);
   }
 
  private:
-  // True when `path` names the file that standard output writes. Standard output is looked at
-  // once.
-  bool isStandardOutput(const std::string& path) {
+  // What standard output has open, or nullptr where it is closed. It is looked at once: the
+  // file that a descriptor has open stays the same while it is open.
+  const struct stat* standardOutput() {
     if (!standardOutputKnown_) {
       standardOutputOpen_ = ::fstat(STDOUT_FILENO, &standardOutput_) == 0;
       standardOutputKnown_ = true;
     }
-    struct stat named;
-    return standardOutputOpen_ && ::stat(path.c_str(), &named) == 0 &&
-           standardOutput_.st_dev == named.st_dev && standardOutput_.st_ino == named.st_ino;
+    return standardOutputOpen_ ? &standardOutput_ : nullptr;
+  }
+
+  // True when the name looked at leads to the file that standard output writes.
+  bool isStandardOutput(const NameLook& named) {
+    const struct stat* const output = standardOutput();
+    return output && named.exists && output->st_dev == named.info.st_dev &&
+           output->st_ino == named.info.st_ino;
   }
 
   bool standardOutputKnown_ = false;

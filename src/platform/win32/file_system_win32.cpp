@@ -221,15 +221,6 @@ class Win32OutputFile : public OutputFile {
   FileIdentity identity_;
 };
 
-// The disk file that standard output writes, when it writes one.
-FileIdentity standardOutputIdentity() { return stampOf(GetStdHandle(STD_OUTPUT_HANDLE)).identity; }
-
-// True when `path` names the disk file that standard output writes.
-bool isStandardOutput(const std::string& path) {
-  const std::optional<FileStamp> named = stampAt(path);
-  return named && isOneFile(standardOutputIdentity(), named->identity);
-}
-
 HANDLE openForWritingOnly(const std::wstring& path, DWORD disposition) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, kShared, nullptr, disposition,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -296,9 +287,11 @@ class Win32FileSystem : public FileSystem {
     return std::make_unique<Win32InputFile>(handle, path);
   }
 
+  // The name is looked at before it is opened: standard output's own file is never opened a
+  // second time, which would write from its start.
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
-    if (isStandardOutput(path)) {
-      return std::make_unique<StandardOutputFile>(path, standardOutputIdentity());
+    if (isStandardOutput(stampAt(path))) {
+      return std::make_unique<StandardOutputFile>(path, standardOutput());
     }
     FileIdentity unused;
     OwnedHandle opened =
@@ -328,28 +321,54 @@ class Win32FileSystem : public FileSystem {
   std::optional<FileStamp> stampOf(const std::string& path) override { return stampAt(path); }
 
   FileIdentity standardStreamIdentity(Stream stream) override {
-    return brellnx::stampOf(
-               GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE))
-        .identity;
+    if (stream == Stream::kOutput) return standardOutput();
+    return brellnx::stampOf(GetStdHandle(STD_ERROR_HANDLE)).identity;
   }
 
   // Windows names files without regard to letter case, so two texts that differ only there
   // name one file even before it exists; so do "x", ".\x" and "sub\..\x", which it makes one
   // full path. A device (NUL and nul.txt, say) is no file at all, and a path that cannot be
   // looked at (too long, past a file) names no file to be made. Screens written to standard
-  // output's own file are appended there in order.
+  // output's own file are appended there in order. Each path is looked at once for its file;
+  // where neither holds one, each is asked again whether it is missing, which the first look
+  // cannot tell from a directory.
   bool sameFile(const std::string& first, const std::string& second) override {
     if (namesDevice(first) || namesDevice(second)) return false;
-    if (isStandardOutput(first) || isStandardOutput(second)) return false;
-    if (const std::optional<FileStamp> one = stampAt(first)) {
-      const std::optional<FileStamp> other = stampAt(second);
-      return other && isOneFile(one->identity, other->identity);
-    }
+    const std::optional<FileStamp> one = stampAt(first);
+    if (isStandardOutput(one)) return false;
+    const std::optional<FileStamp> other = stampAt(second);
+    if (isStandardOutput(other)) return false;
+    if (one) return other && isOneFile(one->identity, other->identity);
     if (hasNameTooLong(first) || !isMissingFile(first) || !isMissingFile(second)) return false;
     const std::wstring a = fullPath(first), b = fullPath(second);
     return !a.empty() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
   }
+
+  // Where `written` is standard output's own file, a `second` that is one with it is that file
+  // too, and is told as such.
+  bool sameFile(const FileIdentity& written, const std::string& second) override {
+    if (!written.regular || namesDevice(second)) return false;
+    const std::optional<FileStamp> other = stampAt(second);
+    return other && !isStandardOutput(other) && isOneFile(written, other->identity);
+  }
+
+ private:
+  // The disk file that standard output writes, when it writes one. It is looked at once: the
+  // file that a handle has open stays the same while it is open.
+  const FileIdentity& standardOutput() {
+    if (!standardOutput_) {
+      standardOutput_ = brellnx::stampOf(GetStdHandle(STD_OUTPUT_HANDLE)).identity;
+    }
+    return *standardOutput_;
+  }
+
+  // True when the file looked at is the disk file that standard output writes.
+  bool isStandardOutput(const std::optional<FileStamp>& named) {
+    return named && isOneFile(standardOutput(), named->identity);
+  }
+
+  std::optional<FileIdentity> standardOutput_;
 };
 
 }  // namespace
