@@ -32,11 +32,17 @@ test: build
 	cmake --build --preset $(PRESET) -j $(JOBS) --target brellnx_test
 	ctest --preset $(PRESET)
 
-# Times a whole run against the floor, and the reader against dd; never part of `make test`.
+# Prints the benchmarks' one table (bench/run.sh says what it measures), for the build the
+# .deb ships (preset default) and the static tarball's (static-x86_64), whatever PRESET is.
+# Builds only what it times: brellnx in both, and the floor and the two timers. BENCH_RUNS
+# scales its length; never part of `make test`.
 BENCH_RUNS ?= 1000
-bench: build
-	cmake --build --preset $(PRESET) --target bench_floor bench_alternate
-	bench/run.sh $(BUILD_DIR) $(BENCH_RUNS)
+bench:
+	cmake --preset default >&2
+	cmake --build --preset default -j $(JOBS) --target brellnx bench_floor bench_alternate bench_stop >&2
+	cmake --preset static-x86_64 >&2
+	cmake --build --preset static-x86_64 -j $(JOBS) --target brellnx >&2
+	bench/run.sh build/default build/static-x86_64 $(BENCH_RUNS)
 
 # Installs bin/brellnx, its manual page and the sample files under $(PREFIX), inside
 # $(DESTDIR) when that is given (for staging or packaging). The directories it makes are
