@@ -34,10 +34,10 @@ esac
 declare -A machine=([x86_64]=x86_64 [aarch64]=aarch64 [armv7]=armv7l)
 declare -A foreign=([x86_64]=aarch64 [aarch64]=x86_64 [armv7]=armv6l)
 
-# Static: no program interpreter, nothing to load.
+# Static: no program interpreter, no library to load. A static-pie program keeps a dynamic
+# section, for relocating itself, but it names no library.
 ! readelf -lW "$build/brellnx" | grep -q 'INTERP' || fail "$build/brellnx names a loader"
-readelf -d "$build/brellnx" | grep -q 'There is no dynamic section' ||
-  fail "$build/brellnx has a dynamic section"
+! readelf -d "$build/brellnx" | grep -q '(NEEDED)' || fail "$build/brellnx needs a library"
 
 # The same bytes from the same build and commit: fixed modes, owners, order and dates (the
 # commit's), and no name or date in the gzip header.
