@@ -1,5 +1,7 @@
 #include "input/notices.h"
 
+#include "input/byte_runs.h"
+
 namespace brellnx {
 namespace {
 
@@ -73,7 +75,7 @@ HighBytes highBytesIn(std::string_view text) {
   bool other = false;
   for (std::size_t at = 0; at < text.size();) {
     if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++at;
+      at += asciiRun(text.substr(at));
     } else if (const std::size_t length = sequenceAt(text.substr(at))) {
       utf8 = true;
       at += length;
@@ -101,15 +103,20 @@ bool longerThan(std::string_view value, std::size_t width) {
 
 bool looksLikeUtf8(std::string_view text) {
   if (startsWithByteOrderMark(text)) text.remove_prefix(kByteOrderMark.size());
+  // A sequence starts at a byte from 128 up: the ASCII between them is passed at once.
   for (std::size_t at = 0; at < text.size(); ++at) {
-    if (sequenceAt(text.substr(at)) != 0) return true;
+    at += asciiRun(text.substr(at));
+    if (at < text.size() && sequenceAt(text.substr(at)) != 0) return true;
   }
   return false;
 }
 
 bool looksLikeWindows1252(std::string_view text) {
+  // Such a letter is a byte from 128 up: the ASCII between them is passed at once.
   for (std::size_t at = 1; at + 1 < text.size(); ++at) {
-    if (windows1252SmallLetter(text[at]) && asciiLetter(text[at - 1]) && asciiLetter(text[at + 1]))
+    at += asciiRun(text.substr(at, text.size() - 1 - at));
+    if (at + 1 < text.size() && windows1252SmallLetter(text[at]) && asciiLetter(text[at - 1]) &&
+        asciiLetter(text[at + 1]))
       return true;
   }
   return false;

@@ -54,6 +54,9 @@ TEST(Notices, TellUtf8FromCodePage437) {
       {"F4 90 80 80, past U+10FFFF", "\xF4\x90\x80\x80", false},
       {"F5 80 80 80, never a lead", "\xF5\x80\x80\x80", false},
       {"a fourth byte that is no continuation", "\xF0\x9F\x8F!", false},
+      // After more ASCII than a word holds
+      {"after a long name", "Saint-Jean-sur-Richelieu Caf\xC3\xA9", true},
+      {"a lead byte at the end of a long name", "Saint-Jean-sur-Richelieu Caf\xC3", false},
   };
   for (const Case& c : cases) EXPECT_EQ(looksLikeUtf8(c.text), c.utf8) << c.label;
   EXPECT_TRUE(startsWithByteOrderMark("\xEF\xBB\xBF\"Board\""));
@@ -91,6 +94,14 @@ TEST(Notices, TellWindows1252FromCodePage437) {
        "al",
        false},
       {"UTF-8's right single quote", "Joe\xE2\x80\x99s", false},
+      // After more ASCII than a word holds
+      {"after a long name",
+       "Saint-Jean-sur-Richelieu Montr\xE9"
+       "al",
+       true},
+      {"a long name in ASCII", "Saint-Jean-sur-Richelieu", false},
+      {"at the end of a long name", "Saint-Jean-sur-Richelieu\xE9", false},
+      {"at the start of a long name", "\xE9Saint-Jean-sur-Richelieu", false},
   };
   for (const Case& c : cases) EXPECT_EQ(looksLikeWindows1252(c.text), c.windows1252) << c.label;
 }
@@ -130,6 +141,10 @@ TEST(Notices, SayWhatALinesBytesOutsideAsciiAre) {
       {"a lead byte with nothing after it", "K\xC3", HighBytes::kOther},
       {"both", "K\xC3\xB6ln M\x81nster", HighBytes::kBoth},
       {"both, the other way round", "M\x81nster K\xC3\xB6ln", HighBytes::kBoth},
+      // After more ASCII than a word holds
+      {"UTF-8 after a long name", "Saint-Jean-sur-Richelieu K\xC3\xB6ln", HighBytes::kUtf8},
+      {"code page 437 at the end of a long name", "Saint-Jean-sur-Richelieu\x94",
+       HighBytes::kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(highBytesIn(c.text), c.kind) << c.label;
   EXPECT_EQ(numberList("line", {3}), "line 3");

@@ -63,16 +63,18 @@ std::string_view trimmed(std::string_view line) {
 }
 
 // A team and its score on one line: a name, a comma, then a score of one to three digits
-// (Green Bay,27).
+// (Green Bay,27). Read from the end, where the score stands, so that a line without one is
+// told at its last few characters.
 bool teamAndScore(std::string_view line) {
-  line = trimmed(line);
-  const std::size_t comma = line.rfind(',');
-  if (comma == std::string_view::npos) return false;
-  const std::string_view team = line.substr(0, comma);
-  const std::string_view score = trimmed(line.substr(comma + 1));
-  return !score.empty() && score.size() <= Score::width() &&
-         std::all_of(score.begin(), score.end(), digit) &&
-         std::any_of(team.begin(), team.end(), letter);
+  line = line.substr(0, line.find_last_not_of(' ') + 1);
+  std::size_t at = line.size();
+  while (at > 0 && line.size() - at <= Score::width() && digit(line[at - 1])) --at;
+  const std::size_t digits = line.size() - at;
+  if (digits == 0 || digits > Score::width()) return false;
+  while (at > 0 && line[at - 1] == ' ') --at;
+  if (at == 0 || line[at - 1] != ',') return false;
+  const std::string_view team = line.substr(0, at - 1);
+  return std::any_of(team.begin(), team.end(), letter);
 }
 
 // A score with a note that makes it longer than a score's three characters: digits, a space

@@ -192,6 +192,12 @@ TEST(Scores, TheSlipRulesEdges) {
       {"````", {"BOS", "````", "NYR", "````"}, 0},
       {"{{{{", {"BOS", "{{{{", "NYR", "{{{{"}, 0},
       {"DEL", {"BOS", "\x7F\x7F\x7F\x7F", "NYR", "\x7F\x7F\x7F\x7F"}, 0},
+      // A team and its score on one line says nothing of its place; read from the end, a
+      // score of one to three digits, spaces, then the comma
+      {"a team and a score of three digits", {"BOS", "Utah,100", "NYR", "Ohio, 7 "}, 0},
+      {"a team and four digits", {"BOS", "Utah,1000", "NYR", "Ohio,1000"}, 2},
+      {"a team and digits, a space, digits", {"BOS", "Utah,7 7", "NYR", "Ohio,7 7"}, 2},
+      {"a team and a comma last", {"BOS", "Utah,", "NYR", "Ohio,"}, 2},
       // The shortest score: one digit
       {"one digit where a team belongs, twice",
        {"Buffalo", "27", "3", "Kansas City", "7", "Chicago"},

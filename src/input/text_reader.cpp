@@ -1,8 +1,6 @@
 #include "input/text_reader.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -15,6 +13,11 @@ constexpr int kNul = 0;
 constexpr int kLf = '\n';
 constexpr int kCr = '\r';
 constexpr int kEndOfTextMark = 26;
+
+// What ends a run of bytes that a scan collects as they are: each byte with a role in it.
+constexpr RunStops kLineStops{std::string_view("\0\r\x1a", 3)};
+constexpr RunStops kUnquotedStops{std::string_view("\0\r\n\x1a,", 5)};
+constexpr RunStops kQuotedStops{std::string_view("\0\r\n\x1a\"", 5)};
 
 // Makes an item's value from the text its scan collected: leading spaces, TABs and LFs go;
 // then either the text between a double quote and the next one (or the end), unchanged, or
@@ -86,36 +89,33 @@ void TextReader::finishLineEnd() {
   if (firstLoneCarriageReturnLine_ == 0) firstLoneCarriageReturnLine_ = lineEnds_;
 }
 
-// Passes over the LFs that follow in the current block, a word at a time: the unquoted item
-// drops them all, and a run of them is what a file of LF-only lines is made of. Stops at the
-// first other byte (a byte 26 included), which stays unread.
-void TextReader::skipLineFeeds() {
-  constexpr std::uint64_t kEightLfs = 0x0A0A0A0A0A0A0A0A;
-  std::size_t at = blockUsed_;
-  for (std::uint64_t word; at + sizeof word <= blockRead_; at += sizeof word) {
-    std::memcpy(&word, block_.data() + at, sizeof word);
-    if (word != kEightLfs) break;
-  }
-  while (at < blockRead_ && block_[at] == kLf) ++at;
-  blockUsed_ = at;
+// The bytes that follow in the current block, at most `most` of them, which a scan may pass
+// over at once: what is read already, and none of it before a stepped-back character. A run
+// taken from them must stop at byte 26, the end of the text.
+std::string_view TextReader::bytesAhead(std::size_t most) const {
+  if (steppedBack_ != kNothing) return {};
+  return {block_.data() + blockUsed_, std::min(most, blockRead_ - blockUsed_)};
 }
 
-// Collects, in one step, the bytes that follow in the current block and that a line takes as
-// they are: all but NUL, CR and byte 26, which stay unread. Never beyond the length limit, so
-// that the next character collected fails there. True when it collected any.
-bool TextReader::collectPlainRun(std::string& line) {
-  const std::size_t room = kMaxLength - line.size();
-  const std::size_t end = blockUsed_ + std::min(room, blockRead_ - blockUsed_);
-  std::size_t at = blockUsed_;
-  while (at < end) {
-    const char c = block_[at];
-    if (c == kNul || c == kCr || c == kEndOfTextMark) break;
-    ++at;
-  }
-  if (at == blockUsed_) return false;
-  line.append(block_.data() + blockUsed_, at - blockUsed_);
-  blockUsed_ = at;
-  return true;
+// Passes over the bytes equal to `byte` that follow in the current block, at most `most` of
+// them; returns how many. What a read drops or skips comes in runs of one byte, as long as a
+// file may be: LFs, NULs, spaces.
+std::size_t TextReader::skipRun(char byte, std::size_t most) {
+  const std::size_t length = runOf(byte, bytesAhead(most));
+  blockUsed_ += length;
+  return length;
+}
+
+// Collects, in one step, the bytes that follow in the current block and that a scan takes as
+// they are: at most `most`, and none of `stops`, which holds NUL, CR and byte 26 (these stay
+// unread). Never beyond the length limit, so that the next character collected fails there.
+// Returns how many it collected.
+std::size_t TextReader::collectRun(std::string& text, const RunStops& stops, std::size_t most) {
+  const std::string_view ahead = bytesAhead(std::min(most, kMaxLength - text.size()));
+  const std::size_t length = runWithout(stops, ahead);
+  text.append(ahead.data(), length);
+  blockUsed_ += length;
+  return length;
 }
 
 // Small enough to be inlined into the scans, like take(); the failure is out of line.
@@ -137,9 +137,15 @@ std::string TextReader::scanItem(std::size_t reach) {
     --reach;
     return take();
   };
+  // After a character of a run that the scan drops or skips, the rest of that run in the block.
+  const auto skip = [&](int c) { reach -= skipRun(static_cast<char>(c), reach); };
+  // A character that the item holds, and the bytes after it in the block that it holds too.
+  const auto collectFrom = [&](std::string& raw, int c, const RunStops& stops) {
+    collect(raw, c, itemTooLong);
+    reach -= collectRun(raw, stops, reach);
+  };
   int c;
-  do c = next();
-  while (c == ' ');
+  for (c = next(); c == ' '; c = next()) skip(c);
   if (c == kEnd) throw NothingLeft(noItemLeft(path_));
 
   std::string raw;
@@ -150,11 +156,18 @@ std::string TextReader::scanItem(std::size_t reach) {
     collect(raw, c, itemTooLong);
     for (int before = kNothing; (c = next()) != kEnd && c != '"'; before = c) {
       if (c == kCr || (c == kLf && before != kCr)) ++linesInQuotes_;
-      if (c != kNul) collect(raw, c, itemTooLong);
+      // A run collected after a character holds no CR, so `before` still says whether a CR
+      // came right before the next one.
+      if (c == kNul) {
+        skip(c);
+      } else if (c == kCr) {
+        collect(raw, c, itemTooLong);
+      } else {
+        collectFrom(raw, c, kQuotedStops);
+      }
     }
     lastQuoteLines_ = {openLine, c == kEnd ? 0 : lineEnds_ + linesInQuotes_ + 1};
-    do c = next();
-    while (c == ' ');
+    for (c = next(); c == ' '; c = next()) skip(c);
     if (c == kCr) {
       finishLineEnd();
     } else if (c != ',' && c != kEnd) {
@@ -166,7 +179,10 @@ std::string TextReader::scanItem(std::size_t reach) {
   // Unquoted: LFs are dropped, and so is a CR right after them, which then ends nothing.
   bool afterLf = false;
   for (; c != kEnd && c != ','; c = next()) {
-    if (c == kNul) continue;
+    if (c == kNul) {
+      skip(c);
+      continue;
+    }
     if (c == kCr && !afterLf) {
       finishLineEnd();
       break;
@@ -174,11 +190,9 @@ std::string TextReader::scanItem(std::size_t reach) {
     afterLf = c == kLf;
     if (afterLf && firstLoneLineFeedLine_ == 0) firstLoneLineFeedLine_ = lineEnds_ + 1;
     if (afterLf) {
-      const std::size_t from = blockUsed_;
-      skipLineFeeds();
-      reach -= std::min(reach, blockUsed_ - from);
+      skip(c);
     } else if (c != kCr) {
-      collect(raw, c, itemTooLong);
+      collectFrom(raw, c, kUnquotedStops);
     }
   }
   return cleanItem(raw);
@@ -189,17 +203,21 @@ std::string TextReader::readLine() {
   if (c == kEnd) throw NothingLeft(noLineLeft(path_));
 
   // LFs belong to the line, and so does a CR right after them.
+  constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
   std::string line;
   bool afterLf = false;
   for (; c != kEnd; c = take()) {
-    if (c == kNul) continue;
+    if (c == kNul) {
+      skipRun(kNul, kAll);
+      continue;
+    }
     if (c == kCr && !afterLf) {
       finishLineEnd();
       break;
     }
     afterLf = c == kLf;
     collect(line, c, lineTooLong);
-    if (collectPlainRun(line)) afterLf = line.back() == kLf;
+    if (collectRun(line, kLineStops, kAll) != 0) afterLf = line.back() == kLf;
   }
   return line;
 }
@@ -212,6 +230,8 @@ bool TextReader::textAhead(std::size_t limit) {
       stepBack(c);
       return true;
     }
+    // The rest of a run of that byte in the block, within the limit, at once.
+    passed += skipRun(static_cast<char>(c), limit - passed - 1);
   }
   return false;
 }

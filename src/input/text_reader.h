@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/run_error.h"
+#include "input/byte_runs.h"
 #include "platform/file_system.h"
 
 namespace brellnx {
@@ -90,8 +91,9 @@ class TextReader {
   int takeSlowly();
   void stepBack(int c) { steppedBack_ = c; }
   void finishLineEnd();
-  void skipLineFeeds();
-  bool collectPlainRun(std::string& line);
+  std::string_view bytesAhead(std::size_t most) const;
+  std::size_t skipRun(char byte, std::size_t most);
+  std::size_t collectRun(std::string& text, const RunStops& stops, std::size_t most);
   // The failure of a text longer than kMaxLength, from the message catalogue.
   using TooLong = std::string (*)(std::string_view file, std::size_t longest);
   void collect(std::string& text, int c, TooLong tooLong) const;

@@ -12,9 +12,10 @@ namespace {
 
 using std::string;
 
-// Drives a reader with a sequence of operations, I for readItem, L for readLine, E for atEnd
-// and T for textAhead(5), and writes down each result: "I:value", "L:value", "E:1" or "E:0",
-// "T:1" or "T:0", and "I!" or "L!" for a read that raised.
+// Drives a reader with a sequence of operations, I for readItem, S for readItemStart, L for
+// readLine, E for atEnd, T for textAhead(5) and Q for lastQuoteLines, and writes down each
+// result: "I:value", "S:value", "L:value", "E:1" or "E:0", "T:1" or "T:0", "Q:open-close", and
+// "I!", "S!" or "L!" for a read that raised.
 std::vector<string> drive(const string& bytes, const string& ops, std::size_t chunk) {
   FakeFileSystem files;
   files.files["in"].bytes = bytes;
@@ -24,9 +25,15 @@ std::vector<string> drive(const string& bytes, const string& ops, std::size_t ch
   for (const char op : ops) {
     try {
       if (op == 'I') results.push_back("I:" + reader.readItem());
+      if (op == 'S') results.push_back("S:" + reader.readItemStart());
       if (op == 'L') results.push_back("L:" + reader.readLine());
       if (op == 'E') results.push_back(reader.atEnd() ? "E:1" : "E:0");
       if (op == 'T') results.push_back(reader.textAhead(5) ? "T:1" : "T:0");
+      if (op == 'Q') {
+        const TextReader::QuoteLines lines = reader.lastQuoteLines();
+        results.push_back("Q:" + std::to_string(lines.openLine) + "-" +
+                          std::to_string(lines.closeLine));
+      }
     } catch (const RunError&) {
       results.push_back(string(1, op) + "!");
     }
@@ -46,6 +53,20 @@ const string kPastMax(TextReader::kMaxLength + 1, 'a');
 // 511 bytes, so that the next byte is the 512th of the file and the one after it starts
 // the second block.
 const string kFill(511, 'x');
+
+// For the length limit where long runs cross block edges: 514 bytes that no read counts come
+// first (spaces before an item, NULs in a line), so that the 32767th character a read counts
+// is the first byte of a block, and a run of 512 NULs inside moves it on by one block.
+const string kLeadingSpaces(514, ' ');
+const string kLeadingNuls(514, '\0');
+const string kNuls(512, '\0');
+string letters(std::size_t count) { return string(count, 'a'); }
+string spaces(std::size_t count) { return string(count, ' '); }
+// For readItemStart, which takes at most kMaxLength characters: an empty line first, so that
+// the 32767th character it would take is the first byte of a block.
+const string kEmptyLine = "\r\n";
+
+constexpr std::size_t kMaxLength = TextReader::kMaxLength;
 
 const std::vector<ReaderCase> kCases = {
     // Items and lines
@@ -68,6 +89,11 @@ const std::vector<ReaderCase> kCases = {
     {"word right after closing quote", "\"ab\"cd\r\n", "IIE", {"I:ab", "I:cd", "E:1"}},
     {"CR LF after quoted item consumed", "\"a\"  \r\nb", "IL", {"I:a", "L:b"}},
     {"unterminated quote runs to end", "\"abc", "IE", {"I:abc", "E:1"}},
+    {"quote over lines ended by CR, by LF and by both",
+     "x\r\n\"a\rb\nc\r\nd\"",
+     "IIQ",
+     {"I:x", "I:a\rb\nc\r\nd", "Q:2-5"}},
+    {"quote never closed", "\"a\r\nb", "IQ", {"I:a\r\nb", "Q:1-0"}},
     {"quoted empty", "\"\",x", "II", {"I:", "I:x"}},
     // LF rules
     {"LF-only lines, one line", "one\ntwo\nthree", "LE", {"L:one\ntwo\nthree", "E:1"}},
@@ -128,6 +154,14 @@ const std::vector<ReaderCase> kCases = {
     {"text as the sixth character", "\r\n\r\n x", "TL", {"T:0", "L:x"}},
     {"only blanks, then the end", "   \r\n", "TE", {"T:0", "E:1"}},
     {"NULs are passed", string("\0\0 \0x", 5), "TL", {"T:1", "L:x"}},
+    {"text after four spaces", "    x", "TL", {"T:1", "L:x"}},
+    {"text after five spaces", "     x", "TL", {"T:0", "L:x"}},
+    {"text after four NULs", string(4, '\0') + "x", "TL", {"T:1", "L:x"}},
+    {"text after five NULs", string(5, '\0') + "x", "TL", {"T:0", "L:x"}},
+    {"text after four LFs", "\n\n\n\nx", "TL", {"T:1", "L:x"}},
+    {"text after five LFs", "\n\n\n\n\nx", "TL", {"T:0", "L:x"}},
+    {"six spaces: the sixth stays", "      x", "TL", {"T:0", "L: x"}},
+    {"six LFs: the sixth stays", "\n\n\n\n\n\nx", "TL", {"T:0", "L:\nx"}},
     {"a TAB is text", " \t", "TL", {"T:1", "L:\t"}},
     {"byte 26 ends the look",
      " \x1a"
@@ -145,6 +179,100 @@ const std::vector<ReaderCase> kCases = {
     {"trailing spaces count", "a" + string(TextReader::kMaxLength, ' '), "I", {"I!"}},
     {"leading spaces do not count", "   " + kMax, "I", {"I:" + kMax}},
     {"dropped LFs do not count", "\n" + kMax, "I", {"I:" + kMax}},
+    // The length limit where long runs of spaces, NULs and letters cross block edges
+    {"unquoted letters at the limit",
+     kLeadingSpaces + letters(kMaxLength) + ",b",
+     "II",
+     {"I:" + letters(kMaxLength), "I:b"}},
+    {"unquoted letters past the limit", kLeadingSpaces + letters(kMaxLength + 1), "I", {"I!"}},
+    {"unquoted spaces at the limit",
+     kLeadingSpaces + "a" + spaces(kMaxLength - 1) + ",b",
+     "II",
+     {"I:a", "I:b"}},
+    {"unquoted spaces past the limit", kLeadingSpaces + "a" + spaces(kMaxLength), "I", {"I!"}},
+    {"unquoted NULs at the limit",
+     kLeadingSpaces + letters(300) + kNuls + letters(kMaxLength - 300) + ",b",
+     "II",
+     {"I:" + letters(kMaxLength), "I:b"}},
+    {"unquoted NULs past the limit",
+     kLeadingSpaces + letters(300) + kNuls + letters(kMaxLength - 299),
+     "I",
+     {"I!"}},
+    {"quoted letters at the limit",
+     kLeadingSpaces + "\"" + letters(kMaxLength - 1) + "\",b",
+     "II",
+     {"I:" + letters(kMaxLength - 1), "I:b"}},
+    {"quoted letters past the limit",
+     kLeadingSpaces + "\"" + letters(kMaxLength) + "\"",
+     "I",
+     {"I!"}},
+    {"quoted spaces at the limit",
+     kLeadingSpaces + "\"" + spaces(kMaxLength - 1) + "\",b",
+     "II",
+     {"I:" + spaces(kMaxLength - 1), "I:b"}},
+    {"quoted spaces past the limit",
+     kLeadingSpaces + "\"" + spaces(kMaxLength) + "\"",
+     "I",
+     {"I!"}},
+    {"quoted NULs at the limit",
+     kLeadingSpaces + "\"" + letters(300) + kNuls + letters(kMaxLength - 301) + "\",b",
+     "II",
+     {"I:" + letters(kMaxLength - 1), "I:b"}},
+    {"quoted NULs past the limit",
+     kLeadingSpaces + "\"" + letters(300) + kNuls + letters(kMaxLength - 300) + "\"",
+     "I",
+     {"I!"}},
+    {"a line of letters at the limit",
+     kLeadingNuls + letters(kMaxLength) + "\r\nb",
+     "LL",
+     {"L:" + letters(kMaxLength), "L:b"}},
+    {"a line of letters past the limit", kLeadingNuls + letters(kMaxLength + 1), "L", {"L!"}},
+    {"a line of spaces at the limit",
+     kLeadingNuls + spaces(kMaxLength) + "\r\nb",
+     "LL",
+     {"L:" + spaces(kMaxLength), "L:b"}},
+    {"a line of spaces past the limit", kLeadingNuls + spaces(kMaxLength + 1), "L", {"L!"}},
+    {"a line with NULs at the limit",
+     kLeadingNuls + letters(300) + kNuls + letters(kMaxLength - 300) + "\r\nb",
+     "LL",
+     {"L:" + letters(kMaxLength), "L:b"}},
+    {"a line with NULs past the limit",
+     kLeadingNuls + letters(300) + kNuls + letters(kMaxLength - 299),
+     "L",
+     {"L!"}},
+    // readItemStart takes at most kMaxLength characters, whatever they are
+    {"an item's start after spaces, within reach",
+     kEmptyLine + spaces(kMaxLength - 1) + "x",
+     "LS",
+     {"L:", "S:x"}},
+    {"an item's start after spaces, out of reach",
+     kEmptyLine + spaces(kMaxLength) + "x",
+     "LSL",
+     {"L:", "S!", "L:x"}},
+    {"an item's start after NULs, within reach",
+     kEmptyLine + string(kMaxLength - 1, '\0') + "x",
+     "LS",
+     {"L:", "S:x"}},
+    {"an item's start after NULs, out of reach",
+     kEmptyLine + string(kMaxLength, '\0') + "x",
+     "LSL",
+     {"L:", "S:", "L:x"}},
+    {"an item's start after LFs, within reach",
+     kEmptyLine + string(kMaxLength - 1, '\n') + "x",
+     "LS",
+     {"L:", "S:x"}},
+    {"an item's start after LFs, out of reach",
+     kEmptyLine + string(kMaxLength, '\n') + "x",
+     "LSL",
+     {"L:", "S:", "L:x"}},
+    {"an item's start of letters",
+     kEmptyLine + letters(kMaxLength + 1),
+     "LSL",
+     {"L:", "S:" + letters(kMaxLength), "L:a"}},
+    {"a quoted item's start",
+     kEmptyLine + "\"" + letters(kMaxLength) + "\"",
+     "LSL",
+     {"L:", "S:" + letters(kMaxLength - 1), "L:a\""}},
     // Special bytes on the boundary between the first and second block
     {"CR at 512, LF at 513", kFill + "\r\nb", "LLE", {"L:" + kFill, "L:b", "E:1"}},
     {"CR at 512, LF at 513, items", kFill + "\r\nb", "II", {"I:" + kFill, "I:b"}},
