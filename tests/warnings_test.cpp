@@ -298,6 +298,9 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                "screen a path of its own")},
       {"a score of 1000", fullConfig, replaced(fullData, "\r\n100\r\n", "\r\n1000\r\n"), 0,
        longScore(8, "1000"), full},
+      // The space after it is trimmed, and the digits alone are no score with a note.
+      {"a score of 1000 and a space", fullConfig,
+       replaced(fullData, "\r\n100\r\n", "\r\n1000 \r\n"), 0, longScore(8, "1000 "), full},
       // Long scores that no slip made
       {"a team and its score on one line", fullConfig,
        replaced(fullData, "Green Bay\r\n7\r\n", "Green Bay,7\r\n"), 0,

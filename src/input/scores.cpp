@@ -83,7 +83,7 @@ bool scoredWithNote(std::string_view line) {
   line = trimmed(line);
   if (line.size() <= Score::width()) return false;
   const auto word = std::find_if_not(line.begin(), line.end(), digit);
-  if (word != line.begin()) return *word == ' ';
+  if (word != line.begin()) return word != line.end() && *word == ' ';
   constexpr std::size_t kLongestResult = 6;
   return line.size() <= kLongestResult && line.find('/') != std::string_view::npos &&
          line.find(' ') == std::string_view::npos;
