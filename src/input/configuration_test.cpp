@@ -7,6 +7,7 @@
 #include "common/run_error.h"
 #include "input/mending.h"
 #include "platform/advice.h"
+#include "support/errors.h"
 #include "support/fake_file_system.h"
 #include "support/stop_checks.h"
 
@@ -24,12 +25,7 @@ RunConfig readFrom(const std::string& bytes) {
 }
 
 std::string messageFor(const std::string& bytes) {
-  try {
-    readFrom(bytes);
-  } catch (const RunError& error) {
-    return error.what();
-  }
-  return "no error";
+  return test::messageOf([&] { readFrom(bytes); });
 }
 
 TEST(Configuration, ReadsFiveItemsOneToALine) {

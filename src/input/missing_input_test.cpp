@@ -8,6 +8,7 @@
 #include "common/run_error.h"
 #include "platform/advice.h"
 #include "platform/system_error.h"
+#include "support/errors.h"
 #include "support/fake_current_directory.h"
 
 namespace brellnx {
@@ -20,12 +21,7 @@ const RunError kNotFound(kOpenFailed, {"open", "brellnx.cfg", SystemFailure::kNo
 // What readInputFile says of a read that failed with `failure` (by default, brellnx.cfg not
 // found) in `directory`.
 std::string failureIn(FakeCurrentDirectory& directory, const RunError& failure = kNotFound) {
-  try {
-    readInputFile("brellnx.cfg", directory, [&] { throw failure; });
-  } catch (const RunError& error) {
-    return error.what();
-  }
-  return "no failure";
+  return test::messageOf([&] { readInputFile("brellnx.cfg", directory, [&] { throw failure; }); });
 }
 
 TEST(MissingInput, NamesTheDirectoryAndTheNamesThatDifferInLetterCaseAlone) {
@@ -131,13 +127,12 @@ TEST(MissingInput, GivesNoNamingHintForAFailureOtherThanNotFound) {
 
 TEST(MissingInput, KeepsTheFailedCallOfTheFailure) {
   FakeCurrentDirectory directory;
-  try {
-    readInputFile("brellnx.cfg", directory, [] { throw kNotFound; });
-    FAIL() << "no failure";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.call().kind, SystemFailure::kNoSuchFile);
-    EXPECT_EQ(error.call().path, "brellnx.cfg");
-  }
+  const std::optional<RunError> error =
+      test::runErrorOf([&] { readInputFile("brellnx.cfg", directory, [] { throw kNotFound; }); });
+  ASSERT_TRUE(error) << "no failure";
+  EXPECT_EQ(error->call().operation, "open");
+  EXPECT_EQ(error->call().kind, SystemFailure::kNoSuchFile);
+  EXPECT_EQ(error->call().path, "brellnx.cfg");
 }
 
 TEST(MissingInput, LeavesAFailureAloneWhenTheDirectoryCannotBeListed) {

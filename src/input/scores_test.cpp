@@ -8,6 +8,7 @@
 
 #include "common/run_error.h"
 #include "input/text_reader.h"
+#include "support/errors.h"
 #include "support/fake_file_system.h"
 #include "support/stop_checks.h"
 
@@ -261,12 +262,8 @@ TEST(Scores, AnEmptyFileFails) {
   for (const std::string bytes : {"",
                                   "\x1a"
                                   "Lions\r\n"}) {
-    try {
-      readFrom(bytes);
-      ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
-    } catch (const RunError& error) {
-      EXPECT_STREQ(error.what(), "brellnx.dat: the file is empty");
-    }
+    EXPECT_EQ(test::messageOf([&] { readFrom(bytes); }), "brellnx.dat: the file is empty")
+        << bytes.size() << " bytes";
   }
 }
 

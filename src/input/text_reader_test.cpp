@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errors.h"
 #include "support/fake_file_system.h"
 
 namespace brellnx {
@@ -316,12 +317,8 @@ TEST(TextReader, ErrorsNameTheFile) {
   FakeFileSystem other;
   other.files["long"].bytes = kPastMax;
   TextReader longReader(other, "long");
-  try {
-    longReader.readLine();
-    FAIL() << "a line past the limit was read";
-  } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "long: a line is longer than 32766 characters");
-  }
+  EXPECT_EQ(test::messageOf([&] { longReader.readLine(); }),
+            "long: a line is longer than 32766 characters");
   EXPECT_THROW(TextReader(other, "absent"), RunError);
 }
 

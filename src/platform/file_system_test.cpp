@@ -14,6 +14,7 @@
 
 #include "common/run_error.h"
 #include "platform/system_error.h"
+#include "support/errors.h"
 #include "support/temp_dir.h"
 
 namespace brellnx {
@@ -80,18 +81,8 @@ TEST_F(FileSystemContract, FailuresNameThePathAndCreateNothing) {
                       "' for writing: " + systemReason(SystemFailure::kIsADirectory)},
   };
   for (const auto& c : cases) {
-    try {
-      files_->openForWriting(c.path);
-      ADD_FAILURE() << c.path << " was opened";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.what(), c.message);
-    }
-    try {
-      files_->checkWritable(c.path);
-      ADD_FAILURE() << c.path << " passed the check";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.what(), c.message) << "checked";
-    }
+    EXPECT_EQ(test::messageOf([&] { files_->openForWriting(c.path); }), c.message) << "opened";
+    EXPECT_EQ(test::messageOf([&] { files_->checkWritable(c.path); }), c.message) << "checked";
   }
   EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "plain"}));
 }

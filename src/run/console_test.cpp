@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/run_error.h"
+#include "support/errors.h"
 #include "support/fake_terminal.h"
 #include "support/screen_texts.h"
 
@@ -77,19 +78,11 @@ TEST(Console, TheBannerNeedsTheSizeItsMessageGives) {
     const std::string size = std::to_string(c.columns) + " by " + std::to_string(c.rows);
     FakeTerminal terminal({c.rows, c.columns});
     TextScreen screen(terminal);
-    try {
-      showBanner(screen);
-      EXPECT_TRUE(c.drawn) << size;
-    } catch (const RunError& error) {
-      EXPECT_FALSE(c.drawn) << size;
-      EXPECT_EQ(std::string(error.what()),
-                "the terminal has " + std::to_string(c.columns) + " columns and " +
-                    std::to_string(c.rows) +
-                    " rows; the banner needs at least 58 columns and 19 rows (64 by 20 to be "
-                    "drawn as designed); run it in a larger window, or with no terminal, as cron "
-                    "and systemd do")
-          << size;
-    }
+    const std::string tooSmall =
+        "the terminal has " + std::to_string(c.columns) + " columns and " + std::to_string(c.rows) +
+        " rows; the banner needs at least 58 columns and 19 rows (64 by 20 to be drawn as "
+        "designed); run it in a larger window, or with no terminal, as cron and systemd do";
+    EXPECT_EQ(test::messageOf([&] { showBanner(screen); }), c.drawn ? "" : tooSmall) << size;
     EXPECT_EQ(c.drawn && terminal.drawnRows() == asDesigned && terminal.scrolls == 0, c.designed)
         << size;
   }
@@ -103,18 +96,8 @@ TEST(Console, CheckingTheBannerFailsExactlyWhereDrawingItDoes) {
     const std::string label = std::to_string(size.columns) + " by " + std::to_string(size.rows);
     FakeTerminal terminal(size);
     TextScreen screen(terminal);
-    std::string drawing, checking;
-    try {
-      showBanner(screen);
-    } catch (const RunError& error) {
-      drawing = error.what();
-    }
-    try {
-      checkBannerFits(size);
-    } catch (const RunError& error) {
-      checking = error.what();
-    }
-    EXPECT_EQ(checking, drawing) << label;
+    const std::string drawing = test::messageOf([&] { showBanner(screen); });
+    EXPECT_EQ(test::messageOf([&] { checkBannerFits(size); }), drawing) << label;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/run_error.h"
 #include "common/stop_check.h"
+#include "support/errors.h"
 #include "support/fake_file_system.h"
 
 namespace brellnx {
@@ -199,16 +200,17 @@ TEST(BulletinWriter, RefusesEmptyPathsAndDosDeviceNamesWithAColon) {
     for (const bool checking : {true, false}) {
       const std::string label = "'" + c.path + (checking ? "' checked" : "' opened");
       FakeFileSystem files;
-      try {
+      const std::string failure = test::messageOf([&] {
         if (checking) {
           checkScreenPath(files, c.path);
         } else {
           BulletinWriter(files, c.path).close();
         }
-        EXPECT_EQ(c.message, "") << label << " passed";
+      });
+      EXPECT_EQ(failure, c.message) << label;
+      if (c.message.empty()) {
         EXPECT_FALSE(files.calls.empty()) << label << " never reached the file system";
-      } catch (const RunError& error) {
-        EXPECT_EQ(error.what(), c.message) << label;
+      } else {
         EXPECT_TRUE(files.calls.empty()) << label << " reached the file system";
       }
     }

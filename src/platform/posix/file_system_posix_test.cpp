@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "screens/bulletin_writer.h"
+#include "support/errors.h"
 #include "support/temp_dir.h"
 
 namespace brellnx {
@@ -35,16 +35,6 @@ class PosixFileSystem : public testing::Test {
   test::ScopedTempDir dir_;
   std::unique_ptr<FileSystem> files_ = makeFileSystem();
 };
-
-// The message of the RunError that `call` throws, or "" when it throws none.
-std::string failureOf(const std::function<void()>& call) {
-  try {
-    call();
-    return "";
-  } catch (const RunError& error) {
-    return error.what();
-  }
-}
 
 // Every name under `dir`, in its subdirectories too, without following a link.
 std::vector<std::string> everyName(const fs::path& dir) {
@@ -99,9 +89,9 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
       message.replace(mark, 1, dir.path().string());
     }
 
-    EXPECT_EQ(failureOf([&] { files_->checkWritable(path); }), message) << "checked";
+    EXPECT_EQ(test::messageOf([&] { files_->checkWritable(path); }), message) << "checked";
     EXPECT_EQ(everyName(dir.path()), before) << "the check made something";
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(test::messageOf([&] {
                 const auto file = files_->openForWriting(path);
                 file->write("screen");
                 file->close();
@@ -141,13 +131,14 @@ TEST_F(PosixFileSystem, CheckingAPathFailsExactlyWhereOpeningItDoes) {
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const auto before = everyName(dir_.path());
-    const std::string checked = failureOf([&] { EXPECT_EQ(files_->checkWritable(path), ""); });
+    const std::string checked =
+        test::messageOf([&] { EXPECT_EQ(files_->checkWritable(path), ""); });
     EXPECT_EQ(everyName(dir_.path()), before) << "the check made something";
     EXPECT_EQ(test::readFile(dir_ / "plain"), "old bytes") << "the check cut a file";
-    EXPECT_EQ(checked, failureOf([&] { files_->openForWriting(path)->close(); }));
+    EXPECT_EQ(checked, test::messageOf([&] { files_->openForWriting(path)->close(); }));
   }
   std::string note;
-  EXPECT_EQ(failureOf([&] { note = files_->checkWritable(at("unread.fifo")); }), "");
+  EXPECT_EQ(test::messageOf([&] { note = files_->checkWritable(at("unread.fifo")); }), "");
   EXPECT_EQ(note, "'" + at("unread.fifo") +
                       "' is a FIFO that nothing reads now; a run waits there until a reader comes");
 }
@@ -225,8 +216,8 @@ TEST_F(PosixFileSystem, APathLongerThanTheSystemTakesFailsForItsLength) {
   while (path.size() <= PATH_MAX) path += "/d";
   path += "/scores.txt";
   const std::string message = "cannot create '" + path + "': " + strerror(ENAMETOOLONG);
-  EXPECT_EQ(failureOf([&] { files_->checkWritable(path); }), message) << "checked";
-  EXPECT_EQ(failureOf([&] { files_->openForWriting(path); }), message) << "opened";
+  EXPECT_EQ(test::messageOf([&] { files_->checkWritable(path); }), message) << "checked";
+  EXPECT_EQ(test::messageOf([&] { files_->openForWriting(path); }), message) << "opened";
 }
 
 }  // namespace

@@ -5,15 +5,14 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "common/run_error.h"
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
 #include "platform/win32/win32_io.h"
 #include "screens/bulletin_writer.h"
+#include "support/errors.h"
 #include "support/temp_dir.h"
 
 namespace brellnx {
@@ -89,24 +88,14 @@ TEST_F(Win32FileSystem, TheNulDeviceIsWrittenWithoutTheCut) {
   }
 }
 
-// The message of the RunError that `call` throws, or "" when it throws none.
-std::string failureOf(const std::function<void()>& call) {
-  try {
-    call();
-    return "";
-  } catch (const RunError& error) {
-    return error.what();
-  }
-}
-
 // A check opens a device as the run does, since only that shows whether it is there, and
 // writes nothing to it. A device that Windows has no name for (COM3 and LPT1 under Wine, on
 // most machines too) fails both alike. NUL is always there.
 TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
   for (const std::string device : {"COM3", "LPT1", "nul", "CON"}) {
     const std::string path = at(device);
-    const std::string checked = failureOf([&] { files_->checkWritable(path); });
-    EXPECT_EQ(failureOf([&] { files_->openForWriting(path)->close(); }), checked) << device;
+    const std::string checked = test::messageOf([&] { files_->checkWritable(path); });
+    EXPECT_EQ(test::messageOf([&] { files_->openForWriting(path)->close(); }), checked) << device;
     wchar_t target[MAX_PATH];
     if (!QueryDosDeviceW(widePath(device).c_str(), target, MAX_PATH)) {
       EXPECT_EQ(checked,
@@ -114,7 +103,7 @@ TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
           << device;
     }
   }
-  EXPECT_EQ(failureOf([&] { files_->checkWritable(at("NUL")); }), "");
+  EXPECT_EQ(test::messageOf([&] { files_->checkWritable(at("NUL")); }), "");
   EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{});
 }
 
@@ -149,13 +138,8 @@ TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
 
 TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
   // What opening `path` for writing fails with, as the run opens it; nothing is made.
-  const auto runsOwnFailure = [&](const std::string& path) -> std::string {
-    try {
-      files_->openForWriting(path)->close();
-    } catch (const RunError& error) {
-      return error.what();
-    }
-    return "";
+  const auto runsOwnFailure = [&](const std::string& path) {
+    return test::messageOf([&] { files_->openForWriting(path)->close(); });
   };
   test::writeFile(at("read-only"), "x");
   SetFileAttributesW(widePath(at("read-only")).c_str(), FILE_ATTRIBUTE_READONLY);
@@ -174,26 +158,15 @@ TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
                                " (there is no directory '" + at("missing") + "')"},
   };
   for (const auto& c : cases) {
-    try {
-      files_->checkWritable(c.path);
-      EXPECT_EQ(c.message, "") << c.path << " passed";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.what(), c.message);
-    }
+    EXPECT_EQ(test::messageOf([&] { files_->checkWritable(c.path); }), c.message) << c.path;
   }
   SetFileAttributesW(widePath(at("read-only")).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "read-only"}));
 }
 
 TEST_F(Win32FileSystem, AFailureGivesTheSystemsTextInOneLine) {
-  try {
-    files_->openForReading(at("missing"));
-    ADD_FAILURE() << "a missing file was opened";
-  } catch (const RunError& error) {
-    const std::string expected =
-        "cannot open '" + at("missing") + "': " + windowsReason(ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(error.what(), expected);
-  }
+  EXPECT_EQ(test::messageOf([&] { files_->openForReading(at("missing")); }),
+            "cannot open '" + at("missing") + "': " + windowsReason(ERROR_FILE_NOT_FOUND));
   for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
                            ERROR_DISK_FULL, ERROR_SHARING_VIOLATION}) {
     const std::string reason = windowsReason(code);
