@@ -1,6 +1,5 @@
 #include "common/messages.h"
 
-#include "common/run_error.h"
 #include "common/terminal_text.h"
 
 namespace brellnx {

@@ -1,19 +1,19 @@
 #include "common/standard_output_file.h"
 
+#include "common/error.h"
 #include "common/messages.h"
-#include "common/system_error.h"
 
 namespace brellnx {
 
 void StandardOutputFile::write(std::string_view bytes) {
   if (const auto failed = writeToStandardOutput(bytes, StreamForm::kBytes)) {
-    throw systemError("write", path_, failed->reason, failed->kind);
+    throw systemError(Operation::kWrite, path_, failed->reason, failed->kind);
   }
 }
 
 RunError standardOutputError(const FailedCall& failed) {
   FailedCall call = failed;
-  call.operation = "write";
+  call.operation = Operation::kWrite;
   return RunError(standardOutputFailure(failed.reason), std::move(call));
 }
 

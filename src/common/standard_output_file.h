@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/run_error.h"
+#include "common/error.h"
 #include "platform/file_system.h"
 
 namespace brellnx {

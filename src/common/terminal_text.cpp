@@ -106,4 +106,6 @@ std::string shownPath(std::string_view path) {
   return out;
 }
 
+std::string quoted(const std::string& path) { return "'" + shownPath(path) + "'"; }
+
 }  // namespace brellnx

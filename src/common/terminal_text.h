@@ -42,6 +42,9 @@ std::string shownData(std::string_view text);
 // UTF-8 form (0xC2 then 128 to 159) where it does.
 std::string shownPath(std::string_view path);
 
+// A path as a message shows it: 'out/news.txt', made safe by shownPath.
+std::string quoted(const std::string& path);
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_COMMON_TERMINAL_TEXT_H_

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/run_error.h"
+#include "common/error.h"
 #include "input/mending.h"
 #include "platform/advice.h"
 #include "support/errors.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/error.h"
 #include "common/messages.h"
-#include "common/run_error.h"
 #include "platform/advice.h"
-#include "platform/system_error.h"
+#include "platform/system_failure.h"
 
 namespace brellnx {
 namespace {
@@ -46,8 +46,9 @@ std::string missing(const std::string& name, CurrentDirectory& directory, LookAl
 // directory be what was meant. A file that opened and then failed, or held too little, was
 // found.
 bool notFound(const RunError& error, const std::string& name) {
-  const FailedCall& call = error.call();
-  return call.operation == "open" && call.path == name && call.kind == SystemFailure::kNoSuchFile;
+  const std::optional<FailedCall>& call = error.call();
+  return call && call->operation == Operation::kOpen && call->path == name &&
+         call->kind == SystemFailure::kNoSuchFile;
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ void readInputFile(const std::string& name, CurrentDirectory& directory,
       if (sameButForCase(entry, name)) alike.inOtherCase.push_back(entry);
       if (matches(entry, name + kHiddenExtension)) alike.withExtension = entry;
     }
-    throw RunError(missing(name, directory, std::move(alike)), error.call());
+    throw RunError(missing(name, directory, std::move(alike)), *error.call());
   }
 }
 

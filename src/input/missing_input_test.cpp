@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/run_error.h"
+#include "common/error.h"
 #include "platform/advice.h"
-#include "platform/system_error.h"
+#include "platform/system_failure.h"
 #include "support/errors.h"
 #include "support/fake_current_directory.h"
 
@@ -16,7 +16,8 @@ namespace {
 
 const char kOpenFailed[] = "cannot open 'brellnx.cfg': the file system's own words";
 
-const RunError kNotFound(kOpenFailed, {"open", "brellnx.cfg", SystemFailure::kNoSuchFile, "gone"});
+const RunError kNotFound(kOpenFailed,
+                         {Operation::kOpen, "brellnx.cfg", SystemFailure::kNoSuchFile, "gone"});
 
 // What readInputFile says of a read that failed with `failure` (by default, brellnx.cfg not
 // found) in `directory`.
@@ -110,12 +111,14 @@ TEST(MissingInput, GivesNoNamingHintForAFailureOtherThanNotFound) {
     RunError failure;
   } cases[] = {
       {"too few items", RunError("brellnx.cfg holds 3 items; five are needed")},
-      {"a read that failed",
-       RunError("cannot read 'brellnx.cfg': I/O", {"read", "brellnx.cfg", std::nullopt, "I/O"})},
-      {"access refused", RunError("cannot open 'brellnx.cfg': denied",
-                                  {"open", "brellnx.cfg", SystemFailure::kAccessDenied, "denied"})},
-      {"another file not found", RunError("cannot open 'other': gone",
-                                          {"open", "other", SystemFailure::kNoSuchFile, "gone"})},
+      {"a read that failed", RunError("cannot read 'brellnx.cfg': I/O",
+                                      {Operation::kRead, "brellnx.cfg", std::nullopt, "I/O"})},
+      {"access refused",
+       RunError("cannot open 'brellnx.cfg': denied",
+                {Operation::kOpen, "brellnx.cfg", SystemFailure::kAccessDenied, "denied"})},
+      {"another file not found",
+       RunError("cannot open 'other': gone",
+                {Operation::kOpen, "other", SystemFailure::kNoSuchFile, "gone"})},
   };
   for (const auto& c : cases) {
     FakeCurrentDirectory directory;
@@ -129,10 +132,10 @@ TEST(MissingInput, KeepsTheFailedCallOfTheFailure) {
   FakeCurrentDirectory directory;
   const std::optional<RunError> error =
       test::runErrorOf([&] { readInputFile("brellnx.cfg", directory, [] { throw kNotFound; }); });
-  ASSERT_TRUE(error) << "no failure";
-  EXPECT_EQ(error->call().operation, "open");
-  EXPECT_EQ(error->call().kind, SystemFailure::kNoSuchFile);
-  EXPECT_EQ(error->call().path, "brellnx.cfg");
+  ASSERT_TRUE(error && error->call()) << "no failure of a call";
+  EXPECT_EQ(error->call()->operation, Operation::kOpen);
+  EXPECT_EQ(error->call()->kind, SystemFailure::kNoSuchFile);
+  EXPECT_EQ(error->call()->path, "brellnx.cfg");
 }
 
 TEST(MissingInput, LeavesAFailureAloneWhenTheDirectoryCannotBeListed) {

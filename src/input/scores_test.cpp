@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/run_error.h"
+#include "common/error.h"
 #include "input/text_reader.h"
 #include "support/errors.h"
 #include "support/fake_file_system.h"

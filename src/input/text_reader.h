@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/run_error.h"
+#include "common/error.h"
 #include "input/byte_runs.h"
 #include "platform/file_system.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/run_error.h"
+#include "common/error.h"
 
 namespace brellnx {
 
@@ -156,6 +156,9 @@ std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamFo
 
 // The real file system of this machine.
 std::unique_ptr<FileSystem> makeFileSystem();
+
+// The device that takes and throws away all that is written to it: "/dev/null", "NUL".
+extern const char kNullDevice[];
 
 }  // namespace brellnx
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/run_error.h"
-#include "platform/system_error.h"
+#include "common/error.h"
+#include "platform/system_failure.h"
 #include "support/errors.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include "run/check.h"
 
+#include "common/error.h"
 #include "common/messages.h"
-#include "common/run_error.h"
 #include "common/terminal_text.h"
 #include "run/console.h"
 #include "screens/caller_terminal.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
 #include "common/maker.h"
 #include "common/messages.h"
-#include "common/run_error.h"
 
 namespace brellnx {
 namespace {

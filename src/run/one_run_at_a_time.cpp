@@ -3,9 +3,8 @@
 #include <string>
 #include <thread>
 
+#include "common/error.h"
 #include "common/messages.h"
-#include "common/run_error.h"
-#include "common/system_error.h"
 
 namespace brellnx {
 namespace {
@@ -29,7 +28,8 @@ RunError gaveUp(TurnServices& services) {
 std::string cannotLock(TurnServices& services, const std::string& reason) {
   const std::string name = services.directory.name();
   return runsWithoutTheLock(
-      systemError("lock", name.empty() ? "." : name, reason, std::nullopt, kLockPurpose).what());
+      systemError(Operation::kLock, name.empty() ? "." : name, reason, std::nullopt, kLockPurpose)
+          .what());
 }
 
 void waitForTheLock(RunState& state, TurnServices& services) {

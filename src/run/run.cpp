@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "common/error.h"
 #include "common/messages.h"
-#include "common/run_error.h"
 #include "input/configuration.h"
 #include "input/missing_input.h"
 #include "input/scores.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/run_error.h"
-#include "platform/system_error.h"
+#include "common/error.h"
+#include "platform/system_failure.h"
 #include "support/fake_current_directory.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/error.h"
 #include "common/messages.h"
-#include "common/run_error.h"
 
 namespace brellnx {
 

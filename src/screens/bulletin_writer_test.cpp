@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/run_error.h"
+#include "common/error.h"
 #include "common/stop_check.h"
 #include "support/errors.h"
 #include "support/fake_file_system.h"

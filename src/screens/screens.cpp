@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "common/error.h"
 #include "common/maker.h"
 #include "common/messages.h"
-#include "common/run_error.h"
 #include "screens/bulletin_writer.h"
 #include "screens/grid.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/run_error.h"
+#include "common/error.h"
 
 namespace brellnx::test {
 

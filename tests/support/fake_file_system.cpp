@@ -4,7 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "common/run_error.h"
+#include "common/error.h"
+#include "common/terminal_text.h"
 
 namespace brellnx {
 namespace {
@@ -113,7 +114,7 @@ std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& pat
   const auto found = files.find(path);
   if (found == files.end()) {
     throw RunError("cannot open " + quoted(path) + ": No such file",
-                   {"open", path, SystemFailure::kNoSuchFile, "No such file"});
+                   {Operation::kOpen, path, SystemFailure::kNoSuchFile, "No such file"});
   }
   noteOpened();
   return std::make_unique<FakeInputFile>(*this, found->second.bytes, *stampOf(path));

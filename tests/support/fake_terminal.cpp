@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/run_error.h"
+#include "common/error.h"
 
 namespace brellnx {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_error.h"
+#include "common/error.h"
 
 namespace brellnx::test {
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "platform/run_lock.h"
-#include "platform/system_error.h"
+#include "platform/system_failure.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {

@@ -13,14 +13,13 @@
 #include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
-#include "platform/posix/system_error_posix.h"
-#include "platform/system_error.h"
+#include "platform/posix/system_failure_posix.h"
 
 namespace brellnx {
 namespace {
 
 // The one place where errno becomes an error: "cannot open 'x' for writing: reason".
-[[noreturn]] void throwSystemError(const std::string& operation, const std::string& path, int error,
+[[noreturn]] void throwSystemError(Operation operation, const std::string& path, int error,
                                    std::string_view purpose = {}) {
   throw systemError(operation, path, strerror(error), failureOf(error), purpose);
 }
@@ -139,7 +138,7 @@ bool isNoFile(int error) { return error == ENOENT || error == ENOTDIR || error =
       return errno == ENOENT || errno == ENOTDIR ? OnTheWay::kMissing : OnTheWay::kUnknown;
     });
   }
-  throw systemError("create", path, strerror(error), failureOf(error), "", note);
+  throw systemError(Operation::kCreate, path, strerror(error), failureOf(error), "", note);
 }
 
 // Opening a FIFO waits for its other end, and a stalled network mount for the server.
@@ -199,7 +198,7 @@ int openScreenFile(const std::string& path, Opening opening, std::string& note,
     note = fifoWithoutReader(path);
     return -1;
   }
-  if (!isNoFile(error)) throwSystemError("open", path, error, kForWriting);
+  if (!isNoFile(error)) throwSystemError(Operation::kOpen, path, error, kForWriting);
   if (checking) {
     if (const int refused = creationError(path, error)) throwCreateError(path, refused);
     return -1;
@@ -244,7 +243,7 @@ class PosixInputFile : public InputFile {
     // A directory opens for reading, and its first read fails: that is the open's failure.
     if (got < 0) {
       const int error = errno;
-      throwSystemError(error == EISDIR ? "open" : "read", path_, error);
+      throwSystemError(error == EISDIR ? Operation::kOpen : Operation::kRead, path_, error);
     }
     return static_cast<std::size_t>(got);
   }
@@ -270,7 +269,7 @@ class PosixOutputFile : public OutputFile {
 
   // The file was opened at its start, and only this writes it: its position is what it took.
   void cutHere() override {
-    if (::ftruncate(fd_.get(), written_) != 0) throwSystemError("cut", path_, errno);
+    if (::ftruncate(fd_.get(), written_) != 0) throwSystemError(Operation::kCut, path_, errno);
   }
 
   void write(std::string_view bytes) override {
@@ -278,9 +277,9 @@ class PosixOutputFile : public OutputFile {
       const int error = errno;
       struct stat info;
       if (!leavesPartOfAScreen(error) || ::fstat(fd_.get(), &info) != 0) {
-        throwSystemError("write", path_, error);
+        throwSystemError(Operation::kWrite, path_, error);
       }
-      throw systemError("write", path_, strerror(error), failureOf(error), "",
+      throw systemError(Operation::kWrite, path_, strerror(error), failureOf(error), "",
                         heldNote(static_cast<unsigned long long>(info.st_size)));
     }
     written_ += static_cast<off_t>(bytes.size());
@@ -293,7 +292,7 @@ class PosixOutputFile : public OutputFile {
     if (error == EINTR) {
       if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw StopRequested{stop};
     }
-    if (error != 0) throwSystemError("close", path_, error);
+    if (error != 0) throwSystemError(Operation::kClose, path_, error);
   }
 
  private:
@@ -305,7 +304,7 @@ class PosixOutputFile : public OutputFile {
 
 // What the just opened `fd` is; where it cannot be looked at, it is closed and the failure is
 // `operation`'s.
-struct stat lookAtOpened(int fd, const std::string& path, const char* operation) {
+struct stat lookAtOpened(int fd, const std::string& path, Operation operation) {
   struct stat info;
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
@@ -333,8 +332,8 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
     const int fd = openWaiting(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throwSystemError("open", path, errno);
-    const struct stat info = lookAtOpened(fd, path, "open");
+    if (fd < 0) throwSystemError(Operation::kOpen, path, errno);
+    const struct stat info = lookAtOpened(fd, path, Operation::kOpen);
     return std::make_unique<PosixInputFile>(fd, path, stampFrom(info, path));
   }
 
@@ -347,7 +346,7 @@ class PosixFileSystem : public FileSystem {
     std::string note;
     FileIdentity unused;
     const int fd = openScreenFile(path, Opening::kRun, note, unused);
-    const struct stat info = lookAtOpened(fd, path, "create");
+    const struct stat info = lookAtOpened(fd, path, Operation::kCreate);
     return std::make_unique<PosixOutputFile>(fd, path, identityOf(info, path));
   }
 
@@ -421,9 +420,11 @@ class PosixFileSystem : public FileSystem {
 std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamForm) {
   if (writeAll(STDOUT_FILENO, bytes)) return std::nullopt;
   const int error = errno;
-  return FailedCall{"write", "", failureOf(error), strerror(error)};
+  return FailedCall{Operation::kWrite, "", failureOf(error), strerror(error)};
 }
 
 std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+const char kNullDevice[] = "/dev/null";
 
 }  // namespace brellnx

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/run_error.h"
+#include "common/error.h"
 #include "platform/file_system.h"
-#include "platform/system_error.h"
+#include "platform/system_failure.h"
 #include "screens/bulletin_writer.h"
 #include "support/errors.h"
 #include "support/temp_dir.h"

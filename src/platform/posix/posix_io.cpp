@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/file_system.h"
 #include "platform/standard_streams.h"
-#include "platform/system_error.h"
 
 namespace brellnx {
 

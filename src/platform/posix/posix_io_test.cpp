@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/standard_streams.h"
-#include "platform/system_error.h"
 
 namespace brellnx {
 namespace {

@@ -9,8 +9,8 @@
 #include <charconv>
 #include <string>
 
+#include "common/error.h"
 #include "common/messages.h"
-#include "common/run_error.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/stops_posix.h"
 

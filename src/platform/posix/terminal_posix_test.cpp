@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/run_error.h"
+#include "common/error.h"
 #include "run/console.h"
 #include "run/text_screen.h"
 

@@ -6,9 +6,8 @@
 #include "common/messages.h"
 #include "common/standard_output_file.h"
 #include "platform/file_system.h"
-#include "platform/system_error.h"
 #include "platform/win32/stops_win32.h"
-#include "platform/win32/system_error_win32.h"
+#include "platform/win32/system_failure_win32.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
@@ -16,7 +15,7 @@ namespace {
 
 // The one place where a Windows error code becomes an error. A call that failed while a stop
 // waits, or that the stop cancelled, gives up for the stop instead.
-[[noreturn]] void throwSystemError(std::string_view operation, const std::string& path, DWORD error,
+[[noreturn]] void throwSystemError(Operation operation, const std::string& path, DWORD error,
                                    std::string_view purpose = {}) {
   giveUpForAStop();
   throw systemError(operation, path, windowsReason(error), failureOf(error), purpose);
@@ -115,7 +114,7 @@ bool isMissingFile(const std::string& path) {
       return isMissing(GetLastError()) ? OnTheWay::kMissing : OnTheWay::kUnknown;
     });
   }
-  throw systemError("create", path, windowsReason(error), failureOf(error), {}, note);
+  throw systemError(Operation::kCreate, path, windowsReason(error), failureOf(error), {}, note);
 }
 
 // True when a name on `path` is longer than Windows' file systems take (255 characters on
@@ -153,7 +152,7 @@ class Win32InputFile : public InputFile {
     giveUpForAStop();
     // A pipe whose writer has closed it has come to its end.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-    throwSystemError("read", path_, error);
+    throwSystemError(Operation::kRead, path_, error);
   }
 
  private:
@@ -195,7 +194,7 @@ class Win32OutputFile : public OutputFile {
         GetFileSizeEx(handle_.get(), &size) && size.QuadPart <= here.QuadPart) {
       return;
     }
-    if (!SetEndOfFile(handle_.get())) throwSystemError("cut", path_, GetLastError());
+    if (!SetEndOfFile(handle_.get())) throwSystemError(Operation::kCut, path_, GetLastError());
   }
 
   void write(std::string_view bytes) override {
@@ -203,15 +202,15 @@ class Win32OutputFile : public OutputFile {
     const DWORD error = GetLastError();
     LARGE_INTEGER size{};
     if (!leavesPartOfAScreen(error) || !GetFileSizeEx(handle_.get(), &size)) {
-      throwSystemError("write", path_, error);
+      throwSystemError(Operation::kWrite, path_, error);
     }
     giveUpForAStop();
-    throw systemError("write", path_, windowsReason(error), failureOf(error), {},
+    throw systemError(Operation::kWrite, path_, windowsReason(error), failureOf(error), {},
                       heldNote(static_cast<unsigned long long>(size.QuadPart)));
   }
 
   void close() override {
-    if (const DWORD error = handle_.closeNow()) throwSystemError("close", path_, error);
+    if (const DWORD error = handle_.closeNow()) throwSystemError(Operation::kClose, path_, error);
   }
 
  private:
@@ -234,7 +233,8 @@ bool namesDevice(const std::string& path) { return fullPath(path).starts_with(L"
 // tells whether it is there (a COM port that the machine lacks).
 OwnedHandle openDevice(const std::string& path) {
   const HANDLE handle = openForWritingOnly(widePath(path), OPEN_EXISTING);
-  if (handle == INVALID_HANDLE_VALUE) throwSystemError("open", path, GetLastError(), kForWriting);
+  if (handle == INVALID_HANDLE_VALUE)
+    throwSystemError(Operation::kOpen, path, GetLastError(), kForWriting);
   return OwnedHandle(handle);
 }
 
@@ -252,7 +252,7 @@ OwnedHandle openOrCreate(const std::string& path, Opening opening, FileIdentity&
   const std::wstring wide = widePath(path);
   HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE && !isMissing(GetLastError())) {
-    throwSystemError("open", path, GetLastError(), kForWriting);
+    throwSystemError(Operation::kOpen, path, GetLastError(), kForWriting);
   }
   if (opening == Opening::kCheck) {
     const DWORD error = GetLastError();
@@ -283,7 +283,7 @@ class Win32FileSystem : public FileSystem {
     const HANDLE handle =
         CreateFileW(widePath(path).c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throwSystemError("open", path, GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) throwSystemError(Operation::kOpen, path, GetLastError());
     return std::make_unique<Win32InputFile>(handle, path);
   }
 
@@ -300,7 +300,7 @@ class Win32FileSystem : public FileSystem {
     // A character device (NUL, CON, COM1) or a pipe has no length to cut.
     const DWORD type = GetFileType(handle);
     if (const DWORD error = GetLastError(); type == FILE_TYPE_UNKNOWN && error != NO_ERROR) {
-      throwSystemError("create", path, error);
+      throwSystemError(Operation::kCreate, path, error);
     }
     return std::make_unique<Win32OutputFile>(opened.release(), path, type == FILE_TYPE_DISK);
   }
@@ -378,9 +378,11 @@ std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamFo
   if (writeAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) return std::nullopt;
   const DWORD error = GetLastError();
   giveUpForAStop();
-  return FailedCall{"write", "", failureOf(error), windowsReason(error)};
+  return FailedCall{Operation::kWrite, "", failureOf(error), windowsReason(error)};
 }
 
 std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<Win32FileSystem>(); }
+
+const char kNullDevice[] = "NUL";
 
 }  // namespace brellnx

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "common/error.h"
 #include "common/messages.h"
-#include "common/run_error.h"
 #include "platform/terminal.h"
 #include "platform/win32/stops_win32.h"
 #include "platform/win32/win32_io.h"

@@ -1,14 +1,34 @@
-#include "common/system_error.h"
+#include "common/error.h"
 
 #include "common/messages.h"
 
 namespace brellnx {
 
-RunError systemError(std::string_view operation, const std::string& path, std::string_view reason,
+std::string_view operationName(Operation operation) {
+  switch (operation) {
+    case Operation::kOpen:
+      return "open";
+    case Operation::kCreate:
+      return "create";
+    case Operation::kRead:
+      return "read";
+    case Operation::kWrite:
+      return "write";
+    case Operation::kCut:
+      return "cut";
+    case Operation::kClose:
+      return "close";
+    case Operation::kLock:
+      return "lock";
+  }
+  return {};  // not reached: every operation has its word above
+}
+
+RunError systemError(Operation operation, const std::string& path, std::string_view reason,
                      std::optional<SystemFailure> kind, std::string_view purpose,
                      std::string_view note) {
-  return RunError(fileFailure(operation, path, purpose, reason, note),
-                  {std::string(operation), path, kind, std::string(reason)});
+  return RunError(fileFailure(operationName(operation), path, purpose, reason, note),
+                  {operation, path, kind, std::string(reason)});
 }
 
 // From the file's own directory up, each directory on the way until one is there: the last

@@ -1,9 +1,9 @@
-#include "platform/posix/system_error_posix.h"
+#include "platform/posix/system_failure_posix.h"
 
 #include <errno.h>
 #include <string.h>
 
-#include "platform/system_error.h"
+#include "platform/system_failure.h"
 
 namespace brellnx {
 
@@ -47,7 +47,5 @@ std::optional<SystemFailure> failureOf(int error) {
       return std::nullopt;
   }
 }
-
-const char kNullDevice[] = "/dev/null";
 
 }  // namespace brellnx

@@ -1,11 +1,11 @@
-#ifndef BRELLNX_PLATFORM_WIN32_SYSTEM_ERROR_WIN32_H_
-#define BRELLNX_PLATFORM_WIN32_SYSTEM_ERROR_WIN32_H_
+#ifndef BRELLNX_PLATFORM_WIN32_SYSTEM_FAILURE_WIN32_H_
+#define BRELLNX_PLATFORM_WIN32_SYSTEM_FAILURE_WIN32_H_
 
 #include <windows.h>
 
 #include <optional>
 
-#include "common/run_error.h"
+#include "common/error.h"
 
 namespace brellnx {
 
@@ -14,4 +14,4 @@ std::optional<SystemFailure> failureOf(DWORD error);
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_PLATFORM_WIN32_SYSTEM_ERROR_WIN32_H_
+#endif  // BRELLNX_PLATFORM_WIN32_SYSTEM_FAILURE_WIN32_H_

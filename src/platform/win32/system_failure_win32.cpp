@@ -1,8 +1,8 @@
-#include "platform/win32/system_error_win32.h"
+#include "platform/win32/system_failure_win32.h"
 
 #include <windows.h>
 
-#include "platform/system_error.h"
+#include "platform/system_failure.h"
 #include "platform/win32/win32_io.h"
 
 namespace brellnx {
@@ -43,7 +43,5 @@ std::optional<SystemFailure> failureOf(DWORD error) {
       return std::nullopt;
   }
 }
-
-const char kNullDevice[] = "NUL";
 
 }  // namespace brellnx
