@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "common/messages.h"
-#include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/system_error_posix.h"
+#include "platform/standard_output_file.h"
 #include "platform/system_error.h"
 
 namespace brellnx {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/messages.h"
-#include "common/standard_output_file.h"
 #include "platform/file_system.h"
+#include "platform/standard_output_file.h"
 #include "platform/system_error.h"
 #include "platform/win32/stops_win32.h"
 #include "platform/win32/system_error_win32.h"
