@@ -102,7 +102,7 @@ class FileSystem {
   // What the process's standard output or standard error has open, so that a run can refuse
   // to write into its own input through either; no file where that cannot be told.
   enum class Stream { kOutput, kError };
-  virtual FileIdentity standardStreamIdentity(Stream) { return {}; }
+  virtual FileIdentity standardStreamIdentity(Stream stream) = 0;
 };
 
 // How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end
