@@ -76,10 +76,6 @@ class FileSystem {
   // yet, which the run waits on), or "" when there is none. `opened` takes the identity of
   // the file opened, or none (a missing file, a device) where nothing was opened.
   virtual std::string checkWritable(const std::string& path, FileIdentity& opened) = 0;
-  std::string checkWritable(const std::string& path) {
-    FileIdentity opened;
-    return checkWritable(path, opened);
-  }
 
   // True when both paths name one regular file, so that the second screen written there
   // replaces the first. Where both exist, that is the same file (one device and inode, or one

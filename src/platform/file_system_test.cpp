@@ -14,6 +14,7 @@
 
 #include "common/run_error.h"
 #include "platform/system_error.h"
+#include "support/check_writable.h"
 #include "support/temp_dir.h"
 
 namespace brellnx {
@@ -87,7 +88,7 @@ TEST_F(FileSystemContract, FailuresNameThePathAndCreateNothing) {
       EXPECT_EQ(error.what(), c.message);
     }
     try {
-      files_->checkWritable(c.path);
+      test::checkWritable(*files_, c.path);
       ADD_FAILURE() << c.path << " passed the check";
     } catch (const RunError& error) {
       EXPECT_EQ(error.what(), c.message) << "checked";

@@ -21,6 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "screens/bulletin_writer.h"
+#include "support/check_writable.h"
 #include "support/temp_dir.h"
 
 namespace brellnx {
@@ -99,7 +100,7 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
       message.replace(mark, 1, dir.path().string());
     }
 
-    EXPECT_EQ(failureOf([&] { files_->checkWritable(path); }), message) << "checked";
+    EXPECT_EQ(failureOf([&] { test::checkWritable(*files_, path); }), message) << "checked";
     EXPECT_EQ(everyName(dir.path()), before) << "the check made something";
     EXPECT_EQ(failureOf([&] {
                 const auto file = files_->openForWriting(path);
@@ -141,13 +142,14 @@ TEST_F(PosixFileSystem, CheckingAPathFailsExactlyWhereOpeningItDoes) {
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const auto before = everyName(dir_.path());
-    const std::string checked = failureOf([&] { EXPECT_EQ(files_->checkWritable(path), ""); });
+    const std::string checked =
+        failureOf([&] { EXPECT_EQ(test::checkWritable(*files_, path), ""); });
     EXPECT_EQ(everyName(dir_.path()), before) << "the check made something";
     EXPECT_EQ(test::readFile(dir_ / "plain"), "old bytes") << "the check cut a file";
     EXPECT_EQ(checked, failureOf([&] { files_->openForWriting(path)->close(); }));
   }
   std::string note;
-  EXPECT_EQ(failureOf([&] { note = files_->checkWritable(at("unread.fifo")); }), "");
+  EXPECT_EQ(failureOf([&] { note = test::checkWritable(*files_, at("unread.fifo")); }), "");
   EXPECT_EQ(note, "'" + at("unread.fifo") +
                       "' is a FIFO that nothing reads now; a run waits there until a reader comes");
 }
@@ -225,7 +227,7 @@ TEST_F(PosixFileSystem, APathLongerThanTheSystemTakesFailsForItsLength) {
   while (path.size() <= PATH_MAX) path += "/d";
   path += "/scores.txt";
   const std::string message = "cannot create '" + path + "': " + strerror(ENAMETOOLONG);
-  EXPECT_EQ(failureOf([&] { files_->checkWritable(path); }), message) << "checked";
+  EXPECT_EQ(failureOf([&] { test::checkWritable(*files_, path); }), message) << "checked";
   EXPECT_EQ(failureOf([&] { files_->openForWriting(path); }), message) << "opened";
 }
 

@@ -14,6 +14,7 @@
 #include "platform/standard_streams.h"
 #include "platform/win32/win32_io.h"
 #include "screens/bulletin_writer.h"
+#include "support/check_writable.h"
 #include "support/temp_dir.h"
 
 namespace brellnx {
@@ -105,7 +106,7 @@ std::string failureOf(const std::function<void()>& call) {
 TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
   for (const std::string device : {"COM3", "LPT1", "nul", "CON"}) {
     const std::string path = at(device);
-    const std::string checked = failureOf([&] { files_->checkWritable(path); });
+    const std::string checked = failureOf([&] { test::checkWritable(*files_, path); });
     EXPECT_EQ(failureOf([&] { files_->openForWriting(path)->close(); }), checked) << device;
     wchar_t target[MAX_PATH];
     if (!QueryDosDeviceW(widePath(device).c_str(), target, MAX_PATH)) {
@@ -114,7 +115,7 @@ TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
           << device;
     }
   }
-  EXPECT_EQ(failureOf([&] { files_->checkWritable(at("NUL")); }), "");
+  EXPECT_EQ(failureOf([&] { test::checkWritable(*files_, at("NUL")); }), "");
   EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{});
 }
 
@@ -175,7 +176,7 @@ TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
   };
   for (const auto& c : cases) {
     try {
-      files_->checkWritable(c.path);
+      test::checkWritable(*files_, c.path);
       EXPECT_EQ(c.message, "") << c.path << " passed";
     } catch (const RunError& error) {
       EXPECT_EQ(error.what(), c.message);
