@@ -21,16 +21,14 @@ struct FileIdentity {
 };
 
 // True when both are one regular file: one number on one volume, or, where either has no
-// number, one full path. A volume of 0 is none known (Wine's, for a handle it made from a
-// Linux descriptor) and matches any.
+// number, one full path.
 inline bool isOneFile(const FileIdentity& first, const FileIdentity& second) {
   if (!first.regular || !second.regular) return false;
   const std::array<std::uint64_t, 2> none{};
   if (first.number == none || second.number == none) {
     return !first.fullPath.empty() && first.fullPath == second.fullPath;
   }
-  return first.number == second.number &&
-         (first.volume == second.volume || first.volume == 0 || second.volume == 0);
+  return first.number == second.number && first.volume == second.volume;
 }
 
 // What a file was when it was looked at: which file, how long and when it was last changed.
