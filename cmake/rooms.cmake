@@ -70,6 +70,8 @@ function(brellnx_room room)
   brellnx_room_tree(${room})
   add_library(brellnx_${room} STATIC ${arg_SOURCES})
   target_include_directories(brellnx_${room} PUBLIC ${${room}_tree})
+  set_property(GLOBAL APPEND PROPERTY BRELLNX_ROOMS ${room})
+  set_property(GLOBAL PROPERTY BRELLNX_ROOM_USES_${room} ${arg_USES})
   list(TRANSFORM arg_USES PREPEND brellnx_)
   target_link_libraries(brellnx_${room} PUBLIC ${arg_USES})
   # What brellnx does not use of its own code is left out of it (BRELLNX_GC_SECTIONS).
@@ -79,3 +81,67 @@ function(brellnx_room room)
   brellnx_room_headers(brellnx_${room} ${room})
 endfunction()
 
+# The first header of the folder `prefix` of src (common, platform/posix), in `variable`.
+function(brellnx_first_header variable prefix)
+  file(GLOB headers ${BRELLNX_ROOMS_SOURCE_DIR}/${prefix}/*.h)
+  list(SORT headers)
+  list(GET headers 0 header)
+  cmake_path(RELATIVE_PATH header BASE_DIRECTORY ${BRELLNX_ROOMS_SOURCE_DIR})
+  set(${variable} ${header} PARENT_SCOPE)
+endfunction()
+
+# The proof that the rooms hold, for the test Rooms.AWrongIncludeFailsToBuild
+# (cmake/room_check.cmake). For each room, and each folder of src that it may not use (the
+# platform's side is the platform's alone), a target left out of `all` whose one source
+# includes a header of that folder with the room's view, which must fail to build; and one
+# whose source includes a header of every folder that the room may use, which must build.
+# Call once every room is made; `side` is the platform's side (posix or win32).
+function(brellnx_room_checks side)
+  get_property(rooms GLOBAL PROPERTY BRELLNX_ROOMS)
+  set(checks ${CMAKE_BINARY_DIR}/room-checks)
+  set(allowed_targets "")
+  set(forbidden_rows "")
+  foreach(room IN LISTS rooms)
+    get_property(uses GLOBAL PROPERTY BRELLNX_ROOM_USES_${room})
+    set(view brellnx_${room})
+    set(seen ${room} ${uses})
+    set(unseen ${rooms})
+    list(REMOVE_ITEM unseen ${seen})
+    if(room STREQUAL "platform")
+      list(APPEND view brellnx_platform_side)
+      list(APPEND seen platform/${side})
+    else()
+      list(APPEND unseen platform/${side})
+    endif()
+    set(content "")
+    foreach(folder IN LISTS seen)
+      brellnx_first_header(header ${folder})
+      string(APPEND content "#include \"${header}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${checks}/${room}/allowed.cpp CONTENT "${content}")
+    add_library(brellnx_room_check_${room} OBJECT EXCLUDE_FROM_ALL ${checks}/${room}/allowed.cpp)
+    target_link_libraries(brellnx_room_check_${room} PRIVATE ${view})
+    list(APPEND allowed_targets brellnx_room_check_${room})
+    foreach(folder IN LISTS unseen)
+      if(room STREQUAL "common" AND folder STREQUAL "platform")
+        set(header platform/file_system.h)  # the include that common once had
+      else()
+        brellnx_first_header(header ${folder})
+      endif()
+      string(REPLACE "/" "_" name ${folder})
+      set(target brellnx_room_check_${room}_includes_${name})
+      file(CONFIGURE OUTPUT ${checks}/${room}/includes_${name}.cpp
+           CONTENT "#include \"${header}\"\n")
+      add_library(${target} OBJECT EXCLUDE_FROM_ALL ${checks}/${room}/includes_${name}.cpp)
+      target_link_libraries(${target} PRIVATE ${view})
+      list(APPEND forbidden_rows "${room}|${header}|${target}")
+    endforeach()
+  endforeach()
+  add_custom_target(brellnx_room_checks_allowed)
+  add_dependencies(brellnx_room_checks_allowed ${allowed_targets})
+  file(CONFIGURE OUTPUT ${checks}/checks.cmake CONTENT
+       "set(source_dir \"${BRELLNX_ROOMS_SOURCE_DIR}\")\nset(forbidden \"${forbidden_rows}\")\n")
+  add_test(NAME Rooms.AWrongIncludeFailsToBuild
+           COMMAND ${CMAKE_COMMAND} -D BUILD_DIR=${CMAKE_BINARY_DIR}
+                   -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/room_check.cmake)
+endfunction()
