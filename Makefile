@@ -126,9 +126,13 @@ format:
 
 # Changes nothing: fails when a C or C++ source is not in the house layout (`make format` puts
 # it right), when shellcheck finds fault with a shell script, when a file of the program (not
-# a test) includes iostreams or <regex>, or when a commit's subject is
-# longer than 72 characters. CI runs it. The subjects are counted from the commit where that
-# habit began; a clone without it (a shallow one) has none of them to count.
+# a test) includes iostreams or <regex>, when a file of src/common includes another room (its
+# tests may use tests/support), when a file of src outside src/platform includes a header
+# that ends in .h in angle brackets (a POSIX, Win32 or terminal one; the C++ library's have no
+# .h, and a test's GoogleTest is let through), or when a commit's subject is longer than 72
+# characters. The build keeps the rooms apart too (cmake/rooms.cmake); the greps say so
+# without one. CI runs it. The subjects are counted from the commit where that habit began; a
+# clone without it (a shallow one) has none of them to count.
 SUBJECTS_SINCE := c8858e5
 lint:
 	$(C_SOURCES) | xargs clang-format --dry-run --Werror
@@ -138,6 +142,20 @@ lint:
 	if [ -n "$$streams" ]; then \
 	  echo "iostreams and <regex> in the program (they add start-up work and half a megabyte):"; \
 	  echo "$$streams"; exit 1; \
+	fi
+	@rooms=$$($(C_SOURCES) | grep '^src/common/' | xargs grep -HnE '^#include "' | \
+	  grep -vE '^[^:]+:[0-9]+:#include "common/' | \
+	  grep -vE '^[^:]+_test\.cpp:[0-9]+:#include "support/' || true); \
+	if [ -n "$$rooms" ]; then \
+	  echo "src/common includes another room (it may use the standard library only):"; \
+	  echo "$$rooms"; exit 1; \
+	fi
+	@system=$$($(C_SOURCES) | grep '^src/' | grep -v '^src/platform/' | \
+	  xargs grep -HnE '^#include <[^>]*\.h>' | \
+	  grep -vE '^[^:]+_test\.cpp:[0-9]+:#include <(gtest|gmock)/' || true); \
+	if [ -n "$$system" ]; then \
+	  echo "a POSIX, Win32 or terminal header outside src/platform:"; \
+	  echo "$$system"; exit 1; \
 	fi
 	@if git cat-file -e $(SUBJECTS_SINCE)^{commit} 2>/dev/null; then \
 	  long=$$(git log --format=%s $(SUBJECTS_SINCE)..HEAD | awk 'length > 72'); \

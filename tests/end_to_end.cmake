@@ -4,6 +4,7 @@
 # build uses it for a POSIX target; tests/wine's build, for the build machine, uses it for
 # brellnx.exe under Wine. Needs GoogleTest and BRELLNX_SOURCE_DIR.
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/rooms.cmake)
 
 # `description` is the target's source in tests/support; the rest are compile definitions
 # that it needs (where the program is, and how to start it).
@@ -28,8 +29,11 @@ function(brellnx_add_end_to_end_tests description)
     ${tests}/support/tmux_pane.cpp
     ${tests}/support/${description}
   )
-  # src only for the names that the tests share with the program (SystemFailure).
-  target_include_directories(brellnx_end_to_end PRIVATE ${tests} ${BRELLNX_SOURCE_DIR}/src)
+  # Of src, only the headers of common and platform, for the names that the tests share with
+  # the program (SystemFailure).
+  brellnx_room_tree(common)
+  brellnx_room_tree(platform)
+  target_include_directories(brellnx_end_to_end PRIVATE ${tests} ${common_tree} ${platform_tree})
   target_link_libraries(brellnx_end_to_end PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(brellnx_end_to_end PRIVATE
     BRELLNX_SOURCE_DIR="${BRELLNX_SOURCE_DIR}" ${ARGN})

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_identity.h"
 #include "common/fixed_text.h"
-#include "platform/file_system.h"
 
 namespace brellnx {
 

@@ -1,9 +1,7 @@
 #ifndef BRELLNX_PLATFORM_FILE_SYSTEM_H_
 #define BRELLNX_PLATFORM_FILE_SYSTEM_H_
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,47 +9,9 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "common/file_identity.h"
 
 namespace brellnx {
-
-// Which file an open handle is, whatever the names that lead there (links, "..", letter case
-// on Windows, /dev/fd/N): the device and inode on POSIX, the volume's serial number and the
-// file id on Windows (128 bits where the file system has them). Only a regular file (a disk
-// file on Windows) has one that counts; a device, a pipe or a terminal is no one file.
-struct FileIdentity {
-  bool regular = false;
-  std::uint64_t volume = 0;
-  std::array<std::uint64_t, 2> number{};  // all 0 where the file system gives none
-  // The file's full path, normalised so that two spellings of one file are one text, for where
-  // the file system gives no number (some network shares).
-  std::string fullPath;
-};
-
-// True when both are one regular file: one number on one volume, or, where either has no
-// number, one full path. A volume of 0 is none known (Wine's, for a handle it made from a
-// Linux descriptor) and matches any.
-inline bool isOneFile(const FileIdentity& first, const FileIdentity& second) {
-  if (!first.regular || !second.regular) return false;
-  const std::array<std::uint64_t, 2> none{};
-  if (first.number == none || second.number == none) {
-    return !first.fullPath.empty() && first.fullPath == second.fullPath;
-  }
-  return first.number == second.number &&
-         (first.volume == second.volume || first.volume == 0 || second.volume == 0);
-}
-
-// What a file was when it was looked at: which file, how long and when it was last changed.
-struct FileStamp {
-  FileIdentity identity;
-  std::uint64_t size = 0;
-  std::int64_t modified = 0;  // in the system's own units
-};
-
-// True when `now` is another file than `then`, or the same one changed since.
-inline bool changedSince(const FileStamp& then, const FileStamp& now) {
-  return !isOneFile(then.identity, now.identity) || then.size != now.size ||
-         then.modified != now.modified;
-}
 
 // A file opened for reading only. Closed when destroyed.
 class InputFile {
@@ -116,10 +76,6 @@ class FileSystem {
   // yet, which the run waits on), or "" when there is none. `opened` takes the identity of
   // the file opened, or none (a missing file, a device) where nothing was opened.
   virtual std::string checkWritable(const std::string& path, FileIdentity& opened) = 0;
-  std::string checkWritable(const std::string& path) {
-    FileIdentity opened;
-    return checkWritable(path, opened);
-  }
 
   // True when both paths name one regular file, so that the second screen written there
   // replaces the first. Where both exist, that is the same file (one device and inode, or one
@@ -142,7 +98,7 @@ class FileSystem {
   // What the process's standard output or standard error has open, so that a run can refuse
   // to write into its own input through either; no file where that cannot be told.
   enum class Stream { kOutput, kError };
-  virtual FileIdentity standardStreamIdentity(Stream) { return {}; }
+  virtual FileIdentity standardStreamIdentity(Stream stream) = 0;
 };
 
 // How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end

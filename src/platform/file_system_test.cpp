@@ -14,6 +14,7 @@
 
 #include "common/error.h"
 #include "platform/system_failure.h"
+#include "support/check_writable.h"
 #include "support/errors.h"
 #include "support/temp_dir.h"
 
@@ -82,7 +83,8 @@ TEST_F(FileSystemContract, FailuresNameThePathAndCreateNothing) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(test::messageOf([&] { files_->openForWriting(c.path); }), c.message) << "opened";
-    EXPECT_EQ(test::messageOf([&] { files_->checkWritable(c.path); }), c.message) << "checked";
+    EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, c.path); }), c.message)
+        << "checked";
   }
   EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "plain"}));
 }
@@ -153,24 +155,6 @@ TEST_F(FileSystemContract, AWrittenFileIsOneWithThePathsThatNameIt) {
     EXPECT_EQ(files_->sameFile(c.written, c.second), c.same)
         << c.written << " and " << c.second << ", by their names";
   }
-}
-
-// Where a file system gives no number, the full paths tell files apart; a volume of 0 is
-// none known; anything but a regular file is never one with anything.
-TEST(FileIdentity, ComparesNumbersOrWhereThereAreNoneFullPaths) {
-  const auto file = [](std::uint64_t volume, std::uint64_t number, std::string path = "") {
-    return FileIdentity{true, volume, {number, 0}, std::move(path)};
-  };
-  EXPECT_TRUE(isOneFile(file(7, 42), file(7, 42)));
-  EXPECT_FALSE(isOneFile(file(7, 42), file(7, 43)));
-  EXPECT_FALSE(isOneFile(file(7, 42), file(8, 42)));
-  EXPECT_TRUE(isOneFile(file(0, 42), file(8, 42))) << "a volume of none known";
-  EXPECT_TRUE(isOneFile(file(7, 0, "/b/brellnx.dat"), file(7, 0, "/b/brellnx.dat")));
-  EXPECT_FALSE(isOneFile(file(7, 0, "/b/brellnx.dat"), file(7, 0, "/b/scores.txt")));
-  EXPECT_FALSE(isOneFile(file(7, 0), file(7, 0))) << "no number and no path";
-  FileIdentity device = file(7, 42);
-  device.regular = false;
-  EXPECT_FALSE(isOneFile(device, device));
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "common/messages.h"
-#include "common/standard_output_file.h"
 #include "common/terminal_text.h"
 #include "platform/character_set.h"
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/run_lock.h"
+#include "platform/standard_output_file.h"
 #include "platform/standard_streams.h"
 #include "platform/stops.h"
 #include "platform/terminal.h"

@@ -68,6 +68,9 @@ class RecordingInputs : public FileSystem {
   std::optional<FileStamp> stampOf(const std::string& path) override {
     return files_.stampOf(path);
   }
+  FileIdentity standardStreamIdentity(Stream stream) override {
+    return files_.standardStreamIdentity(stream);
+  }
 
  private:
   FileSystem& files_;

@@ -54,6 +54,8 @@ class FakeFileSystem : public FileSystem {
     return files.contains(second) && isOneFile(written, identityOf(second));
   }
   std::optional<FileStamp> stampOf(const std::string& path) override;
+  // Standard output and standard error write no file here, as on a terminal.
+  FileIdentity standardStreamIdentity(Stream) override { return {}; }
 
   // A file is told by its path's text here: one path, one file.
   FileIdentity identityOf(const std::string& path) const;

@@ -3,7 +3,7 @@
 # tests themselves, built for the build machine as a project of their own (tests/wine) whose
 # tests CTest runs with this build's.
 add_executable(wine_helper tests/wine/wine_helper.cpp)
-target_link_libraries(wine_helper PRIVATE brellnx_core)
+target_link_libraries(wine_helper PRIVATE brellnx_platform brellnx_platform_side)
 
 list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 wine_prefix)
 set(wine_checks ${CMAKE_BINARY_DIR}/wine-checks)

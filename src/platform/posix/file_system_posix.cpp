@@ -10,10 +10,11 @@
 #include <utility>
 
 #include "common/messages.h"
-#include "common/standard_output_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/system_failure_posix.h"
+#include "platform/standard_output_file.h"
+#include "platform/system_failure.h"
 
 namespace brellnx {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/system_failure.h"
 #include "screens/bulletin_writer.h"
+#include "support/check_writable.h"
 #include "support/errors.h"
 #include "support/temp_dir.h"
 
@@ -89,7 +90,7 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
       message.replace(mark, 1, dir.path().string());
     }
 
-    EXPECT_EQ(test::messageOf([&] { files_->checkWritable(path); }), message) << "checked";
+    EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, path); }), message) << "checked";
     EXPECT_EQ(everyName(dir.path()), before) << "the check made something";
     EXPECT_EQ(test::messageOf([&] {
                 const auto file = files_->openForWriting(path);
@@ -132,13 +133,13 @@ TEST_F(PosixFileSystem, CheckingAPathFailsExactlyWhereOpeningItDoes) {
     SCOPED_TRACE(path);
     const auto before = everyName(dir_.path());
     const std::string checked =
-        test::messageOf([&] { EXPECT_EQ(files_->checkWritable(path), ""); });
+        test::messageOf([&] { EXPECT_EQ(test::checkWritable(*files_, path), ""); });
     EXPECT_EQ(everyName(dir_.path()), before) << "the check made something";
     EXPECT_EQ(test::readFile(dir_ / "plain"), "old bytes") << "the check cut a file";
     EXPECT_EQ(checked, test::messageOf([&] { files_->openForWriting(path)->close(); }));
   }
   std::string note;
-  EXPECT_EQ(test::messageOf([&] { note = files_->checkWritable(at("unread.fifo")); }), "");
+  EXPECT_EQ(test::messageOf([&] { note = test::checkWritable(*files_, at("unread.fifo")); }), "");
   EXPECT_EQ(note, "'" + at("unread.fifo") +
                       "' is a FIFO that nothing reads now; a run waits there until a reader comes");
 }
@@ -216,7 +217,7 @@ TEST_F(PosixFileSystem, APathLongerThanTheSystemTakesFailsForItsLength) {
   while (path.size() <= PATH_MAX) path += "/d";
   path += "/scores.txt";
   const std::string message = "cannot create '" + path + "': " + strerror(ENAMETOOLONG);
-  EXPECT_EQ(test::messageOf([&] { files_->checkWritable(path); }), message) << "checked";
+  EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, path); }), message) << "checked";
   EXPECT_EQ(test::messageOf([&] { files_->openForWriting(path); }), message) << "opened";
 }
 

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "common/messages.h"
-#include "common/standard_output_file.h"
 #include "platform/file_system.h"
+#include "platform/standard_output_file.h"
+#include "platform/system_failure.h"
 #include "platform/win32/stops_win32.h"
 #include "platform/win32/system_failure_win32.h"
 #include "platform/win32/win32_io.h"
@@ -33,11 +34,27 @@ std::string finalPath(HANDLE handle) {
   return std::string(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(wchar_t));
 }
 
+// The serial number of the volume that holds the current directory, or 0 where it cannot be
+// looked at.
+std::uint64_t currentDirectoryVolume() {
+  const OwnedHandle directory(CreateFileW(
+      L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FILE_ID_INFO id;
+  if (!directory.valid() ||
+      !GetFileInformationByHandleEx(directory.get(), FileIdInfo, &id, sizeof id)) {
+    return 0;
+  }
+  return id.VolumeSerialNumber;
+}
+
 // What the open `handle` is: for a file on a disk, its identity (the volume's serial number
 // and the file id, 128 bits where the file system has them), its size and when it was last
 // written; for anything else (a device, a pipe), no file at all. Wine answers FileIdInfo, but
 // not always the older call, for a handle it made from a Linux descriptor (standard output
-// redirected to a file).
+// redirected to a file), and gives such a handle volume 0. The current directory's volume
+// stands in there: the inputs are named from it, so that a standard stream sent into one is
+// that one file.
 FileStamp stampOf(HANDLE handle) {
   FileStamp stamp;
   if (GetFileType(handle) != FILE_TYPE_DISK) return stamp;
@@ -45,7 +62,7 @@ FileStamp stampOf(HANDLE handle) {
   FILE_ID_INFO id;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
-    identity.volume = id.VolumeSerialNumber;
+    identity.volume = id.VolumeSerialNumber != 0 ? id.VolumeSerialNumber : currentDirectoryVolume();
     static_assert(sizeof id.FileId.Identifier == sizeof identity.number);
     std::memcpy(identity.number.data(), id.FileId.Identifier, sizeof identity.number);
   } else if (GetFileInformationByHandle(handle, &info)) {

@@ -12,6 +12,7 @@
 #include "platform/standard_streams.h"
 #include "platform/win32/win32_io.h"
 #include "screens/bulletin_writer.h"
+#include "support/check_writable.h"
 #include "support/errors.h"
 #include "support/temp_dir.h"
 
@@ -94,7 +95,7 @@ TEST_F(Win32FileSystem, TheNulDeviceIsWrittenWithoutTheCut) {
 TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
   for (const std::string device : {"COM3", "LPT1", "nul", "CON"}) {
     const std::string path = at(device);
-    const std::string checked = test::messageOf([&] { files_->checkWritable(path); });
+    const std::string checked = test::messageOf([&] { test::checkWritable(*files_, path); });
     EXPECT_EQ(test::messageOf([&] { files_->openForWriting(path)->close(); }), checked) << device;
     wchar_t target[MAX_PATH];
     if (!QueryDosDeviceW(widePath(device).c_str(), target, MAX_PATH)) {
@@ -103,7 +104,7 @@ TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
           << device;
     }
   }
-  EXPECT_EQ(test::messageOf([&] { files_->checkWritable(at("NUL")); }), "");
+  EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, at("NUL")); }), "");
   EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{});
 }
 
@@ -158,7 +159,7 @@ TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
                                " (there is no directory '" + at("missing") + "')"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(test::messageOf([&] { files_->checkWritable(c.path); }), c.message) << c.path;
+    EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, c.path); }), c.message) << c.path;
   }
   SetFileAttributesW(widePath(at("read-only")).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "read-only"}));

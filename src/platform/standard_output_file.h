@@ -1,5 +1,5 @@
-#ifndef BRELLNX_COMMON_STANDARD_OUTPUT_FILE_H_
-#define BRELLNX_COMMON_STANDARD_OUTPUT_FILE_H_
+#ifndef BRELLNX_PLATFORM_STANDARD_OUTPUT_FILE_H_
+#define BRELLNX_PLATFORM_STANDARD_OUTPUT_FILE_H_
 
 #include <string>
 #include <string_view>
@@ -39,4 +39,4 @@ void writeStandardOutputOrFail(std::string_view bytes);
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_COMMON_STANDARD_OUTPUT_FILE_H_
+#endif  // BRELLNX_PLATFORM_STANDARD_OUTPUT_FILE_H_

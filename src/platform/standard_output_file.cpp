@@ -1,4 +1,4 @@
-#include "common/standard_output_file.h"
+#include "platform/standard_output_file.h"
 
 #include "common/error.h"
 #include "common/messages.h"
