@@ -124,7 +124,8 @@ std::string FakeFileSystem::checkWritable(const std::string& path, FileIdentity&
   calls.push_back("check-write " + path);
   refuseMissing(path);
   opened = files.contains(path) ? identityOf(path) : FileIdentity{};
-  return {};
+  const auto note = writableNotes.find(path);
+  return note == writableNotes.end() ? std::string() : note->second;
 }
 
 FileIdentity FakeFileSystem::identityOf(const std::string& path) const {

@@ -32,6 +32,9 @@ class FakeFileSystem : public FileSystem {
   std::optional<std::size_t> roomLeft;
   // Writing: close reports an error.
   bool failClose = false;
+  // Checking a path for writing: what only the run can find there, by path (a FIFO that
+  // nothing reads yet, say); checkWritable returns it.
+  std::map<std::string, std::string> writableNotes;
 
   // Called before each open, read, cut and write, with the call as "open-read NAME", "read",
   // "open-write NAME", "cut" or "write N"; what it throws, the call throws, having done
