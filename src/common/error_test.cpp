@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // Each operation's word in the message, and the call kept beside it as data.
@@ -68,4 +68,4 @@ TEST(Error, InTheWayNamesWhatStandsOnTheWayToAFile) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // Where a file system gives no number, the full paths tell files apart; anything but a regular
@@ -28,4 +28,4 @@ TEST(FileIdentity, ComparesNumbersOrWhereThereAreNoneFullPaths) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 TEST(FixedText, PadsCutsAndKeepsTrailingSpaces) {
@@ -27,4 +27,4 @@ TEST(FixedText, StoringAgainReplacesTheWholeValue) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 constexpr Stop kInt = Stop::kBreak;
@@ -172,4 +172,4 @@ TEST(StopRule, ACallGivesUpForAStopTheRunHasNotActedOnOrAcknowledged) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

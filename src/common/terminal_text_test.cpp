@@ -6,7 +6,7 @@
 
 #include "common/code_page_437.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // Code page 437's upper half in UTF-8, as a POSIX terminal in a UTF-8 locale takes it.
@@ -97,4 +97,4 @@ TEST_F(TerminalTextTest, UntilTheTerminalIsToldNothingIsTakenForText) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 using std::string;
@@ -70,4 +70,4 @@ TEST(ByteRuns, EndAtTheFirstByteOutsideTheRunOrAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -11,7 +11,7 @@
 #include "support/fake_file_system.h"
 #include "support/stop_checks.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 RunConfig readFrom(const std::string& bytes) {
@@ -25,7 +25,7 @@ RunConfig readFrom(const std::string& bytes) {
 }
 
 std::string messageFor(const std::string& bytes) {
-  return test::messageOf([&] { readFrom(bytes); });
+  return messageOf([&] { readFrom(bytes); });
 }
 
 TEST(Configuration, ReadsFiveItemsOneToALine) {
@@ -143,4 +143,4 @@ TEST(Configuration, FailsWhenTheFileCannotBeOpened) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

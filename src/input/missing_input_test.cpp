@@ -11,7 +11,7 @@
 #include "support/errors.h"
 #include "support/fake_current_directory.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 const char kOpenFailed[] = "cannot open 'brellnx.cfg': the file system's own words";
@@ -22,7 +22,7 @@ const RunError kNotFound(kOpenFailed,
 // What readInputFile says of a read that failed with `failure` (by default, brellnx.cfg not
 // found) in `directory`.
 std::string failureIn(FakeCurrentDirectory& directory, const RunError& failure = kNotFound) {
-  return test::messageOf([&] { readInputFile("brellnx.cfg", directory, [&] { throw failure; }); });
+  return messageOf([&] { readInputFile("brellnx.cfg", directory, [&] { throw failure; }); });
 }
 
 TEST(MissingInput, NamesTheDirectoryAndTheNamesThatDifferInLetterCaseAlone) {
@@ -131,7 +131,7 @@ TEST(MissingInput, GivesNoNamingHintForAFailureOtherThanNotFound) {
 TEST(MissingInput, KeepsTheFailedCallOfTheFailure) {
   FakeCurrentDirectory directory;
   const std::optional<RunError> error =
-      test::runErrorOf([&] { readInputFile("brellnx.cfg", directory, [] { throw kNotFound; }); });
+      runErrorOf([&] { readInputFile("brellnx.cfg", directory, [] { throw kNotFound; }); });
   ASSERT_TRUE(error && error->call()) << "no failure of a call";
   EXPECT_EQ(error->call()->operation, Operation::kOpen);
   EXPECT_EQ(error->call()->kind, SystemFailure::kNoSuchFile);
@@ -153,4 +153,4 @@ TEST(MissingInput, ListsNothingWhenTheReadSucceeds) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

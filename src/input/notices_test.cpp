@@ -6,7 +6,7 @@
 
 #include "common/messages.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 TEST(Notices, TellUtf8FromCodePage437) {
@@ -184,4 +184,4 @@ TEST(Notices, TellUtf16ByItsMarkOrWhereItsNulBytesStand) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -12,7 +12,7 @@
 #include "support/fake_file_system.h"
 #include "support/stop_checks.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 ScoreBoard readFrom(const std::string& bytes) {
@@ -262,7 +262,7 @@ TEST(Scores, AnEmptyFileFails) {
   for (const std::string bytes : {"",
                                   "\x1a"
                                   "Lions\r\n"}) {
-    EXPECT_EQ(test::messageOf([&] { readFrom(bytes); }), "brellnx.dat: the file is empty")
+    EXPECT_EQ(messageOf([&] { readFrom(bytes); }), "brellnx.dat: the file is empty")
         << bytes.size() << " bytes";
   }
 }
@@ -300,4 +300,4 @@ TEST(Scores, AStopAtAnyReadEndsTheReadsByTheStop) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -8,7 +8,7 @@
 #include "support/errors.h"
 #include "support/fake_file_system.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 using std::string;
@@ -317,7 +317,7 @@ TEST(TextReader, ErrorsNameTheFile) {
   FakeFileSystem other;
   other.files["long"].bytes = kPastMax;
   TextReader longReader(other, "long");
-  EXPECT_EQ(test::messageOf([&] { longReader.readLine(); }),
+  EXPECT_EQ(messageOf([&] { longReader.readLine(); }),
             "long: a line is longer than 32766 characters");
   EXPECT_THROW(TextReader(other, "absent"), RunError);
 }
@@ -332,4 +332,4 @@ TEST(TextReader, CloseReleasesTheFile) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

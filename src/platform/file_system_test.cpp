@@ -18,44 +18,44 @@
 #include "support/errors.h"
 #include "support/temp_dir.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 class FileSystemContract : public testing::Test {
  protected:
   std::string at(const std::string& name) { return (dir_ / name).string(); }
 
-  test::ScopedTempDir dir_;
+  ScopedTempDir dir_;
   std::unique_ptr<FileSystem> files_ = makeFileSystem();
 };
 
 // Opening for writing leaves the old bytes until the file is cut, so a screen is lost only
 // once there is a new one to take its place.
 TEST_F(FileSystemContract, AnOpenFileKeepsItsBytesUntilItIsCut) {
-  test::writeFile(at("screen"), "abcdef");
+  writeFile(at("screen"), "abcdef");
   {
     const auto file = files_->openForWriting(at("screen"));
     ASSERT_TRUE(file->canBeCut());
     file->write("XY");
     file->close();
   }
-  EXPECT_EQ(test::readFile(at("screen")), "XYcdef") << "written over, not cut";
+  EXPECT_EQ(readFile(at("screen")), "XYcdef") << "written over, not cut";
 }
 
 TEST_F(FileSystemContract, ReplacesALongerFileExactly) {
-  test::writeFile(at("screen"), std::string(5000, 'o'));
+  writeFile(at("screen"), std::string(5000, 'o'));
   const auto file = files_->openForWriting(at("screen"));
   file->cutHere();
   file->write("new\r\n");
   file->close();
-  EXPECT_EQ(test::readFile(at("screen")), "new\r\n");
+  EXPECT_EQ(readFile(at("screen")), "new\r\n");
 }
 
 // A check of the path says what opening it does. What stands in the way is named: the first
 // directory on the way that is missing, or a file where a directory should be.
 TEST_F(FileSystemContract, FailuresNameThePathAndCreateNothing) {
   std::filesystem::create_directory(at("dir"));
-  test::writeFile(at("plain"), "");
+  writeFile(at("plain"), "");
   const auto cannotCreate = [&](const std::string& path, SystemFailure failure) {
     return "cannot create '" + at(path) + "': " + systemReason(failure);
   };
@@ -82,11 +82,10 @@ TEST_F(FileSystemContract, FailuresNameThePathAndCreateNothing) {
                       "' for writing: " + systemReason(SystemFailure::kIsADirectory)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(test::messageOf([&] { files_->openForWriting(c.path); }), c.message) << "opened";
-    EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, c.path); }), c.message)
-        << "checked";
+    EXPECT_EQ(messageOf([&] { files_->openForWriting(c.path); }), c.message) << "opened";
+    EXPECT_EQ(messageOf([&] { checkWritable(*files_, c.path); }), c.message) << "checked";
   }
-  EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "plain"}));
+  EXPECT_EQ(listDirectory(dir_.path()), (std::vector<std::string>{"dir", "plain"}));
 }
 
 TEST_F(FileSystemContract, WritesToACharacterDevice) {
@@ -100,7 +99,7 @@ TEST_F(FileSystemContract, WritesToACharacterDevice) {
 // and a file saved since it was opened is told from the one read.
 TEST_F(FileSystemContract, TellsOneFileByItsOpenHandlesAndAChangeByItsStamp) {
   std::filesystem::create_directory(at("dir"));
-  test::writeFile(at("input"), "as read");
+  writeFile(at("input"), "as read");
   const auto input = files_->openForReading(at("input"));
   const FileStamp read = input->stamp();
   EXPECT_TRUE(read.identity.regular);
@@ -122,7 +121,7 @@ TEST_F(FileSystemContract, TellsOneFileByItsOpenHandlesAndAChangeByItsStamp) {
   const std::optional<FileStamp> unchanged = files_->stampOf(at("input"));
   ASSERT_TRUE(unchanged);
   EXPECT_FALSE(changedSince(read, *unchanged));
-  test::writeFile(at("input"), "saved again");
+  writeFile(at("input"), "saved again");
   const std::optional<FileStamp> saved = files_->stampOf(at("input"));
   ASSERT_TRUE(saved);
   EXPECT_TRUE(changedSince(read, *saved));
@@ -133,7 +132,7 @@ TEST_F(FileSystemContract, TellsOneFileByItsOpenHandlesAndAChangeByItsStamp) {
 // every path that names that file now, exactly where the two paths are one file.
 TEST_F(FileSystemContract, AWrittenFileIsOneWithThePathsThatNameIt) {
   std::filesystem::create_directory(at("dir"));
-  test::writeFile(at("other"), "");
+  writeFile(at("other"), "");
   const struct {
     std::string written;
     std::string second;
@@ -158,4 +157,4 @@ TEST_F(FileSystemContract, AWrittenFileIsOneWithThePathsThatNameIt) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -8,7 +8,7 @@
 
 #include "support/temp_dir.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,7 +46,7 @@ Result tryOnAnotherThread(std::unique_ptr<RunLock>& lock, bool thenDrop = false)
 // Two locks of one directory, by two spellings of its name, meet: the second is held while the
 // first is taken, and taken once the first is dropped. Another directory's lock is its own.
 TEST(RunLock, OneDirectoryByAnySpellingHasOneLock) {
-  test::ScopedTempDir board, other;
+  ScopedTempDir board, other;
   fs::create_directory(board / "sub");
   InDirectory in;
   std::unique_ptr<RunLock> first = in.lockOf(board.path());
@@ -60,4 +60,4 @@ TEST(RunLock, OneDirectoryByAnySpellingHasOneLock) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -10,7 +10,7 @@
 #include "support/fake_terminal.h"
 #include "support/screen_texts.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -32,12 +32,11 @@ TEST(Console, TheBannerAndBothProgressMessagesStandWhereTheyBelong) {
   showProgress(screen, ScreenKind::kMono);
   showProgress(screen, ScreenKind::kAnsi);
 
-  for (const test::PlacedText& placed : test::completeRunTexts()) {
+  for (const PlacedText& placed : completeRunTexts()) {
     if (placed.row == 16) continue;  // two texts share row 16
     expectText(terminal, placed.row, placed.column, placed.colour, placed.text);
   }
-  EXPECT_EQ(terminal.rowText(16).substr(12),
-            test::kBannerTexts[2].text + test::kBannerTexts[3].text);
+  EXPECT_EQ(terminal.rowText(16).substr(12), kBannerTexts[2].text + kBannerTexts[3].text);
   EXPECT_EQ(terminal.at(16, 40).colours.foreground, kLightMagenta);
   EXPECT_EQ(terminal.at(16, 41).colours.foreground, kLightGreen);
   EXPECT_EQ(terminal.drawnRows().size(), 7u) << "nothing else on the screen";
@@ -51,9 +50,9 @@ TEST(Console, OnFortyColumnsTheBannerStopsAtTheFourthText) {
   TextScreen screen(terminal);
   EXPECT_THROW(showBanner(screen), RunError);
   const Rows expected = {
-      "3: " + test::kBannerTexts[0].text,
-      "5: " + test::kBannerTexts[1].text,
-      "16: " + std::string(12, ' ') + test::kBannerTexts[2].text,
+      "3: " + kBannerTexts[0].text,
+      "5: " + kBannerTexts[1].text,
+      "16: " + std::string(12, ' ') + kBannerTexts[2].text,
   };
   EXPECT_EQ(terminal.drawnRows(), expected);
   EXPECT_EQ(screen.row(), 17);
@@ -82,7 +81,7 @@ TEST(Console, TheBannerNeedsTheSizeItsMessageGives) {
         "the terminal has " + std::to_string(c.columns) + " columns and " + std::to_string(c.rows) +
         " rows; the banner needs at least 58 columns and 19 rows (64 by 20 to be drawn as "
         "designed); run it in a larger window, or with no terminal, as cron and systemd do";
-    EXPECT_EQ(test::messageOf([&] { showBanner(screen); }), c.drawn ? "" : tooSmall) << size;
+    EXPECT_EQ(messageOf([&] { showBanner(screen); }), c.drawn ? "" : tooSmall) << size;
     EXPECT_EQ(c.drawn && terminal.drawnRows() == asDesigned && terminal.scrolls == 0, c.designed)
         << size;
   }
@@ -96,8 +95,8 @@ TEST(Console, CheckingTheBannerFailsExactlyWhereDrawingItDoes) {
     const std::string label = std::to_string(size.columns) + " by " + std::to_string(size.rows);
     FakeTerminal terminal(size);
     TextScreen screen(terminal);
-    const std::string drawing = test::messageOf([&] { showBanner(screen); });
-    EXPECT_EQ(test::messageOf([&] { checkBannerFits(size); }), drawing) << label;
+    const std::string drawing = messageOf([&] { showBanner(screen); });
+    EXPECT_EQ(messageOf([&] { checkBannerFits(size); }), drawing) << label;
   }
 }
 
@@ -132,8 +131,7 @@ TEST(Console, ABreakIsShownAtTheCursorAndWaitsForAKeyWhenSomeoneIsThere) {
     screen.clear();
     screen.placeCursor(12, 1);
     showBreak(screen, keyboard, stops);
-    const std::string shown =
-        std::string(test::kBreakText) + "|" + (someoneThere ? test::kHitAnyKeyText : "");
+    const std::string shown = std::string(kBreakText) + "|" + (someoneThere ? kHitAnyKeyText : "");
     EXPECT_EQ(keyboard.discards, 1);
     EXPECT_EQ(terminal.rowText(12) + "|" + terminal.rowText(13), shown);
     EXPECT_EQ(keyboard.keysWaitedFor, someoneThere ? 1 : 0);
@@ -144,4 +142,4 @@ TEST(Console, ABreakIsShownAtTheCursorAndWaitsForAKeyWhenSomeoneIsThere) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -9,7 +9,7 @@
 #include "support/fake_current_directory.h"
 #include "support/stop_checks.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -148,4 +148,4 @@ TEST(Turns, AStopEndsTheWaitAtOnce) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -15,7 +15,7 @@
 #include "support/screen_texts.h"
 #include "support/stop_checks.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 const char kConfig[] = "Board\r\nspare\r\nmono.txt\r\nansi.ans\r\nSaturday\r\n";
@@ -46,9 +46,7 @@ struct FakeRun {
   }
 };
 
-const std::string kMonoMessage = test::kMonoMessage.text;
-const std::string kAnsiMessage = test::kAnsiMessage.text;
-const std::string kThanks = test::kBannerTexts.back().text;
+const std::string kThanks = kBannerTexts.back().text;
 
 TEST(Run, UsesOneFileAtATimeInOrder) {
   FakeRun run;
@@ -63,7 +61,7 @@ TEST(Run, UsesOneFileAtATimeInOrder) {
   const std::vector<std::string> expected = {"open-read brellnx.cfg", "open-read brellnx.dat",
                                              "open-write mono.txt", "open-write ansi.ans"};
   EXPECT_EQ(opened, expected);
-  EXPECT_TRUE(run.showed(kMonoMessage) && run.showed(kAnsiMessage));
+  EXPECT_TRUE(run.showed(kMonoMessage.text) && run.showed(kAnsiMessage.text));
   EXPECT_EQ(run.terminal.row, 12) << "the cursor ends below the last text";
   EXPECT_TRUE(run.terminal.cursorVisible);
 }
@@ -95,7 +93,7 @@ TEST(Run, AFailureEndsTheRunWithOneLine) {
     EXPECT_EQ(run.go(), RunOutcome::kFailed) << c.label;
     EXPECT_EQ(run.errors, c.error) << c.label;
     EXPECT_TRUE(run.showed(kThanks)) << c.label;
-    EXPECT_FALSE(run.showed(kMonoMessage)) << c.label;
+    EXPECT_FALSE(run.showed(kMonoMessage.text)) << c.label;
     EXPECT_EQ(run.terminal.row, 20) << c.label << ": the cursor ends below the banner";
     EXPECT_EQ(run.files.openFiles, 0) << c.label;
     EXPECT_EQ(exitStatus(run.outcome), 1) << c.label;
@@ -111,7 +109,7 @@ TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
     FakeRun run(at);
     EXPECT_EQ(run.go(), RunOutcome::kBroken) << "break at check " << at;
     EXPECT_EQ(run.stops.seen.size(), at) << "the run went on past check " << at;
-    EXPECT_EQ(run.terminal.texts.back(), test::kBreakText) << "break at check " << at;
+    EXPECT_EQ(run.terminal.texts.back(), kBreakText) << "break at check " << at;
     EXPECT_EQ(run.keyboard.discards, 1) << "break at check " << at;
     EXPECT_EQ(run.errors, "") << "break at check " << at;
     EXPECT_EQ(run.files.openFiles, 0) << "break at check " << at;
@@ -163,7 +161,7 @@ TEST(Run, ATerminateOrAHangUpStopsLikeABreakButShowsNothingAndWaitsForNoKey) {
     FakeRun run(firstLine + 5, stop);  // before line 6
     run.keyboard.someoneThere = true;
     EXPECT_EQ(run.go(), RunOutcome::kBroken);
-    EXPECT_FALSE(run.showed(test::kBreakText));
+    EXPECT_FALSE(run.showed(kBreakText));
     EXPECT_EQ(run.keyboard.discards, 0);
     EXPECT_EQ(run.keyboard.keysWaitedFor, 0);
     EXPECT_EQ(run.stops.acknowledged, 0) << "only a break is taken in hand to be shown";
@@ -195,10 +193,10 @@ TEST(Run, ACallThatGivesUpForAStopEndsTheRunAsAStopAtACheckDoes) {
       if (call.starts_with(c.call)) throw StopRequested{c.stop};
     };
     EXPECT_EQ(run.go(), RunOutcome::kBroken) << c.call;
-    EXPECT_EQ(run.showed(test::kBreakText), c.stop == Stop::kBreak) << c.call;
+    EXPECT_EQ(run.showed(kBreakText), c.stop == Stop::kBreak) << c.call;
     EXPECT_EQ(run.stops.acknowledged, c.stop == Stop::kBreak ? 1 : 0) << c.call;
-    EXPECT_EQ(run.showed(kMonoMessage), c.monoShown) << c.call;
-    EXPECT_FALSE(run.showed(kAnsiMessage)) << c.call;
+    EXPECT_EQ(run.showed(kMonoMessage.text), c.monoShown) << c.call;
+    EXPECT_FALSE(run.showed(kAnsiMessage.text)) << c.call;
     EXPECT_EQ(run.errors, "") << c.call;
     EXPECT_EQ(run.files.openFiles, 0) << c.call;
     EXPECT_TRUE(run.terminal.cursorVisible) << c.call;
@@ -221,8 +219,8 @@ TEST(Run, AFailedMonoScreenShowsOnlyTheMonoMessage) {
   FakeRun run;
   run.files.files["brellnx.cfg"].bytes = "b\r\ns\r\nmissing/mono.txt\r\nansi.ans\r\nf\r\n";
   EXPECT_EQ(run.go(), RunOutcome::kFailed);
-  EXPECT_TRUE(run.showed(kMonoMessage));
-  EXPECT_FALSE(run.showed(kAnsiMessage));
+  EXPECT_TRUE(run.showed(kMonoMessage.text));
+  EXPECT_FALSE(run.showed(kAnsiMessage.text));
   EXPECT_FALSE(run.files.files.contains("ansi.ans"));
 }
 
@@ -291,4 +289,4 @@ TEST(Stages, AreWalkedOnceInOrderAndAFailureEndsThemWhereItComes) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

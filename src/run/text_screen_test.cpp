@@ -10,7 +10,7 @@
 #include "run/console.h"
 #include "support/fake_terminal.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 TEST(TextScreen, WritesAtTheCursorInTheCurrentColoursAndLeavesTheRowAlone) {
@@ -209,4 +209,4 @@ TEST(TextScreen, FinishShowsTheCursorWhereTheModelHasItAndResetsColours) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -10,7 +10,7 @@
 #include "support/errors.h"
 #include "support/fake_file_system.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -200,7 +200,7 @@ TEST(BulletinWriter, RefusesEmptyPathsAndDosDeviceNamesWithAColon) {
     for (const bool checking : {true, false}) {
       const std::string label = "'" + c.path + (checking ? "' checked" : "' opened");
       FakeFileSystem files;
-      const std::string failure = test::messageOf([&] {
+      const std::string failure = messageOf([&] {
         if (checking) {
           checkScreenPath(files, c.path);
         } else {
@@ -218,4 +218,4 @@ TEST(BulletinWriter, RefusesEmptyPathsAndDosDeviceNamesWithAColon) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

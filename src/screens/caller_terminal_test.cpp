@@ -8,7 +8,7 @@
 
 #include "common/terminal_text.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // A piece views its bytes, so the tests' own texts are kept here for the whole test binary.
@@ -77,4 +77,4 @@ TEST(CallerTerminal, ScrollsUpAtTheLastRow) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -6,7 +6,7 @@
 
 #include "screens/grid.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 TEST(Grid, PlacesGamesInThreeColumnsOfFourBlocks) {
@@ -53,4 +53,4 @@ TEST(Screens, OnlyTheFirstLineDependsOnWhatWasRead) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

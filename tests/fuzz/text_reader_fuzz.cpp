@@ -19,7 +19,7 @@
 #include "input/text_reader.h"
 #include "support/fake_file_system.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 struct Result {
@@ -84,10 +84,11 @@ void checkInvariants(const std::string& file, const std::vector<Result>& results
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brellnx;
+  using namespace brellnx::test;
   if (size < 3) return 0;
   const std::size_t opCount = data[0] % 64 + 1;
   const std::size_t chosenBlock = ((data[1] << 8 | data[2]) % 512) + 1;

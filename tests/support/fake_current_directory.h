@@ -7,7 +7,7 @@
 
 #include "platform/current_directory.h"
 
-namespace brellnx {
+namespace brellnx::test {
 
 // A current directory that says what the test tells it to, and counts the listings.
 class FakeCurrentDirectory : public CurrentDirectory {
@@ -25,6 +25,6 @@ class FakeCurrentDirectory : public CurrentDirectory {
   bool caseSensitive() const override { return sensitive; }
 };
 
-}  // namespace brellnx
+}  // namespace brellnx::test
 
 #endif  // BRELLNX_TESTS_SUPPORT_FAKE_CURRENT_DIRECTORY_H_

@@ -7,7 +7,7 @@
 #include "common/error.h"
 #include "common/terminal_text.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 class FakeInputFile : public InputFile {
@@ -153,4 +153,4 @@ std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& pa
   return std::make_unique<FakeOutputFile>(*this, file, identityOf(path));
 }
 
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -11,7 +11,7 @@
 
 #include "platform/file_system.h"
 
-namespace brellnx {
+namespace brellnx::test {
 
 // An in-memory file system that records every call and can be told to fail.
 class FakeFileSystem : public FileSystem {
@@ -67,6 +67,6 @@ class FakeFileSystem : public FileSystem {
   void enter(const std::string& call);
 };
 
-}  // namespace brellnx
+}  // namespace brellnx::test
 
 #endif  // BRELLNX_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_

@@ -4,7 +4,7 @@
 
 #include "common/error.h"
 
-namespace brellnx {
+namespace brellnx::test {
 
 FakeTerminal::FakeTerminal(ScreenSize size)
     : cells(size.rows, std::vector<Cell>(size.columns)), size_(size) {}
@@ -65,4 +65,4 @@ void FakeTerminal::scroll() {
   column = 1;
 }
 
-}  // namespace brellnx
+}  // namespace brellnx::test

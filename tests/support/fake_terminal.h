@@ -7,7 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 
-namespace brellnx {
+namespace brellnx::test {
 
 // A terminal that keeps the cells it would show, as a VT-style terminal would: a text that
 // reaches the last column wraps to the next row, and the bottom row scrolls.
@@ -62,6 +62,6 @@ class FakeKeyboard : public Keyboard {
   void waitForKey() override { ++keysWaitedFor; }
 };
 
-}  // namespace brellnx
+}  // namespace brellnx::test
 
 #endif  // BRELLNX_TESTS_SUPPORT_FAKE_TERMINAL_H_

@@ -25,7 +25,7 @@
 #include "platform/system_failure.h"
 #include "platform/win32/win32_io.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 int printReasons() {
@@ -165,17 +165,18 @@ int runForStatus(const char* file, int count, char** words) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "reasons" && argc == 2) return brellnx::printReasons();
-  if (mode == "hold" && argc == 4) return brellnx::hold(argv[2], argv[3]);
-  if (mode == "runlock" && argc == 4) return brellnx::holdRunLock(argv[2], argv[3]);
+  if (mode == "reasons" && argc == 2) return brellnx::test::printReasons();
+  if (mode == "hold" && argc == 4) return brellnx::test::hold(argv[2], argv[3]);
+  if (mode == "runlock" && argc == 4) return brellnx::test::holdRunLock(argv[2], argv[3]);
   if (mode == "pipe" && argc == 6) {
-    return brellnx::servePipe(argv[2], argv[3], argv[4], argv[5]);
+    return brellnx::test::servePipe(argv[2], argv[3], argv[4], argv[5]);
   }
-  if (mode == "status" && argc >= 4) return brellnx::runForStatus(argv[2], argc - 3, argv + 3);
+  if (mode == "status" && argc >= 4)
+    return brellnx::test::runForStatus(argv[2], argc - 3, argv + 3);
   std::fputs(
       "usage: wine_helper reasons | hold PATH READY | pipe NAME READY WAITING RECEIVED | runlock "
       "DIR READY | status FILE PROGRAM ...\n",

@@ -11,7 +11,7 @@
 
 #include "platform/character_set.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // The code points of well-formed UTF-8 `text` of one to three bytes a character; a character
@@ -116,4 +116,4 @@ TEST(CharacterSet, ALocaleThatCannotBeLoadedCountsByItsName) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

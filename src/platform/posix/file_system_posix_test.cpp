@@ -24,7 +24,7 @@
 #include "support/errors.h"
 #include "support/temp_dir.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,7 +33,7 @@ class PosixFileSystem : public testing::Test {
  protected:
   std::string at(const std::string& name) { return (dir_ / name).string(); }
 
-  test::ScopedTempDir dir_;
+  ScopedTempDir dir_;
   std::unique_ptr<FileSystem> files_ = makeFileSystem();
 };
 
@@ -76,9 +76,9 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    test::ScopedTempDir dir;
+    ScopedTempDir dir;
     fs::create_directory(dir / "sub");
-    test::writeFile(dir / "plain", "");
+    writeFile(dir / "plain", "");
     for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
     const auto before = everyName(dir.path());
     const std::string path = (dir / c.links.front().first).string();
@@ -90,9 +90,9 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
       message.replace(mark, 1, dir.path().string());
     }
 
-    EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, path); }), message) << "checked";
+    EXPECT_EQ(messageOf([&] { checkWritable(*files_, path); }), message) << "checked";
     EXPECT_EQ(everyName(dir.path()), before) << "the check made something";
-    EXPECT_EQ(test::messageOf([&] {
+    EXPECT_EQ(messageOf([&] {
                 const auto file = files_->openForWriting(path);
                 file->write("screen");
                 file->close();
@@ -101,7 +101,7 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
         << "opened";
     EXPECT_TRUE(fs::is_symlink(path)) << "the link was replaced";
     if (!c.made.empty()) {
-      EXPECT_EQ(test::readFile(dir / c.made), "screen");
+      EXPECT_EQ(readFile(dir / c.made), "screen");
     }
   }
 }
@@ -111,7 +111,7 @@ TEST_F(PosixFileSystem, ALinkToAMissingFileIsFollowedAndCheckedAsARunFollowsIt) 
 // passed with a note instead.
 TEST_F(PosixFileSystem, CheckingAPathFailsExactlyWhereOpeningItDoes) {
   fs::create_directory(dir_ / "sub");
-  test::writeFile(dir_ / "plain", "old bytes");
+  writeFile(dir_ / "plain", "old bytes");
   ASSERT_EQ(::mkfifo(at("unread.fifo").c_str(), 0666), 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -132,14 +132,13 @@ TEST_F(PosixFileSystem, CheckingAPathFailsExactlyWhereOpeningItDoes) {
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const auto before = everyName(dir_.path());
-    const std::string checked =
-        test::messageOf([&] { EXPECT_EQ(test::checkWritable(*files_, path), ""); });
+    const std::string checked = messageOf([&] { EXPECT_EQ(checkWritable(*files_, path), ""); });
     EXPECT_EQ(everyName(dir_.path()), before) << "the check made something";
-    EXPECT_EQ(test::readFile(dir_ / "plain"), "old bytes") << "the check cut a file";
-    EXPECT_EQ(checked, test::messageOf([&] { files_->openForWriting(path)->close(); }));
+    EXPECT_EQ(readFile(dir_ / "plain"), "old bytes") << "the check cut a file";
+    EXPECT_EQ(checked, messageOf([&] { files_->openForWriting(path)->close(); }));
   }
   std::string note;
-  EXPECT_EQ(test::messageOf([&] { note = test::checkWritable(*files_, at("unread.fifo")); }), "");
+  EXPECT_EQ(messageOf([&] { note = checkWritable(*files_, at("unread.fifo")); }), "");
   EXPECT_EQ(note, "'" + at("unread.fifo") +
                       "' is a FIFO that nothing reads now; a run waits there until a reader comes");
 }
@@ -170,14 +169,14 @@ TEST_F(PosixFileSystem, TwoPathsAreOneFileWhereTheyLeadToOnePlace) {
       {dir + "/plain/x.txt", dir + "/plain/./x.txt", false},      // past a file
       {dir + "/" + std::string(256, 'n'), dir + "/./" + std::string(256, 'n'), false},
   };
-  test::writeFile(dir_ / "plain", "");
+  writeFile(dir_ / "plain", "");
   for (const bool made : {false, true}) {
     for (const auto& c : cases) {
       if (made && !c.first.starts_with(dir)) continue;
       std::error_code unmakeable;  // a name too long
       if (made && !fs::exists(c.first, unmakeable) && !unmakeable &&
           fs::is_directory(fs::path(c.first).parent_path())) {
-        test::writeFile(c.first, "screen");
+        writeFile(c.first, "screen");
       }
       EXPECT_EQ(files_->sameFile(c.first, c.second), c.same)
           << c.first << " and " << c.second << (made ? ", made" : ", neither made");
@@ -192,7 +191,7 @@ TEST_F(PosixFileSystem, DosDeviceNamesWithoutAColonAreOrdinaryFiles) {
     BulletinWriter writer(*files_, at(name));
     writer.writeLine(name);
     writer.close();
-    EXPECT_EQ(test::readFile(dir_ / name), name + "\r\n") << name;
+    EXPECT_EQ(readFile(dir_ / name), name + "\r\n") << name;
   }
 }
 
@@ -217,9 +216,9 @@ TEST_F(PosixFileSystem, APathLongerThanTheSystemTakesFailsForItsLength) {
   while (path.size() <= PATH_MAX) path += "/d";
   path += "/scores.txt";
   const std::string message = "cannot create '" + path + "': " + strerror(ENAMETOOLONG);
-  EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, path); }), message) << "checked";
-  EXPECT_EQ(test::messageOf([&] { files_->openForWriting(path); }), message) << "opened";
+  EXPECT_EQ(messageOf([&] { checkWritable(*files_, path); }), message) << "checked";
+  EXPECT_EQ(messageOf([&] { files_->openForWriting(path); }), message) << "opened";
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -16,7 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/stops.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // What a wait's child process ends with, short of a signal.
@@ -291,4 +291,4 @@ TEST_F(KeyWait, WithoutATerminalThereIsNoWaitAndNothingIsRead) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

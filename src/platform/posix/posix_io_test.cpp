@@ -14,7 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -74,4 +74,4 @@ TEST(StandardStreams, TheClosedOnesAreOpenedOnTheNullDeviceAndTheOthersLeftAsThe
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

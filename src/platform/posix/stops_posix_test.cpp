@@ -10,7 +10,7 @@
 #include "platform/posix/terminal_posix.h"
 #include "run/text_screen.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // A terminal that a handler writes to, as the write call sees it: what it was given, on
@@ -126,4 +126,4 @@ TEST(HandlerRestore, AfterTheRunGaveTheTerminalBackNothingIsWritten) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -14,7 +14,7 @@
 #include "run/console.h"
 #include "run/text_screen.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // A socket pair that keeps every write apart: each write arrives as one message.
@@ -136,4 +136,4 @@ TEST(PosixTerminal, TheSizeComesFromTheTerminalWithThePcsScreenWhereItSaysNone) 
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test

@@ -16,7 +16,7 @@
 #include "support/errors.h"
 #include "support/temp_dir.h"
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ class Win32FileSystem : public testing::Test {
   // The bytes of `name` as they stand, which std::filesystem would take for UTF-8.
   std::string at(const std::string& name) { return dir_.path().string() + "\\" + name; }
 
-  test::ScopedTempDir dir_;
+  ScopedTempDir dir_;
   std::unique_ptr<FileSystem> files_ = makeFileSystem();
 };
 
@@ -57,23 +57,23 @@ TEST_F(Win32FileSystem, APathIsInCodePage437OnEveryWindows) {
     BulletinWriter writer(*files_, at(c.bytes));
     writer.writeLine("x");
     writer.close();
-    EXPECT_EQ(test::readFile(dir_.path() / c.name), "x\r\n") << c.bytes;
+    EXPECT_EQ(readFile(dir_.path() / c.name), "x\r\n") << c.bytes;
     EXPECT_EQ(files_->openForReading(at(c.bytes))->read(std::span<char>()), 0u) << c.bytes;
   }
 }
 
 TEST_F(Win32FileSystem, AScreenThatABoardHoldsOpenIsStillReplaced) {
-  test::writeFile(at("screen"), std::string(3000, 'o'));
+  writeFile(at("screen"), std::string(3000, 'o'));
   const OwnedHandle reader = holdOpen(at("screen"), GENERIC_READ);
   ASSERT_TRUE(reader.valid());
   BulletinWriter writer(*files_, at("screen"));
   writer.writeLine("new");
   writer.close();
-  EXPECT_EQ(test::readFile(at("screen")), "new\r\n");
+  EXPECT_EQ(readFile(at("screen")), "new\r\n");
 }
 
 TEST_F(Win32FileSystem, AnInputThatAnEditorHoldsOpenIsStillRead) {
-  test::writeFile(at("input"), "text");
+  writeFile(at("input"), "text");
   const OwnedHandle editor = holdOpen(at("input"), GENERIC_READ | GENERIC_WRITE);
   ASSERT_TRUE(editor.valid());
   char bytes[16];
@@ -95,8 +95,8 @@ TEST_F(Win32FileSystem, TheNulDeviceIsWrittenWithoutTheCut) {
 TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
   for (const std::string device : {"COM3", "LPT1", "nul", "CON"}) {
     const std::string path = at(device);
-    const std::string checked = test::messageOf([&] { test::checkWritable(*files_, path); });
-    EXPECT_EQ(test::messageOf([&] { files_->openForWriting(path)->close(); }), checked) << device;
+    const std::string checked = messageOf([&] { checkWritable(*files_, path); });
+    EXPECT_EQ(messageOf([&] { files_->openForWriting(path)->close(); }), checked) << device;
     wchar_t target[MAX_PATH];
     if (!QueryDosDeviceW(widePath(device).c_str(), target, MAX_PATH)) {
       EXPECT_EQ(checked,
@@ -104,14 +104,14 @@ TEST_F(Win32FileSystem, ACheckOpensADeviceAsTheRunDoesAndFailsAsItFails) {
           << device;
     }
   }
-  EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, at("NUL")); }), "");
-  EXPECT_EQ(test::listDirectory(dir_.path()), std::vector<std::string>{});
+  EXPECT_EQ(messageOf([&] { checkWritable(*files_, at("NUL")); }), "");
+  EXPECT_EQ(listDirectory(dir_.path()), std::vector<std::string>{});
 }
 
 // Two paths are one file where Windows makes one place of them, without regard to letter
 // case, before the file exists too; a device is never one file, even with itself.
 TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
-  test::writeFile(at("screen.txt"), "x");
+  writeFile(at("screen.txt"), "x");
   fs::create_directory(dir_.path() / "sub");
   const struct {
     std::string first, second;
@@ -140,9 +140,9 @@ TEST_F(Win32FileSystem, NamesThatDifferOnlyInLetterCaseAreOneFile) {
 TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
   // What opening `path` for writing fails with, as the run opens it; nothing is made.
   const auto runsOwnFailure = [&](const std::string& path) {
-    return test::messageOf([&] { files_->openForWriting(path)->close(); });
+    return messageOf([&] { files_->openForWriting(path)->close(); });
   };
-  test::writeFile(at("read-only"), "x");
+  writeFile(at("read-only"), "x");
   SetFileAttributesW(widePath(at("read-only")).c_str(), FILE_ATTRIBUTE_READONLY);
   fs::create_directory(dir_.path() / "dir");
   const std::string denied = windowsReason(ERROR_ACCESS_DENIED);
@@ -159,14 +159,14 @@ TEST_F(Win32FileSystem, CheckingAPathSaysWhatOpeningItWould) {
                                " (there is no directory '" + at("missing") + "')"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(test::messageOf([&] { test::checkWritable(*files_, c.path); }), c.message) << c.path;
+    EXPECT_EQ(messageOf([&] { checkWritable(*files_, c.path); }), c.message) << c.path;
   }
   SetFileAttributesW(widePath(at("read-only")).c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(test::listDirectory(dir_.path()), (std::vector<std::string>{"dir", "read-only"}));
+  EXPECT_EQ(listDirectory(dir_.path()), (std::vector<std::string>{"dir", "read-only"}));
 }
 
 TEST_F(Win32FileSystem, AFailureGivesTheSystemsTextInOneLine) {
-  EXPECT_EQ(test::messageOf([&] { files_->openForReading(at("missing")); }),
+  EXPECT_EQ(messageOf([&] { files_->openForReading(at("missing")); }),
             "cannot open '" + at("missing") + "': " + windowsReason(ERROR_FILE_NOT_FOUND));
   for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
                            ERROR_DISK_FULL, ERROR_SHARING_VIOLATION}) {
@@ -216,8 +216,8 @@ TEST_F(Win32FileSystem, StandardErrorLinesEndWithCrLf) {
     writeStandardError("brellnx: one line\n");
     SetStdHandle(STD_ERROR_HANDLE, saved);
   }
-  EXPECT_EQ(test::readFile(at("err")), "brellnx: one line\r\n");
+  EXPECT_EQ(readFile(at("err")), "brellnx: one line\r\n");
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test
