@@ -16,18 +16,13 @@
 #include "platform/system_failure.h"
 #include "support/check_writable.h"
 #include "support/errors.h"
+#include "support/real_directory.h"
 #include "support/temp_dir.h"
 
 namespace brellnx::test {
 namespace {
 
-class FileSystemContract : public testing::Test {
- protected:
-  std::string at(const std::string& name) { return (dir_ / name).string(); }
-
-  ScopedTempDir dir_;
-  std::unique_ptr<FileSystem> files_ = makeFileSystem();
-};
+class FileSystemContract : public RealDirectoryTest {};
 
 // Opening for writing leaves the old bytes until the file is cut, so a screen is lost only
 // once there is a new one to take its place.

@@ -22,6 +22,7 @@
 #include "screens/bulletin_writer.h"
 #include "support/check_writable.h"
 #include "support/errors.h"
+#include "support/real_directory.h"
 #include "support/temp_dir.h"
 
 namespace brellnx::test {
@@ -29,13 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PosixFileSystem : public testing::Test {
- protected:
-  std::string at(const std::string& name) { return (dir_ / name).string(); }
-
-  ScopedTempDir dir_;
-  std::unique_ptr<FileSystem> files_ = makeFileSystem();
-};
+class PosixFileSystem : public RealDirectoryTest {};
 
 // Every name under `dir`, in its subdirectories too, without following a link.
 std::vector<std::string> everyName(const fs::path& dir) {

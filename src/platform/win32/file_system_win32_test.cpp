@@ -14,6 +14,7 @@
 #include "screens/bulletin_writer.h"
 #include "support/check_writable.h"
 #include "support/errors.h"
+#include "support/real_directory.h"
 #include "support/temp_dir.h"
 
 namespace brellnx::test {
@@ -21,14 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Win32FileSystem : public testing::Test {
- protected:
-  // The bytes of `name` as they stand, which std::filesystem would take for UTF-8.
-  std::string at(const std::string& name) { return dir_.path().string() + "\\" + name; }
-
-  ScopedTempDir dir_;
-  std::unique_ptr<FileSystem> files_ = makeFileSystem();
-};
+class Win32FileSystem : public RealDirectoryTest {};
 
 // Held open the way a board holds a screen it shows, or an editor a file it shows.
 OwnedHandle holdOpen(const std::string& path, DWORD access) {
