@@ -1,11 +1,15 @@
 #ifndef BRELLNX_TESTS_SUPPORT_TARGET_H_
 #define BRELLNX_TESTS_SUPPORT_TARGET_H_
 
+#include <map>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "support/temp_dir.h"
 
 namespace brellnx::test {
 
@@ -161,11 +165,23 @@ class Target {
   virtual std::shared_ptr<HeldRunLock> holdRunLock(const std::string& dir) const = 0;
 };
 
-// The SGR code of PC colour `colour` as a foreground: ECMA-48 numbers blue as 4 and red as 1,
-// the PC the other way round, and the bright half is 90 to 97.
+// The SGR code of PC colour `colour` (0 to 15) as a foreground, as the committed table
+// tests/golden/pc-colours.txt gives it.
 inline int sgrForeground(int colour) {
-  static const int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return 30 + kOrder[colour & 7] + (colour & 8 ? 60 : 0);
+  static const std::map<int, int> codes = [] {
+    std::map<int, int> read;
+    std::istringstream table(readFile(goldenFixture("pc-colours.txt")));
+    for (std::string line; std::getline(table, line);) {
+      if (line.empty() || line.starts_with('#')) continue;
+      std::istringstream row(line);
+      int pc = 0, sgr = 0;
+      std::string name;
+      if (!(row >> pc >> name >> sgr)) throw std::runtime_error("pc-colours.txt: " + line);
+      read[pc] = sgr;
+    }
+    return read;
+  }();
+  return codes.at(colour);
 }
 
 // The target this build's tests run against.
