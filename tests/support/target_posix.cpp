@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
@@ -52,6 +53,15 @@ bool isStatic(const char* path) {
 const char* program() {
   const char* named = std::getenv("BRELLNX_TEST_PROGRAM");
   return named != nullptr && *named != '\0' ? named : BRELLNX_BINARY;
+}
+
+// The C library's words for the error that `failing` ends with; it must fail (return -1).
+std::string wordsOfFailing(const std::function<int()>& failing) {
+  errno = 0;
+  const int result = failing();
+  const int error = errno;
+  if (result != -1) throw std::runtime_error("a call meant to fail succeeded");
+  return std::strerror(error);
 }
 
 // An flock on the directory, as a run holds it, through `dir` + "/.": any spelling of the
@@ -107,21 +117,43 @@ class PosixTarget : public Target {
 
   bool endedByBreak(const ProgramResult& result) const override { return result.signal == SIGINT; }
 
+  // The C library's words for the error of a call that fails so here, so that no table of
+  // error numbers stands beside the program's own.
   std::string reason(SystemFailure failure) const override {
+    ScopedTempDir dir;
+    writeFile(dir / "file", "");
+    const auto at = [&dir](const std::string& name) { return (dir / name).string(); };
+    const auto opening = [](const std::string& path, int flags) {
+      return [path, flags] {
+        const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+        if (fd >= 0) close(fd);
+        return fd < 0 ? -1 : 0;
+      };
+    };
     switch (failure) {
       case SystemFailure::kNoSuchFile:
+        return wordsOfFailing(opening(at("missing"), O_RDONLY));
       case SystemFailure::kNoSuchDirectory:
-        return std::strerror(ENOENT);
+        return wordsOfFailing(opening(at("missing/file"), O_WRONLY | O_CREAT));
       case SystemFailure::kNotADirectory:
-        return std::strerror(ENOTDIR);
+        return wordsOfFailing(opening(at("file/inside"), O_WRONLY | O_CREAT));
       case SystemFailure::kNameTooLong:
-        return std::strerror(ENAMETOOLONG);
+        return wordsOfFailing(opening(at(std::string(256, 'n')), O_WRONLY | O_CREAT));
       case SystemFailure::kIsADirectory:
-        return std::strerror(EISDIR);
+        return wordsOfFailing(opening(dir.path().string(), O_WRONLY));
       case SystemFailure::kAccessDenied:
-        return std::strerror(EACCES);
+        // A file that nobody may run is refused to root too.
+        return wordsOfFailing([&] { return access(at("file").c_str(), X_OK); });
       case SystemFailure::kDiskFull:
-        return std::strerror(ENOSPC);
+        return wordsOfFailing([] {
+          const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+          if (fd < 0) throw std::runtime_error("no /dev/full to ask for the words of a full disk");
+          const bool failed = write(fd, "x", 1) < 0;
+          const int error = errno;
+          close(fd);
+          errno = error;
+          return failed ? -1 : 0;
+        });
     }
     return "";
   }
