@@ -9,14 +9,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/program.h"
@@ -356,8 +354,7 @@ TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
     fs::copy_file(fs::path(BRELLNX_SOURCE_DIR) / "examples" / file, dir / file);
   TmuxPane pane(80, 30, dir.path(),
                 brellnxInAPane({.arguments = " --check", .setup = "export NO_COLOR=1"}));
-  ASSERT_TRUE(waitForFile(dir / "status", 20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(waitUntilTheRunHasEnded(pane));
   const Screenshot shot = pane.capture();
   EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kComplete));
   std::string rule;
@@ -386,8 +383,7 @@ TEST(Check, InAColourTerminalShowsTheAnsiScreenAsACallerSeesIt) {
   data.replace(0, data.find('\r'), "Evil\x1B[2J\x1B[H\x07");
   writeFile(dir / "brellnx.dat", data);
   TmuxPane pane(80, 30, dir.path(), brellnxInAPane({.arguments = " --check"}));
-  ASSERT_TRUE(waitForFile(dir / "status", 20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(waitUntilTheRunHasEnded(pane));
   const Screenshot shot = pane.capture();
   EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kComplete));
   std::string rule;
@@ -532,8 +528,7 @@ TEST(Check, InATerminalTooSmallForTheBannerFailsAsTheRunDoes) {
     copyFixture("full", dir);
     TmuxPane pane(40, 25, dir.path(),
                   brellnxInAPane({.arguments = checking ? " --check" : "", .redirect = " 2>err"}));
-    ASSERT_TRUE(waitForFile(dir / "status", 20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // until it is written
+    ASSERT_TRUE(waitUntilTheRunHasEnded(pane));
     EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kFailed))
         << (checking ? "--check" : "the run");
     lines[checking] = lastLine(readFile(dir / "err"));

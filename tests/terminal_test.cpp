@@ -140,7 +140,7 @@ class TerminalConsole : public testing::Test {
     for (int tries = 0; tries < 250; ++tries) {
       const std::string pid = readFile(dir / "pid");
       if (pid.ends_with("\n")) return std::stoi(pid);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
     }
     return 0;
   }
@@ -156,8 +156,7 @@ class TerminalConsole : public testing::Test {
   std::pair<int, int> breakWithLockedModes(const std::string& modes);
   void expectABreakToEndAFullOutput(int breaks, double seconds);
   Screenshot finished() {
-    EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(waitUntilTheRunHasEnded(*pane)) << "brellnx did not end";
     return pane->capture();
   }
   std::string status() { return readFile(dir / "status"); }
@@ -171,6 +170,7 @@ class TerminalConsole : public testing::Test {
   // The run still waits a while after asking for a key, and one key ends it as a break, with
   // the terminal's settings given back.
   void expectOneKeyToEndTheWait() {
+    // Time in which a run that did not wait for the key would have ended.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
     pane->sendKeys("x");
@@ -323,9 +323,14 @@ int TerminalConsole::breakWhileReading(const PaneRun& run) {
   const Screenshot running = captureWhen(
       *pane, [](const Screenshot& s) { return s.rows.size() >= 19 && s.text(19) != ""; });
   EXPECT_FALSE(running.cursorVisible) << "the cursor is hidden while the run lasts";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   pane->sendKeys("C-c");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (target().lacks(Feature::kBreakEndsAWaitingRead).empty()) {
+    captureWhen(*pane, [](const Screenshot& s) { return s.rows.size() > 20 && s.text(20) != ""; });
+  } else {
+    // Nothing shows that the break has come: the rest comes a moment later, well within the
+    // two seconds after which the break ends the run without showing itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
   // Into a FIFO that the break may have closed already.
   signal(SIGPIPE, SIG_IGN);
   const std::string rest = "spare\r\nscores.txt\r\nscores.ans\r\nSaturday\r\n";
@@ -337,6 +342,7 @@ int TerminalConsole::breakWhileReading(const PaneRun& run) {
       *pane, [](const Screenshot& s) { return s.rows.size() > 21 && s.text(21) != ""; });
   EXPECT_EQ(waiting.text(20), kBreakText) << "at the cursor, below the banner";
   EXPECT_EQ(waiting.text(21), kHitAnyKeyText);
+  // Time in which a run that did not wait for the key would have ended.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key: " << status();
   if (target().lacks(Feature::kStopSignals).empty()) {
@@ -413,9 +419,23 @@ TEST_F(TerminalConsole, ClosingTheTerminalDuringTheWaitForAKeyEndsItBySighup) {
   BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
   const int fifo = breakWhileReading();
   pane->close();
-  EXPECT_TRUE(waitForFile(dir / "status", 20)) << "brellnx did not end";
+  EXPECT_TRUE(waitForLine(dir / "status", 20)) << "brellnx did not end";
   EXPECT_EQ(status(), "129\n");
   close(fifo);
+}
+
+// The modes of `terminal` as stty shows them, once its line mode and echo are off, or after
+// five seconds.
+std::string modesOnceRaw(const std::string& terminal) {
+  std::string modes;
+  for (int tries = 0; tries < 250; ++tries) {
+    modes = shellOutput("stty -a < " + shellQuote(terminal));
+    if (modes.find("-icanon") != std::string::npos && modes.find("-echo ") != std::string::npos) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
+  }
+  return modes;
 }
 
 // Ctrl-Z while brellnx waits for a key, in a shell with job control: while it is stopped the
@@ -431,8 +451,7 @@ TEST_F(TerminalConsole, CtrlZDuringTheWaitForAKeyGivesTheShellItsTerminalUntilFg
       << "the shell does not have its terminal's settings while brellnx is stopped";
   writeFile(dir / "go", "");
   waitUntilBlockedIn(pid, SYS_read);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const std::string modes = shellOutput("stty -a < " + shellQuote(terminal));
+  const std::string modes = modesOnceRaw(terminal);
   EXPECT_NE(modes.find("-icanon"), std::string::npos) << "not raw again after fg: " << modes;
   EXPECT_NE(modes.find("-echo "), std::string::npos) << modes;
   pane->sendKeys("x");
@@ -472,7 +491,7 @@ TEST_F(TerminalConsole, AfterCtrlZAndFgABreakKeepsItsColoursAndItsWaitForOneKey)
     ASSERT_TRUE(waitForFile(dir / "stopped")) << "brellnx did not stop";
     writeFile(dir / "go", "");
     for (int tries = 0; tries < 250 && !runsInTheForeground(pid); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
     }
     ASSERT_TRUE(runsInTheForeground(pid)) << "fg did not bring brellnx back";
     waitUntilBlockedIn(pid, waitingIn);
@@ -490,7 +509,7 @@ TEST_F(TerminalConsole, AfterCtrlZAndFgABreakKeepsItsColoursAndItsWaitForOneKey)
   }
 
   stopAndContinue(SYS_read);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  modesOnceRaw(fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0"));  // the key's wait
   pane->sendKeys("x");
   const Screenshot shot = finished();
   EXPECT_EQ(status(), "130\n");
@@ -540,7 +559,7 @@ std::pair<int, int> TerminalConsole::breakWithLockedModes(const std::string& mod
         terminal = open(name.substr(0, name.size() - 1).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
     }
     if (terminal >= 0) lockModes(terminal, true);
     writeFile(dir / "locked", "");
@@ -570,11 +589,12 @@ TEST_F(TerminalConsole, CtrlDIsTheKeyWhereTheLineModeIsLocked) {
   const auto [terminal, fifo] = breakWithLockedModes("icanon");
   ASSERT_GE(terminal, 0) << "the pane did not name its terminal";
   const pid_t pid = startedPid();
+  // Time in which a run that did not wait for the key would have ended.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(fs::exists(dir / "status")) << "brellnx did not wait for a key";
   pane->sendKeys("C-d");
   for (int tries = 0; tries < 250 && kill(pid, 0) == 0; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
   }
   EXPECT_NE(kill(pid, 0), 0) << "Ctrl-D did not end the wait";
   // The pane's shell reads what is left by line too: a line end lets it go on.
@@ -602,11 +622,14 @@ void TerminalConsole::expectABreakToEndAFullOutput(int breaks, double seconds) {
   ASSERT_GT(pid, 0) << "brellnx did not start";
   waitUntilBlockedOn(pid, fifo);
   pane->sendKeys("C-c");
-  // A run that ended the write has ended by now, and the shell would take a second Ctrl-C.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A run that can end the write ends within 100 ms; the second Ctrl-C goes only to a run that
+  // is still there after that, as the shell would take it otherwise.
+  for (int tries = 0; breaks > 1 && tries < 10 && kill(pid, 0) == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks
+  }
   if (breaks > 1 && kill(pid, 0) == 0) pane->sendKeys("C-c");
   EXPECT_TRUE(waitForFile(dir / "status", seconds)) << "the run was not ended";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(waitUntilTheRunHasEnded(*pane)) << "the pane did not show the run's end";
   EXPECT_EQ(status(), target().paneStatus(Ending::kBreak));
   EXPECT_TRUE(pane->capture().cursorVisible);
   close(fifo);
@@ -632,7 +655,7 @@ TEST_F(TerminalConsole, ARunInTheBackgroundEndsByABreakAndIsNeverStopped) {
   const pid_t pid = waitingPid();
   ASSERT_GT(pid, 0) << "brellnx did not start";
   kill(pid, SIGINT);
-  EXPECT_TRUE(waitForFile(dir / "status", 5)) << "brellnx did not end";
+  EXPECT_TRUE(waitForLine(dir / "status", 5)) << "brellnx did not end";
   EXPECT_EQ(status(), "130\n") << "149 or 150: stopped by SIGTTIN or SIGTTOU";
   expectTheTerminalsSettingsRestored();
 }
@@ -693,7 +716,7 @@ TEST_F(TerminalConsole, TheWaitForAKeySleepsWithTheStopsTickOff) {
   const int fifo = breakWhileReading();
   const pid_t pid = startedPid();
   const long before = voluntarySwitches(pid);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the half second measured
   const long after = voluntarySwitches(pid);
   ASSERT_GE(before, 0) << "/proc does not say";
   EXPECT_LT(after - before, 10) << "woken " << after - before << " times in half a second";

@@ -41,6 +41,7 @@ enum class Feature {
   kTerminalModes,           // brellnx sets the modes (termios) of the terminal it runs on
   kBreakInAStalledRead,     // a break ends a read that waits on a stalled file system, or is
                             // seen as soon as a read that cannot be ended has ended
+  kBreakEndsAWaitingRead,   // a break ends a read that waits in a FIFO, and shows at once
   kShellRemedies,           // the commands that warnings advise run in sh here (sed, iconv)
   kWindowsNamedPipes,       // a screen path may name a pipe that another program serves
                             // (\\.\pipe\NAME), and a break ends a write that waits in it

@@ -139,11 +139,13 @@ class WindowsTarget : public Target {
   }
 
   // The helper runs brellnx.exe on the pane's console and writes its status as Windows gives
-  // it (Wine hands on only its low byte), then keeps the console as brellnx.exe left it.
+  // it (Wine hands on only its low byte), gives the console the title that says the run has
+  // ended, then keeps the console as brellnx.exe left it.
   std::string paneCommand(const std::string& arguments) const override {
     return "sh -c 'echo $$ > pid; exec \"$@\"' sh " + shellQuote(BRELLNX_WINE_SCRIPT) + " " +
            shellQuote(BRELLNX_WINE_PREFIX) + " " + shellQuote(BRELLNX_WINE_HELPER) +
-           " status status " + shellQuote(BRELLNX_BINARY) + arguments;
+           " status status " + shellQuote(kRunEndedTitle) + " " + shellQuote(BRELLNX_BINARY) +
+           arguments;
   }
 
   std::string paneStatus(Ending ending) const override {
@@ -282,6 +284,9 @@ class WindowsTarget : public Target {
                "again after EINTR, out of CancelSynchronousIo's reach, and a Ctrl-C's handler "
                "starts only once the read has ended, on a thread of its own that the run may "
                "outpace";
+      case Feature::kBreakEndsAWaitingRead:
+        return "Wine makes a read that waits in a Unix FIFO again after EINTR, and a Ctrl-C's "
+               "handler starts only once the read has ended";
       case Feature::kTerminalModes:
         return "brellnx.exe sets the modes of its console, not of the terminal: Wine's console "
                "sets those, and takes no key with them locked";

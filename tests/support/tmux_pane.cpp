@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -137,6 +138,12 @@ void TmuxPane::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " + keys
 
 void TmuxPane::close() { tmux("kill-server"); }
 
+std::string TmuxPane::title() {
+  std::string title = tmux("display-message -p -t 0 '#{pane_title}'");
+  if (title.ends_with('\n')) title.pop_back();
+  return title;
+}
+
 Screenshot TmuxPane::capture() {
   Screenshot shot;
   shot.rows = parseCapture(tmux("capture-pane -p -e -N -t 0"));
@@ -168,18 +175,37 @@ std::string brellnxInAPane(const PaneRun& run) {
       (run.setup.empty() ? "" : "; ") + "before=$(stty -g); echo \"$before\" > before-tty; " +
       started + "; printf " + shellQuote(run.afterwards) +
       "; [ \"$(stty -g)\" = \"$before\" ] && touch same-tty; stty -icanon min 0 time 0; "
-      "dd bs=64 count=1 of=left 2>/dev/null; echo $s > status; sleep 60";
+      "dd bs=64 count=1 of=left 2>/dev/null; echo $s > status; printf '\\033]2;%s\\007' " +
+      shellQuote(kRunEndedTitle) + "; sleep 60";
   // Only an interactive shell's fg gives a stopped job the terminal back.
   return run.jobControl || run.background ? "bash --norc -i -c " + shellQuote(script) : script;
 }
 
-bool waitForFile(const std::filesystem::path& path, double seconds) {
+namespace {
+
+// Looks until `done` holds, for at most `seconds`; false when it never did.
+bool waitUntil(const std::function<bool()>& done, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!std::filesystem::exists(path)) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
   }
   return true;
+}
+
+}  // namespace
+
+bool waitForFile(const std::filesystem::path& path, double seconds) {
+  return waitUntil([&] { return std::filesystem::exists(path); }, seconds);
+}
+
+bool waitForLine(const std::filesystem::path& path, double seconds) {
+  return waitUntil([&] { return std::filesystem::exists(path) && readFile(path).ends_with('\n'); },
+                   seconds);
+}
+
+bool waitUntilTheRunHasEnded(TmuxPane& pane, double seconds) {
+  return waitUntil([&] { return pane.title() == kRunEndedTitle; }, seconds);
 }
 
 }  // namespace brellnx::test

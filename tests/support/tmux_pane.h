@@ -33,6 +33,11 @@ struct Screenshot {
 // Waits until `path` exists, for at most `seconds`; false when it never came.
 bool waitForFile(const std::filesystem::path& path, double seconds = 10);
 
+// Waits until the file at `path` holds a whole line, ending in a line feed, for at most
+// `seconds`; false when it never did. A shell's `echo 0 > status` makes the file a moment
+// before it writes the line.
+bool waitForLine(const std::filesystem::path& path, double seconds = 10);
+
 // A command running in a detached tmux pane of a given size, on a server of its own.
 class TmuxPane {
  public:
@@ -48,6 +53,8 @@ class TmuxPane {
   // Closes the pane's terminal, as closing its window does.
   void close();
   Screenshot capture();
+  // The title that the pane's terminal was last given (OSC 2), or tmux's own.
+  std::string title();
 
  private:
   // Runs tmux with `arguments`, after `launcher` (words that start it, ending in a space).
@@ -61,7 +68,7 @@ template <typename Done>
 Screenshot captureWhen(TmuxPane& pane, Done done) {
   Screenshot shot = pane.capture();
   for (int tries = 0; tries < 250 && !done(shot); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
     shot = pane.capture();
   }
   return shot;
@@ -88,8 +95,18 @@ struct PaneRun {
 // as they were before brellnx; "left", what brellnx left unread in the terminal's input; and
 // "before-tty", its settings before brellnx; for a job stopped by SIGTSTP, "stopped" and
 // "stopped-tty", the settings while it was stopped, until "go" brings it back.
-// Then it waits quietly, so that the screen stays as brellnx left it.
+// Once "status" is written, the terminal's title becomes kRunEndedTitle: the terminal draws
+// in order, so by then the pane shows all that the run drew. Then it waits quietly, so that the
+// screen stays as brellnx left it.
 std::string brellnxInAPane(const PaneRun& run = {});
+
+// The title of a pane of brellnxInAPane once its run has ended; the title changes nothing that
+// the pane shows.
+inline constexpr char kRunEndedTitle[] = "brellnx-test: the run has ended";
+
+// Waits until the run in `pane` (brellnxInAPane) has ended, its status is written and the pane
+// shows all that it drew, for at most `seconds`; false when it did not end.
+bool waitUntilTheRunHasEnded(TmuxPane& pane, double seconds = 20);
 
 }  // namespace brellnx::test
 

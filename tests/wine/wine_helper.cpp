@@ -11,10 +11,12 @@
 //   wine_helper runlock DIR READY         takes the run lock of directory DIR as a run in
 //                                         it takes it, and makes READY; lets go once READY
 //                                         is removed
-//   wine_helper status FILE PROGRAM ...   runs PROGRAM on this console, writes its exit
+//   wine_helper status FILE TITLE PROGRAM ...
+//                                         runs PROGRAM on this console, writes its exit
 //                                         status into FILE as Windows gives it (Wine hands
-//                                         on only the low byte to Linux), then keeps the
-//                                         console as PROGRAM left it until it is ended
+//                                         on only the low byte to Linux), gives the console
+//                                         the title TITLE, then keeps the console as PROGRAM
+//                                         left it until it is ended
 
 #include <windows.h>
 
@@ -136,7 +138,7 @@ int servePipe(const char* name, const char* ready, const char* waiting, const ch
 // The console's Ctrl-C reaches this process too; it waits for the program instead.
 BOOL WINAPI keepWaiting(DWORD) { return TRUE; }
 
-int runForStatus(const char* file, int count, char** words) {
+int runForStatus(const char* file, const char* title, int count, char** words) {
   std::string commandLine;
   for (int i = 0; i < count; ++i) {
     if (i > 0) commandLine += ' ';
@@ -160,6 +162,8 @@ int runForStatus(const char* file, int count, char** words) {
     std::fprintf(out, "0x%08lX\n", status);
     std::fclose(out);
   }
+  // Wine's console hands the title on to its terminal after all that the program drew there.
+  SetConsoleTitleW(widePath(title).c_str());
   Sleep(INFINITE);
   return 0;
 }
@@ -175,11 +179,12 @@ int main(int argc, char** argv) {
   if (mode == "pipe" && argc == 6) {
     return brellnx::test::servePipe(argv[2], argv[3], argv[4], argv[5]);
   }
-  if (mode == "status" && argc >= 4)
-    return brellnx::test::runForStatus(argv[2], argc - 3, argv + 3);
+  if (mode == "status" && argc >= 5) {
+    return brellnx::test::runForStatus(argv[2], argv[3], argc - 4, argv + 4);
+  }
   std::fputs(
       "usage: wine_helper reasons | hold PATH READY | pipe NAME READY WAITING RECEIVED | runlock "
-      "DIR READY | status FILE PROGRAM ...\n",
+      "DIR READY | status FILE TITLE PROGRAM ...\n",
       stderr);
   return 2;
 }
