@@ -124,6 +124,15 @@ void breakWhileWritingTo(RowSetup& setup, int fd) {
   };
 }
 
+// Waits until the program `pid` has ended, for at most five seconds, leaving it to be reaped.
+void waitUntilEnded(pid_t pid) {
+  for (int tries = 0; tries < 500; ++tries) {
+    siginfo_t info{};
+    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return;
+    sleep_for(milliseconds(10));  // between looks
+  }
+}
+
 // brellnx.cfg is a FIFO that nobody opens for writing: opening it waits.
 void configWithoutWriter(RowSetup& setup) {
   if (!setup.needs(Feature::kBlockingFifos)) return;
@@ -146,7 +155,7 @@ void dataStallingAfterLineOne(RowSetup& setup) {
     ASSERT_EQ(write(*writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     for (int unread = 1, tries = 0; unread > 0 && tries < 500; ++tries) {
       ioctl(*writer, FIONREAD, &unread);
-      sleep_for(milliseconds(10));
+      sleep_for(milliseconds(10));  // between looks
     }
   });
   // Closed only once the program has ended, so that it never sees the end of the file.
@@ -196,7 +205,7 @@ void outputIntoAFullPipe(RowSetup& setup) {
   const auto sendBreak = setup.options.whileRunning;
   setup.options.whileRunning = [=](pid_t pid) {
     sendBreak(pid);
-    sleep_for(milliseconds(100));
+    waitUntilEnded(pid);  // with nothing read: it gives up every write that waits there
     close(pipeFds[1]);
     *output = drainUntilEnded(pipeFds[0], pid).substr(filler);
     close(pipeFds[0]);
@@ -228,7 +237,7 @@ void monoIntoAFullTerminal(RowSetup& setup) {
   const auto sendBreak = setup.options.whileRunning;
   setup.options.whileRunning = [=](pid_t pid) {
     sendBreak(pid);
-    sleep_for(milliseconds(100));
+    waitUntilEnded(pid);  // with nothing read: it gives up every write that waits there
     *written = drainUntilEnded(master, pid).substr(filler);
   };
   setup.monoBytes = [=] { return std::optional<std::string>(*written); };
@@ -303,6 +312,8 @@ void dataOnAStalledMount(RowSetup& setup, FaultyMount::Fault fault) {
     ASSERT_TRUE(mount->waitUntilAReadStalls()) << "brellnx never read brellnx.dat";
     kill(pid, SIGINT);
     if (!deaf) return;
+    // The release comes after the break, with the read still waiting; nothing that the run
+    // does shows when the break has reached it, so this is a moment, not a wait for a sign.
     sleep_for(milliseconds(300));
     mount->release();
   };

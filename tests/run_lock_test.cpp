@@ -56,7 +56,7 @@ bool waitForText(const fs::path& path, const std::string& text, double seconds =
   const auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!fs::exists(path) || readFile(path).find(text) == std::string::npos) {
     if (steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between looks
   }
   return true;
 }

@@ -129,7 +129,7 @@ FaultyMount::~FaultyMount() {
         waitpid(server_, nullptr, 0);
         break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks
     }
     unmount();
   }

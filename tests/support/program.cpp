@@ -47,7 +47,7 @@ int waitWithDeadline(pid_t pid, double seconds, bool& killed) {
       kill(pid, SIGKILL);
       killed = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // between looks
   }
 }
 
@@ -75,9 +75,9 @@ void waitUntilBlockedIn(pid_t pid, long number) {
       asleepIn = current;
       if (asleepFor >= 20) return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // nothing tells: a while
 }
 
 int openFifoForWriting(const fs::path& path, double seconds) {
@@ -248,9 +248,9 @@ void waitUntilBlockedOn(pid_t pid, int fd) {
     std::string call;
     if (!std::getline(in, call)) break;  // the system does not tell
     if (callIsOn(proc, call, file)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // nothing tells: a while
 }
 
 std::size_t fillPipe(int fd) {
@@ -262,6 +262,7 @@ std::size_t fillPipe(int fd) {
     before = filler;
     for (ssize_t took; (took = write(fd, chunk.data(), chunk.size())) > 0;) filler += took;
     while (write(fd, "F", 1) == 1) ++filler;
+    // A pause in which a terminal may move what it holds on: full only if nothing more goes in.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   fcntl(fd, F_SETFL, flags);
