@@ -325,6 +325,7 @@ int TerminalConsole::breakWhileReading(const PaneRun& run) {
   EXPECT_FALSE(running.cursorVisible) << "the cursor is hidden while the run lasts";
   pane->sendKeys("C-c");
   if (target().lacks(Feature::kBreakEndsAWaitingRead).empty()) {
+    // The break ends the read, and shows, before the rest comes.
     captureWhen(*pane, [](const Screenshot& s) { return s.rows.size() > 20 && s.text(20) != ""; });
   } else {
     // Nothing shows that the break has come: the rest comes a moment later, well within the
