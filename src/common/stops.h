@@ -1,86 +1,69 @@
 #ifndef BRELLNX_COMMON_STOPS_H_
 #define BRELLNX_COMMON_STOPS_H_
 
-#include <atomic>
-
-#include "common/stop.h"
-
 namespace brellnx {
 
-// Where a run stands with its stops, which decides what the next one does.
+// The ways the outside world can ask a run to stop before it is done.
+enum class Stop {
+  kNone,
+  kBreak,      // the operator's keyboard break: Ctrl-C (SIGINT), Ctrl-Break on a console
+  kTerminate,  // a scheduler, `kill` or `systemctl stop` (SIGTERM), a console window closed
+  kHangUp,     // the terminal went away (SIGHUP)
+};
+
+// Thrown at a check once a stop has come, and by a call that was waiting when one came or was
+// about to start after one came. It is not a RunError: the error trap takes no part in a stop,
+// and unwinding closes whatever file is still open.
+struct StopRequested {
+  Stop stop = Stop::kBreak;
+};
+
+// The places where the run looks for a stop, besides every block read or written.
+enum class Checkpoint { kBetweenStages, kBeforeRead, kBeforeLine };
+
+// Tells whether the run has been asked to stop. Abstract so that a test can ask for a stop at
+// a chosen check.
+class StopCheck {
+ public:
+  virtual ~StopCheck() = default;
+
+  // The stop asked for by now, or Stop::kNone. The run acts on one it gets (it throws
+  // StopRequested and unwinds), so that it is no longer stuck (platform/stop_state.h).
+  virtual Stop requested(Checkpoint where) = 0;
+
+  // Called once the run has caught a break and shows it: from here on, what the ending waits
+  // for (the terminal, the key) gives up only for a stop that comes later.
+  virtual void acknowledge() {}
+
+  // Throws StopRequested when a stop has been asked for.
+  void check(Checkpoint where) {
+    if (const Stop stop = requested(where); stop != Stop::kNone) throw StopRequested{stop};
+  }
+};
+
+// The stop rule, written once: where a run stands decides what the next stop does. Each
+// platform only delivers its stops and carries out the action (platform/stop_state.h).
 enum class StopPhase {
   kWorking,       // no stop yet: before the banner, reading, writing
-  kPending,       // a stop came and the run has not acted on it yet
+  kPending,       // a stop came and the run has not handled it yet
   kActing,        // the run acts on a stop: unwinding, closing its files, showing the break
   kAcknowledged,  // the break is shown: the wait for a key, and after it
 };
 
 // What the platform does when a stop arrives, or when the escape's time is up.
 enum class StopAction {
-  kNone,     // nothing more: the time is up for a stop the run already acted on
+  kNone,     // nothing more: the time is up for a stop the run already handles
   kAsk,      // the run gives up at its next check or wait, and the escape's clock starts
   kEndWait,  // the wait for the key, or whatever waits after the break, gives up for it
   kEscape,   // the run is stuck: the terminal is given back and the process ends at once
 };
 
-// The rule, written once: what a stop arriving in `phase` does.
+// What a stop arriving in `phase` does.
 StopAction actionFor(StopPhase phase);
 // What the end of the escape's time (kEscapeMilliseconds after the first stop) does in `phase`.
 StopAction actionAtEscapeTime(StopPhase phase);
 
 inline constexpr int kEscapeMilliseconds = 2000;
-
-// The state of one run's stops: what was asked, whether the run has acted on it and shown it,
-// and how many came. A signal handler or a console's control thread calls arrive() and
-// phase(); the platform holds the stops back meanwhile (a handler's mask, a lock), so that
-// each call sees the state whole. Lock-free atomics only: it allocates nothing and is safe in a
-// signal handler.
-class StopState {
- public:
-  // Records `stop` and returns what it does, by the phase it arrived in.
-  StopAction arrive(Stop stop);
-
-  StopPhase phase() const;
-
-  // The first stop, or Stop::kNone: what the run's checks see.
-  Stop first() const { return load(first_); }
-
-  // Whether any stop has come, as one relaxed load: the run's checks ask it first, so that a
-  // check costs nothing while no stop is pending.
-  bool anyArrived() const { return arrived_.load(std::memory_order_relaxed) != 0; }
-
-  // The stop that the run's call must give up for before it starts, or Stop::kNone: one that
-  // the run has not yet acted on.
-  Stop unseen() const;
-  // The stop that a call which waited and was interrupted gives up for, or Stop::kNone: any
-  // stop until the break is acknowledged, and after that one that came since.
-  Stop unacknowledged() const;
-
-  // The run acts on the stops that came so far (it throws StopRequested for one): the escape
-  // is off for them.
-  void take();
-
-  // The run has shown the break and may wait for a key: from here on only a later stop ends
-  // that wait. A terminate or hang-up that came with the break, before this, stays pending: it
-  // ends the wait at once.
-  void acknowledge();
-
-  // The stop the process ends by: a terminate or hang-up outranks a break, whenever it came,
-  // so that a supervisor's stop is never lost behind an operator's.
-  Stop endsBy() const;
-
- private:
-  static Stop load(const std::atomic<int>& value) { return static_cast<Stop>(value.load()); }
-
-  std::atomic<int> first_{static_cast<int>(Stop::kNone)};
-  std::atomic<int> firstOther_{static_cast<int>(Stop::kNone)};  // first terminate or hang-up
-  std::atomic<int> arrived_{0};
-  std::atomic<int> taken_{0};         // stops the run has acted on
-  std::atomic<int> acknowledged_{0};  // stops that came before the break was acknowledged
-  std::atomic<bool> shown_{false};    // the break is acknowledged
-  static_assert(std::atomic<int>::is_always_lock_free);
-  static_assert(std::atomic<bool>::is_always_lock_free);
-};
 
 }  // namespace brellnx
 

@@ -2,7 +2,7 @@
 #define BRELLNX_INPUT_SCORES_H_
 
 #include "common/run_state.h"
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/file_system.h"
 
 namespace brellnx {

@@ -1,12 +1,12 @@
 #ifndef BRELLNX_PLATFORM_STOPS_H_
 #define BRELLNX_PLATFORM_STOPS_H_
 
-#include "common/stop.h"
+#include "common/stops.h"
 
 namespace brellnx {
 
 // Turns every stop the platform can tell apart into a call on the run's StopState
-// (common/stops.h), whose rule decides what it does. A handler only records which stop came,
+// (platform/stop_state.h), whose rule decides what it does. A handler only records which stop came,
 // which the run reads at its checks; a call that waits (opening, reading or writing a file or
 // the terminal, waiting for a key) gives up and throws StopRequested for a stop the run has
 // not acted on, before it starts and when a stop interrupts it, and any other signal lets it

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "run/run.h"

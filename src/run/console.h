@@ -1,7 +1,7 @@
 #ifndef BRELLNX_RUN_CONSOLE_H_
 #define BRELLNX_RUN_CONSOLE_H_
 
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/keyboard.h"
 #include "run/text_screen.h"
 

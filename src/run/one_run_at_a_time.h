@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/current_directory.h"
 #include "platform/run_lock.h"
 #include "run/run.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/run_state.h"
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"

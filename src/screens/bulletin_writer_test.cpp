@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "support/errors.h"
 #include "support/fake_file_system.h"
 

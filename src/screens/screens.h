@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/run_state.h"
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/file_system.h"
 #include "screens/caller_terminal.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "common/stop_check.h"
+#include "common/stops.h"
 
 namespace brellnx {
 

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <thread>
 
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/keyboard.h"
 #include "platform/stops.h"
 

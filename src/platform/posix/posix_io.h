@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/posix/stops_posix.h"
 
 namespace brellnx {

@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "common/stop_check.h"
-#include "common/stops.h"
+#include "platform/stop_state.h"
 
 // Present only when the program is linked with --coverage: writes the counters that exit
 // would, before a process that a signal ends loses them.

@@ -4,8 +4,7 @@
 
 #include <atomic>
 
-#include "common/stop_check.h"
-#include "common/stops.h"
+#include "platform/stop_state.h"
 
 namespace brellnx {
 namespace {

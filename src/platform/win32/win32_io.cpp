@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/messages.h"
-#include "common/stop_check.h"
+#include "common/stops.h"
 #include "platform/standard_streams.h"
 #include "platform/win32/stops_win32.h"
 

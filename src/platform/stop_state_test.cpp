@@ -1,4 +1,4 @@
-#include "common/stops.h"
+#include "platform/stop_state.h"
 
 #include <gtest/gtest.h>
 
