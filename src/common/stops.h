@@ -18,26 +18,30 @@ struct StopRequested {
   Stop stop = Stop::kBreak;
 };
 
-// The places where the run looks for a stop, besides every block read or written.
+// The places where the run looks for a stop, besides every block read or written. Only a test
+// uses it: its fake stops the run at a chosen check, such as before the sixth line of a screen.
 enum class Checkpoint { kBetweenStages, kBeforeRead, kBeforeLine };
 
-// Tells whether the run has been asked to stop. Abstract so that a test can ask for a stop at
-// a chosen check.
+// How a stage asks whether it must stop. Abstract so that a test can stop the run at a chosen
+// check; the real one reads what the platform's handlers noted (platform/stops.h).
 class StopCheck {
  public:
   virtual ~StopCheck() = default;
 
-  // The stop asked for by now, or Stop::kNone. The run acts on one it gets (it throws
-  // StopRequested and unwinds), so that it is no longer stuck (platform/stop_state.h).
-  virtual Stop requested(Checkpoint where) = 0;
+  // The stop that has come, or Stop::kNone. Only looks: the stop stays pending.
+  virtual Stop pending() const = 0;
 
-  // Called once the run has caught a break and shows it: from here on, what the ending waits
-  // for (the terminal, the key) gives up only for a stop that comes later.
-  virtual void acknowledge() {}
+  // The stop that has come, or Stop::kNone, and takes it: the caller now handles it (throws
+  // StopRequested and unwinds), so the escape no longer counts the run as stuck.
+  virtual Stop take(Checkpoint where) = 0;
 
-  // Throws StopRequested when a stop has been asked for.
+  // The run has shown the break and may wait for a key: from here on, what it waits for (the
+  // terminal, the key) gives up only for a stop that comes later.
+  virtual void acknowledge() = 0;
+
+  // Throws StopRequested for a stop that has come.
   void check(Checkpoint where) {
-    if (const Stop stop = requested(where); stop != Stop::kNone) throw StopRequested{stop};
+    if (const Stop stop = take(where); stop != Stop::kNone) throw StopRequested{stop};
   }
 };
 

@@ -33,6 +33,14 @@ void acknowledgeStop();
 // platform noted none.
 [[noreturn]] void endByStop(Stop stop);
 
+// The StopCheck of a real run: what the platform's handlers noted.
+class PlatformStopCheck : public StopCheck {
+ public:
+  Stop pending() const override { return pendingStop(); }
+  Stop take(Checkpoint) override { return takeStop(); }
+  void acknowledge() override { acknowledgeStop(); }
+};
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_PLATFORM_STOPS_H_

@@ -85,7 +85,7 @@ RunOutcome checkOnce(CheckServices& services) {
   if (outcome == RunOutcome::kFailed) {
     services.reportFailure(failureLine(why));
     // A stop that came while the failure line waited to be written is what the check ends by.
-    if (services.stops.requested(Checkpoint::kBetweenStages) != Stop::kNone) {
+    if (services.stops.pending() != Stop::kNone) {
       return RunOutcome::kBroken;
     }
   }

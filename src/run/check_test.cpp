@@ -321,12 +321,13 @@ TEST(CheckOnce, AStopInACallOrAfterAFailureEndsTheCheckAsAStop) {
   EXPECT_EQ(reading.failures, std::vector<std::string>{});
   EXPECT_EQ(reading.files.openFiles, 0);
 
-  // The terminal is too small, so the check fails at its first stage, after its first look.
+  // The terminal is too small, so the check fails at its first stage, after its first look;
+  // the stop comes after that look, and the look once the failure line is written finds it.
   FakeCheck failing("full", 2, Stop::kTerminate);
   failing.terminalSize = {.rows = 25, .columns = 40};
   EXPECT_EQ(failing.go(), RunOutcome::kBroken);
   EXPECT_EQ(failing.failures, lines({kTooSmall40By25}));
-  EXPECT_EQ(failing.stops.seen.size(), 2u);
+  EXPECT_EQ(failing.stops.seen.size(), 1u) << "the last look only looks: it takes nothing";
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ class AcknowledgeWatch : public StopCheck {
  public:
   AcknowledgeWatch(const FakeTerminal& terminal, const FakeKeyboard& keyboard)
       : terminal_(terminal), keyboard_(keyboard) {}
-  Stop requested(Checkpoint) override { return Stop::kNone; }
+  Stop pending() const override { return Stop::kNone; }
+  Stop take(Checkpoint) override { return Stop::kNone; }
   void acknowledge() override {
     ++acknowledged;
     shownThen = terminal_.rowText(12) + "|" + terminal_.rowText(13);

@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     return exitStatus(RunOutcome::kFailed);
   }
   if (command.request == Request::kCheck) {
-    SignalStopCheck stops;
+    PlatformStopCheck stops;
     // The terminal that a run's banner would be drawn on, asked for its size alone.
     const ScreenSize terminalSize = openTerminal()->size();
     CheckServices services{*files,
@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
   // runs never mix their screens: the one departure from the rule that one file is open at a
   // time.
   const auto directoryLock = makeRunLock();
-  SignalStopCheck waitStops;
+  PlatformStopCheck waitStops;
   TurnServices turn{*directoryLock, *directory, waitStops, systemWaitClock(), writeStandardError};
   if (const RunOutcome waited = takeTheBoardDirectory(turn); waited != RunOutcome::kComplete) {
     if (waited == RunOutcome::kBroken) endByStop(pendingStop());
@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
 
   const auto terminal = openTerminal();
   const auto keyboard = openKeyboard();
-  SignalStopCheck stops;
+  PlatformStopCheck stops;
   TextScreen screen(*terminal);
   RunServices services{
       *files, *directory, stops, screen, *keyboard, writeStandardError, writeStandardError};

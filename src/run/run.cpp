@@ -10,7 +10,6 @@
 #include "input/configuration.h"
 #include "input/missing_input.h"
 #include "input/scores.h"
-#include "platform/stops.h"
 #include "run/console.h"
 #include "screens/screens.h"
 
@@ -207,9 +206,5 @@ std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {
 }
 
 int exitStatus(RunOutcome outcome) { return outcome == RunOutcome::kComplete ? 0 : 1; }
-
-Stop SignalStopCheck::requested(Checkpoint) { return takeStop(); }
-
-void SignalStopCheck::acknowledge() { acknowledgeStop(); }
 
 }  // namespace brellnx

@@ -96,13 +96,6 @@ void reportWarnings(RunState& state, const std::function<void(std::string_view)>
 // its own signal instead.
 int exitStatus(RunOutcome outcome);
 
-// Reports the stops the platform noted (SIGINT, SIGTERM, SIGHUP).
-class SignalStopCheck : public StopCheck {
- public:
-  Stop requested(Checkpoint where) override;
-  void acknowledge() override;
-};
-
 }  // namespace brellnx
 
 #endif  // BRELLNX_RUN_RUN_H_

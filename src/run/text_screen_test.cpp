@@ -153,7 +153,9 @@ TEST(TextScreen, AfterAFailedLineEndTheCursorEndsAfterTheText) {
 // A stop asked for at every check.
 class AlwaysStop : public StopCheck {
  public:
-  Stop requested(Checkpoint) override { return Stop::kBreak; }
+  Stop pending() const override { return Stop::kBreak; }
+  Stop take(Checkpoint) override { return Stop::kBreak; }
+  void acknowledge() override {}
 };
 
 // A break at the run's very first check comes before the banner has cleared or drawn

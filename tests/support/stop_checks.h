@@ -10,19 +10,26 @@ namespace brellnx {
 
 class NoStop : public StopCheck {
  public:
-  Stop requested(Checkpoint) override { return Stop::kNone; }
+  Stop pending() const override { return Stop::kNone; }
+  Stop take(Checkpoint) override { return Stop::kNone; }
+  void acknowledge() override {}
 };
 
-// Records every check, and asks for `stop` from the given check on (counting from 1).
+// Records every check, and asks for `stop` from the given check on (counting from 1). A look
+// between two checks sees the stop that the next check would take, and records nothing.
 class StopAt : public StopCheck {
  public:
   explicit StopAt(std::size_t check = 0, Stop stop = Stop::kBreak) : check_(check), stop_(stop) {}
   std::vector<Checkpoint> seen;
   int acknowledged = 0;
 
-  Stop requested(Checkpoint where) override {
+  Stop pending() const override {
+    return check_ != 0 && seen.size() + 1 >= check_ ? stop_ : Stop::kNone;
+  }
+  Stop take(Checkpoint where) override {
+    const Stop stop = pending();
     seen.push_back(where);
-    return check_ != 0 && seen.size() >= check_ ? stop_ : Stop::kNone;
+    return stop;
   }
   void acknowledge() override { ++acknowledged; }
 
