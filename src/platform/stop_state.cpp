@@ -12,32 +12,32 @@ StopAction StopState::arrive(Stop stop) {
 }
 
 StopPhase StopState::phase() const {
-  if (shown_.load()) return StopPhase::kAcknowledged;
+  if (breakShown_.load()) return StopPhase::kAcknowledged;
   if (arrived_.load() == 0) return StopPhase::kWorking;
-  return taken_.load() == 0 ? StopPhase::kPending : StopPhase::kActing;
+  return handled_.load() == 0 ? StopPhase::kPending : StopPhase::kActing;
 }
 
-Stop StopState::unseen() const {
-  if (arrived_.load() == taken_.load()) return Stop::kNone;
-  return shown_.load() ? endsBy() : first();
+Stop StopState::unhandled() const {
+  if (arrived_.load() == handled_.load()) return Stop::kNone;
+  return breakShown_.load() ? strongest() : first();
 }
 
-Stop StopState::unacknowledged() const {
+Stop StopState::interrupting() const {
   if (arrived_.load() == acknowledged_.load()) return Stop::kNone;
-  return shown_.load() ? endsBy() : first();
+  return breakShown_.load() ? strongest() : first();
 }
 
-void StopState::take() { taken_.store(arrived_.load()); }
+void StopState::markHandled() { handled_.store(arrived_.load()); }
 
 void StopState::acknowledge() {
   const bool outranked = first() == Stop::kBreak && load(firstOther_) != Stop::kNone;
   const int arrived = arrived_.load();
   acknowledged_.store(outranked ? arrived - 1 : arrived);
-  taken_.store(acknowledged_.load());
-  shown_.store(true);
+  handled_.store(acknowledged_.load());
+  breakShown_.store(true);
 }
 
-Stop StopState::endsBy() const {
+Stop StopState::strongest() const {
   const Stop other = load(firstOther_);
   return other != Stop::kNone ? other : first();
 }

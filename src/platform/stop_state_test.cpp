@@ -13,8 +13,8 @@ constexpr Stop kTerm = Stop::kTerminate;
 constexpr Stop kHup = Stop::kHangUp;
 constexpr Stop kNone = Stop::kNone;
 
-// What the run does between stops: it acts on them (throws for one) or shows the break.
-enum class Step { kTake, kAcknowledge };
+// What the run does between stops: it handles them (throws for one) or shows the break.
+enum class Step { kHandle, kAcknowledge };
 
 struct Before {
   std::vector<Stop> arrived;  // each arrives in turn...
@@ -36,7 +36,7 @@ void replay(StopState& state, const std::vector<Before>& before) {
   for (const Before& part : before) {
     for (const Stop stop : part.arrived) state.arrive(stop);
     for (const Step step : part.steps) {
-      if (step == Step::kTake) state.take();
+      if (step == Step::kHandle) state.markHandled();
       if (step == Step::kAcknowledge) state.acknowledge();
     }
   }
@@ -50,11 +50,11 @@ TEST_P(StopRule, SaysWhatAStopDoesInEachPhase) {
   replay(state, row.before);
   EXPECT_EQ(state.phase(), row.phase);
   EXPECT_EQ(state.arrive(row.stop), row.action);
-  EXPECT_EQ(state.unseen(), row.waitGivesUpFor);
-  EXPECT_EQ(state.endsBy(), row.endsBy);
+  EXPECT_EQ(state.unhandled(), row.waitGivesUpFor);
+  EXPECT_EQ(state.strongest(), row.endsBy);
 }
 
-constexpr auto kTake = Step::kTake;
+constexpr auto kHandle = Step::kHandle;
 constexpr auto kAck = Step::kAcknowledge;
 using enum StopPhase;
 constexpr auto kAsk = StopAction::kAsk;
@@ -91,22 +91,22 @@ const RuleRow kRules[] = {
      kHup},
     // The run acts on the first (unwinding, showing the break): a later one is asked for, and
     // a terminate or hang-up outranks the break.
-    {"ASecondBreakWhileTheBreakIsShown", {{{kInt}, {kTake}}}, kInt, kActing, kAsk, kInt, kInt},
-    {"ATerminateWhileTheBreakIsShown", {{{kInt}, {kTake}}}, kTerm, kActing, kAsk, kInt, kTerm},
-    {"AHangUpWhileATerminateUnwinds", {{{kTerm}, {kTake}}}, kHup, kActing, kAsk, kTerm, kTerm},
+    {"ASecondBreakWhileTheBreakIsShown", {{{kInt}, {kHandle}}}, kInt, kActing, kAsk, kInt, kInt},
+    {"ATerminateWhileTheBreakIsShown", {{{kInt}, {kHandle}}}, kTerm, kActing, kAsk, kInt, kTerm},
+    {"AHangUpWhileATerminateUnwinds", {{{kTerm}, {kHandle}}}, kHup, kActing, kAsk, kTerm, kTerm},
     // The break is acknowledged: a later stop ends the wait for the key, and the process ends
     // by it.
-    {"ABreakInTheKeyWait", {{{kInt}, {kTake, kAck}}}, kInt, kAcknowledged, kEndWait, kInt, kInt},
-    {"AHangUpInTheKeyWait", {{{kInt}, {kTake, kAck}}}, kHup, kAcknowledged, kEndWait, kHup, kHup},
+    {"ABreakInTheKeyWait", {{{kInt}, {kHandle, kAck}}}, kInt, kAcknowledged, kEndWait, kInt, kInt},
+    {"AHangUpInTheKeyWait", {{{kInt}, {kHandle, kAck}}}, kHup, kAcknowledged, kEndWait, kHup, kHup},
     {"ATerminateInTheKeyWait",
-     {{{kInt}, {kTake, kAck}}},
+     {{{kInt}, {kHandle, kAck}}},
      kTerm,
      kAcknowledged,
      kEndWait,
      kTerm,
      kTerm},
     {"AThirdStopAfterTheWaitEnded",
-     {{{kInt}, {kTake, kAck}}, {{kInt}, {kTake}}},
+     {{{kInt}, {kHandle, kAck}}, {{kInt}, {kHandle}}},
      kHup,
      kAcknowledged,
      kEndWait,
@@ -127,8 +127,8 @@ TEST(StopRule, TheEscapeTimeEndsOnlyARunThatHasNotActed) {
       {"no stop", {}, StopAction::kNone},
       {"a break the run has not acted on", {{{kInt}, {}}}, kEscape},
       {"a terminate the run has not acted on", {{{kTerm}, {}}}, kEscape},
-      {"a break the run acts on", {{{kInt}, {kTake}}}, StopAction::kNone},
-      {"a break that is shown", {{{kInt}, {kTake, kAck}}}, StopAction::kNone},
+      {"a break the run acts on", {{{kInt}, {kHandle}}}, StopAction::kNone},
+      {"a break that is shown", {{{kInt}, {kHandle, kAck}}}, StopAction::kNone},
   };
   for (const auto& row : rows) {
     StopState state;
@@ -143,32 +143,32 @@ TEST(StopRule, ATerminateThatCameWithTheBreakEndsTheKeyWaitAtOnce) {
   for (const Stop other : {kTerm, kHup}) {
     StopState state;
     state.arrive(kInt);
-    state.take();
+    state.markHandled();
     state.arrive(other);
     state.acknowledge();
-    EXPECT_EQ(state.unseen(), other);
-    EXPECT_EQ(state.unacknowledged(), other);
-    EXPECT_EQ(state.endsBy(), other);
+    EXPECT_EQ(state.unhandled(), other);
+    EXPECT_EQ(state.interrupting(), other);
+    EXPECT_EQ(state.strongest(), other);
   }
 }
 
 // What a call gives up for, before it starts and once it was interrupted.
 TEST(StopRule, ACallGivesUpForAStopTheRunHasNotActedOnOrAcknowledged) {
   StopState state;
-  EXPECT_EQ(state.unseen(), kNone) << "no stop";
-  EXPECT_EQ(state.unacknowledged(), kNone) << "no stop";
+  EXPECT_EQ(state.unhandled(), kNone) << "no stop";
+  EXPECT_EQ(state.interrupting(), kNone) << "no stop";
   state.arrive(kInt);
-  EXPECT_EQ(state.unseen(), kInt) << "pending";
-  EXPECT_EQ(state.unacknowledged(), kInt) << "pending";
-  state.take();
-  EXPECT_EQ(state.unseen(), kNone) << "the run acts on it: its own writes go on";
-  EXPECT_EQ(state.unacknowledged(), kInt) << "the run acts on it: a wait that blocks gives up";
+  EXPECT_EQ(state.unhandled(), kInt) << "pending";
+  EXPECT_EQ(state.interrupting(), kInt) << "pending";
+  state.markHandled();
+  EXPECT_EQ(state.unhandled(), kNone) << "the run acts on it: its own writes go on";
+  EXPECT_EQ(state.interrupting(), kInt) << "the run acts on it: a wait that blocks gives up";
   state.acknowledge();
-  EXPECT_EQ(state.unseen(), kNone) << "shown";
-  EXPECT_EQ(state.unacknowledged(), kNone) << "shown: the key wait waits";
+  EXPECT_EQ(state.unhandled(), kNone) << "shown";
+  EXPECT_EQ(state.interrupting(), kNone) << "shown: the key wait waits";
   state.arrive(kInt);
-  EXPECT_EQ(state.unseen(), kInt) << "a later break";
-  EXPECT_EQ(state.unacknowledged(), kInt) << "a later break";
+  EXPECT_EQ(state.unhandled(), kInt) << "a later break";
+  EXPECT_EQ(state.interrupting(), kInt) << "a later break";
 }
 
 }  // namespace

@@ -5,33 +5,44 @@
 
 namespace brellnx {
 
-// Turns every stop the platform can tell apart into a call on the run's StopState
-// (platform/stop_state.h), whose rule decides what it does. A handler only records which stop came,
-// which the run reads at its checks; a call that waits (opening, reading or writing a file or
-// the terminal, waiting for a key) gives up and throws StopRequested for a stop the run has
-// not acted on, before it starts and when a stop interrupts it, and any other signal lets it
-// go on waiting. A run stuck in a call that nothing cancels is ended by the escape: a second
-// stop, or kEscapeMilliseconds without the run acting on the first. A signal that was ignored
-// at start stays ignored.
+// Each platform turns the stops it can tell apart (signals, console events) into calls on one
+// StopState (platform/stop_state.h), whose rule decides what each does. A handler only records
+// which stop came; the run reads it at its checks. A call that may wait (opening, reading or
+// writing a file or the terminal, waiting for a key) gives up for a stop, and any other signal
+// lets it go on waiting. A run stuck in a call that nothing cancels is ended by the escape: a
+// second stop, or kEscapeMilliseconds without the run taking the first.
+
+// Installs the handlers. A signal that was ignored at start stays ignored.
 void installStopHandlers();
 
-// The first stop that arrived, or Stop::kNone.
+// The first stop that arrived, or Stop::kNone. Only looks.
 Stop pendingStop();
 
-// The first stop that arrived, or Stop::kNone; the run acts on the stops that came so far
-// (it throws StopRequested for one and unwinds), so the escape is off for them.
+// The first stop that arrived, or Stop::kNone, which the caller now handles (it throws
+// StopRequested and unwinds), so the escape is off for the stops that came so far. With no
+// stop it is one relaxed load and no system call: every block read or written asks it.
 Stop takeStop();
 
-// Tells the platform that the run has caught the pending stop and now ends (it shows a break
-// and may wait for a key). From here on a call that waits gives up only for a stop that
-// arrives later, and the stop's tick is off. Until then, a call that waits after a stop has
-// arrived gives up too.
+// The run has caught the break and shows it, and may wait for a key. From here on a call that
+// waits gives up only for a stop that arrives later. Until then, a call that waits after a stop
+// has arrived gives up too.
 void acknowledgeStop();
 
-// Ends the process the way the platform reports the run's stops to its caller (by the signal
-// of the stop that counts on POSIX, so that a shell sees 130, 143 or 129); by `stop` when the
-// platform noted none.
+// Ends the process the way the platform reports a stop to its caller (on POSIX by the signal
+// of the strongest stop, so that a shell sees 130, 143 or 129); by `stop` when the platform
+// noted none.
 [[noreturn]] void endByStop(Stop stop);
+
+// For the platform's own calls that may wait. Before such a call starts: throws StopRequested
+// for a stop that the run has not handled yet, so that a run that reads block after block
+// without ever waiting (/dev/zero, a huge sparse file) stops within one block.
+void throwIfUnhandledStop();
+
+// After such a call was interrupted or failed, or its wait ended: throws StopRequested for any
+// stop until the break is acknowledged, and after that for a later one. A call that failed
+// while a stop was pending (a hung-up terminal, a pipe whose reader Ctrl-C ended) reports the
+// stop, not an error of its own.
+void throwIfInterruptingStop();
 
 // The StopCheck of a real run: what the platform's handlers noted.
 class PlatformStopCheck : public StopCheck {

@@ -14,6 +14,7 @@
 #include "platform/posix/posix_io.h"
 #include "platform/posix/system_failure_posix.h"
 #include "platform/standard_output_file.h"
+#include "platform/stops.h"
 #include "platform/system_failure.h"
 
 namespace brellnx {
@@ -290,9 +291,7 @@ class PosixOutputFile : public OutputFile {
   // the stop; the descriptor is gone either way.
   void close() override {
     const int error = fd_.closeNow();
-    if (error == EINTR) {
-      if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw StopRequested{stop};
-    }
+    if (error == EINTR) throwIfInterruptingStop();
     if (error != 0) throwSystemError(Operation::kClose, path_, error);
   }
 

@@ -71,7 +71,7 @@ class PosixKeyboard : public Keyboard {
     }
     char key;
     const ssize_t got = waitingCall([&] { return ::read(STDIN_FILENO, &key, 1); });
-    if (got < 0 || (got == 0 && !byLine)) giveUpForAHangUp();
+    if (got < 0 || (got == 0 && !byLine)) throwHangUp();
   }
 };
 

@@ -5,27 +5,22 @@
 
 #include <string_view>
 
-#include "common/stops.h"
-#include "platform/posix/stops_posix.h"
+#include "platform/stops.h"
 
 namespace brellnx {
 
-// Makes a system call that may wait (open, read, write) and returns what it returned. Before
-// each call it gives up for a stop that the run has not yet acted on, so that a run that reads
-// or writes block after block without ever waiting (/dev/zero, a huge sparse file) answers a
-// stop within one block. When a signal interrupts the call (EINTR) it is made again, unless a
-// stop that the run has not yet acknowledged has arrived: then it throws StopRequested for
-// that stop. A call that fails in any other way while such a stop is pending gives up for it
-// too, so that a hung-up terminal is not reported as an error of its own. Otherwise a failure
-// leaves errno as the call set it.
+// Makes a system call that may wait (open, read, write) and returns what it returned. It gives
+// up for a stop before the call starts and after it fails (platform/stops.h). A call that
+// another signal interrupted (EINTR) is made again; any other failure leaves errno as the call
+// set it.
 template <typename Call>
 auto waitingCall(Call call) {
   for (;;) {
-    giveUpForAnUnseenStop();
+    throwIfUnhandledStop();
     const auto result = call();
     if (result >= 0) return result;
     const int error = errno;
-    if (const Stop stop = unacknowledgedStop(); stop != Stop::kNone) throw StopRequested{stop};
+    throwIfInterruptingStop();
     if (error != EINTR) {
       errno = error;
       return result;

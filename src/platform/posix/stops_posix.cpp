@@ -149,7 +149,7 @@ void tick(bool on) {
 // process ends at once by the stop that counts.
 [[noreturn]] void escape() {
   giveTerminalBack();
-  die(stops.endsBy());
+  die(stops.strongest());
 }
 
 void act(StopAction action) {
@@ -233,6 +233,15 @@ void handleUnlessIgnored(int signal, void (*handler)(int), int flags) {
   }
 }
 
+// The run handles the stops that came so far, and gives up for `stop`.
+[[noreturn]] void throwFor(Stop stop) {
+  {
+    const HoldStops held;
+    stops.markHandled();
+  }
+  throw StopRequested{stop};
+}
+
 }  // namespace
 
 void installStopHandlers() {
@@ -259,32 +268,28 @@ void installStopHandlers() {
 Stop pendingStop() { return stops.first(); }
 
 Stop takeStop() {
-  // The mask (or lock) is only needed to take a stop; with none pending there is nothing to take.
+  // The mask is only needed to take a stop; with none pending there is nothing to take.
   if (!stops.anyArrived()) return Stop::kNone;
   const HoldStops held;
   const Stop stop = stops.first();
-  if (stop != Stop::kNone) stops.take();
+  if (stop != Stop::kNone) stops.markHandled();
   return stop;
 }
 
-void giveUpForAnUnseenStop() {
-  if (const Stop stop = stops.unseen(); stop != Stop::kNone) {
-    takeStop();
-    throw StopRequested{stop};
-  }
+void throwIfUnhandledStop() {
+  if (!stops.anyArrived()) return;  // one relaxed load before every block
+  if (const Stop stop = stops.unhandled(); stop != Stop::kNone) throwFor(stop);
 }
 
-Stop unacknowledgedStop() {
-  const Stop stop = stops.unacknowledged();
-  if (stop != Stop::kNone) takeStop();
-  return stop;
+void throwIfInterruptingStop() {
+  if (const Stop stop = stops.interrupting(); stop != Stop::kNone) throwFor(stop);
 }
 
-void giveUpForAHangUp() {
+void throwHangUp() {
   {
     const HoldStops held;
     stops.arrive(Stop::kHangUp);
-    stops.take();
+    stops.markHandled();
   }
   throw StopRequested{Stop::kHangUp};
 }
@@ -294,11 +299,11 @@ void acknowledgeStop() {
   stops.acknowledge();
   // A terminate or a hang-up that came before the run caught the break stays pending, and
   // its tick ends the wait for the key.
-  if (stops.unacknowledged() == Stop::kNone) tick(false);
+  if (stops.interrupting() == Stop::kNone) tick(false);
 }
 
 void endByStop(Stop stop) {
-  const Stop noted = stops.endsBy();
+  const Stop noted = stops.strongest();
   die(noted != Stop::kNone ? noted : stop);
 }
 

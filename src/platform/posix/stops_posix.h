@@ -12,18 +12,9 @@
 
 namespace brellnx {
 
-// Throws StopRequested for a stop that the run has not acted on yet, if one came: a call that
-// may wait asks this before it starts.
-void giveUpForAnUnseenStop();
-
-// The stop that a call that waits must give up for, or Stop::kNone: the first stop until the
-// run has acknowledged it, and after that the one that counts, if one came since. A caller
-// that gets a stop gives up for it (throws StopRequested): the run acts on it from here on.
-Stop unacknowledgedStop();
-
 // Records a hang-up that the run found itself (the terminal's read gave EIO or its end before
 // SIGHUP came), as if SIGHUP had arrived, and throws StopRequested for it.
-[[noreturn]] void giveUpForAHangUp();
+[[noreturn]] void throwHangUp();
 
 // Whether this process may use the terminal on `fd` as its own: it is not one, or this
 // process is in its foreground process group. A run sent to the background (`&`, bg) leaves

@@ -6,8 +6,8 @@
 #include "common/messages.h"
 #include "platform/file_system.h"
 #include "platform/standard_output_file.h"
+#include "platform/stops.h"
 #include "platform/system_failure.h"
-#include "platform/win32/stops_win32.h"
 #include "platform/win32/system_failure_win32.h"
 #include "platform/win32/win32_io.h"
 
@@ -18,7 +18,7 @@ namespace {
 // waits, or that the stop cancelled, gives up for the stop instead.
 [[noreturn]] void throwSystemError(Operation operation, const std::string& path, DWORD error,
                                    std::string_view purpose = {}) {
-  giveUpForAStop();
+  throwIfInterruptingStop();
   throw systemError(operation, path, windowsReason(error), failureOf(error), purpose);
 }
 
@@ -119,7 +119,7 @@ bool isMissingFile(const std::string& path) {
 // Creating `path` failed with `error`. For a missing directory on the way, or a file where a
 // directory should be (Windows says only that it cannot find the path), the message names it.
 [[noreturn]] void throwCreateError(const std::string& path, DWORD error) {
-  giveUpForAStop();
+  throwIfInterruptingStop();
   std::string note;
   if (error == ERROR_PATH_NOT_FOUND) {
     note = inTheWay(path, "\\/", [](const std::string& directory) {
@@ -163,10 +163,10 @@ class Win32InputFile : public InputFile {
     constexpr std::size_t kLargestRead = 1 << 30;
     DWORD got = 0;
     const auto size = static_cast<DWORD>(std::min(into.size(), kLargestRead));
-    giveUpForAnUnseenStop();  // a stop ends an endless input within one block
+    throwIfUnhandledStop();  // a stop ends an endless input within one block
     if (ReadFile(handle_.get(), into.data(), size, &got, nullptr)) return got;
     const DWORD error = GetLastError();
-    giveUpForAStop();
+    throwIfInterruptingStop();
     // A pipe whose writer has closed it has come to its end.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
     throwSystemError(Operation::kRead, path_, error);
@@ -221,7 +221,7 @@ class Win32OutputFile : public OutputFile {
     if (!leavesPartOfAScreen(error) || !GetFileSizeEx(handle_.get(), &size)) {
       throwSystemError(Operation::kWrite, path_, error);
     }
-    giveUpForAStop();
+    throwIfInterruptingStop();
     throw systemError(Operation::kWrite, path_, windowsReason(error), failureOf(error), {},
                       heldNote(static_cast<unsigned long long>(size.QuadPart)));
   }
@@ -394,7 +394,7 @@ std::optional<FailedCall> writeToStandardOutput(std::string_view bytes, StreamFo
   const std::string text = form == StreamForm::kText ? withCrLf(bytes) : std::string(bytes);
   if (writeAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) return std::nullopt;
   const DWORD error = GetLastError();
-  giveUpForAStop();
+  throwIfInterruptingStop();
   return FailedCall{Operation::kWrite, "", failureOf(error), windowsReason(error)};
 }
 

@@ -30,7 +30,7 @@ bool isKeyPress(const INPUT_RECORD& record) {
 // Reads the console's input until a key is pressed, or until a stop comes after the break
 // (the window closed), whichever is first.
 void waitForAKeyPress(HANDLE input) {
-  const HANDLE waits[] = {input, laterStopEvent()};
+  const HANDLE waits[] = {input, endWaitEvent()};
   const DWORD count = waits[1] != nullptr ? 2 : 1;
   for (;;) {
     if (WaitForMultipleObjects(count, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return;
@@ -69,7 +69,7 @@ class Win32Keyboard : public Keyboard {
     }
     SetConsoleMode(input, saved);
     // A console window closed meanwhile ends the run now that the console is as it was.
-    giveUpForAStop();
+    throwIfInterruptingStop();
   }
 
  private:

@@ -14,7 +14,7 @@ namespace {
 StopState stops;
 SRWLOCK changing = SRWLOCK_INIT;
 HANDLE runThread = nullptr;  // the thread the run waits in
-HANDLE laterStops = nullptr;
+HANDLE endWait = nullptr;
 // Held while the handler cancels, and while the run's thread marks a console call: the handler
 // never cancels inside one.
 SRWLOCK cancelling = SRWLOCK_INIT;
@@ -50,7 +50,7 @@ StopPhase phase() {
 
 void act(StopAction action) {
   if (action == StopAction::kEscape) escape();
-  if (action == StopAction::kEndWait && laterStops != nullptr) SetEvent(laterStops);
+  if (action == StopAction::kEndWait && endWait != nullptr) SetEvent(endWait);
 }
 
 void arrive(Stop stop) {
@@ -126,10 +126,11 @@ BOOL WINAPI noteStop(DWORD event) {
   }
 }
 
-[[noreturn]] void giveUpFor(Stop stop) {
+// The run handles the stops that came so far, and gives up for `stop`.
+[[noreturn]] void throwFor(Stop stop) {
   {
     const Changing held;
-    stops.take();
+    stops.markHandled();
   }
   throw StopRequested{stop};
 }
@@ -141,11 +142,11 @@ BOOL WINAPI noteStop(DWORD event) {
 void installStopHandlers() {
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runThread, 0,
                   FALSE, DUPLICATE_SAME_ACCESS);
-  laterStops = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  endWait = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(noteStop, TRUE);
 }
 
-HANDLE laterStopEvent() { return laterStops; }
+HANDLE endWaitEvent() { return endWait; }
 
 void noteConsoleToRestore(HANDLE to, const CONSOLE_CURSOR_INFO& cursor, WORD attribute) {
   const Changing held;
@@ -169,20 +170,23 @@ ConsoleCall::~ConsoleCall() {
 Stop pendingStop() { return stops.first(); }
 
 Stop takeStop() {
-  // The mask (or lock) is only needed to take a stop; with none pending there is nothing to take.
+  // The lock is only needed to take a stop; with none pending there is nothing to take.
   if (!stops.anyArrived()) return Stop::kNone;
   const Changing held;
   const Stop stop = stops.first();
-  if (stop != Stop::kNone) stops.take();
+  if (stop != Stop::kNone) stops.markHandled();
   return stop;
 }
 
-void giveUpForAnUnseenStop() {
-  if (const Stop stop = stops.unseen(); stop != Stop::kNone) giveUpFor(stop);
+void throwIfUnhandledStop() {
+  if (!stops.anyArrived()) return;  // one relaxed load before every block
+  if (const Stop stop = stops.unhandled(); stop != Stop::kNone) throwFor(stop);
 }
 
-void giveUpForAStop() {
-  if (const Stop stop = stops.unacknowledged(); stop != Stop::kNone) giveUpFor(stop);
+// Until the run acknowledges the stop, the control handler cancels the call that the run's
+// thread waits in, so that it fails with ERROR_OPERATION_ABORTED and ends up here.
+void throwIfInterruptingStop() {
+  if (const Stop stop = stops.interrupting(); stop != Stop::kNone) throwFor(stop);
 }
 
 // From here on the run's calls are not cancelled: it shows the break and waits for a key.
@@ -190,7 +194,7 @@ void acknowledgeStop() {
   const Changing held;
   stops.acknowledge();
   // A stop that came with the break, or since, ends the wait at once.
-  if (stops.unacknowledged() != Stop::kNone && laterStops != nullptr) SetEvent(laterStops);
+  if (stops.interrupting() != Stop::kNone && endWait != nullptr) SetEvent(endWait);
 }
 
 // Every stop ends as Windows ends a program on Ctrl-C, so that a batch file or a scheduler sees

@@ -7,22 +7,10 @@
 
 namespace brellnx {
 
-// Throws StopRequested for a stop that the run has not yet acted on, if one came: a call that
-// may wait asks this before it starts.
-void giveUpForAnUnseenStop();
-
-// Throws StopRequested for the unacknowledged stop, if there is one: the first stop until the
-// run has acknowledged it, and after that one that came since. A call that failed calls this
-// first: a call that a stop cancelled, or that failed while a stop was pending (a pipe whose
-// reader Ctrl-C ended), gives up for the stop. Until the run acknowledges the stop, the
-// console's control handler cancels the call that the run's thread waits in, so that it fails
-// with ERROR_OPERATION_ABORTED.
-void giveUpForAStop();
-
 // A manual-reset event that is set when a stop comes after the run acknowledged its break
 // (Ctrl-C again, the console window closed while the run waits for a key), so that a wait for
 // the console's input can end for it.
-HANDLE laterStopEvent();
+HANDLE endWaitEvent();
 
 // The console as the run found it, which the escape gives back before it ends the process:
 // the cursor shown as it was, and the colours.

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "common/messages.h"
-#include "common/stops.h"
 #include "platform/standard_streams.h"
-#include "platform/win32/stops_win32.h"
+#include "platform/stops.h"
 
 namespace brellnx {
 
@@ -14,9 +13,9 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD took = 0;
     const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
-    giveUpForAnUnseenStop();
+    throwIfUnhandledStop();
     if (!WriteFile(handle, bytes.data(), size, &took, nullptr)) {
-      giveUpForAStop();
+      throwIfInterruptingStop();
       return false;
     }
     if (took == 0) {
