@@ -20,7 +20,7 @@ Stop pendingStop();
 
 // The first stop that arrived, or Stop::kNone, which the caller now handles (it throws
 // StopRequested and unwinds), so the escape is off for the stops that came so far. With no
-// stop it is one relaxed load and no system call: every block read or written asks it.
+// stop it is one relaxed load and no system call: the run asks it at every check.
 Stop takeStop();
 
 // The run has caught the break and shows it, and may wait for a key. From here on a call that
@@ -35,7 +35,8 @@ void acknowledgeStop();
 
 // For the platform's own calls that may wait. Before such a call starts: throws StopRequested
 // for a stop that the run has not handled yet, so that a run that reads block after block
-// without ever waiting (/dev/zero, a huge sparse file) stops within one block.
+// without ever waiting (/dev/zero, a huge sparse file) stops within one block. With no stop
+// it too is one relaxed load.
 void throwIfUnhandledStop();
 
 // After such a call was interrupted or failed, or its wait ended: throws StopRequested for any
