@@ -1,8 +1,11 @@
 #include "input/configuration.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "common/error.h"
 #include "common/messages.h"
 #include "input/mending.h"
 #include "input/notices.h"
@@ -58,11 +61,9 @@ Items readItems(TextReader& reader, StopCheck& stops) {
   Items items;
   for (std::size_t found = 0; found < items.values.size(); ++found) {
     stops.check(Checkpoint::kBeforeRead);
-    try {
-      items.values[found] = reader.readItem();
-    } catch (const TextReader::NothingLeft&) {
-      throwItemMissing(found, reader, items.longQuote);
-    }
+    std::optional<std::string> item = reader.readItem();
+    if (!item) throwItemMissing(found, reader, items.longQuote);
+    items.values[found] = std::move(*item);
     const TextReader::QuoteLines lines = reader.lastQuoteLines();
     if (reader.lastItemQuoted() && lines.closeLine != lines.openLine && items.longQuote.item == 0) {
       items.longQuote = {found + 1, lines, items.values[found]};
@@ -77,13 +78,7 @@ Items readItems(TextReader& reader, StopCheck& stops) {
 // fifth is ever used, so a longer one is no failure and its rest stays unread.
 std::string readSixthItem(TextReader& reader, StopCheck& stops) {
   stops.check(Checkpoint::kBeforeRead);
-  // The usual end, seen without the cost of an exception thrown and caught at every run.
-  if (reader.atEnd()) return {};
-  try {
-    return reader.readItemStart();
-  } catch (const TextReader::NothingLeft&) {
-    return {};
-  }
+  return reader.readItemStart().value_or(std::string());
 }
 
 // A drive letter (C:\, C:/, C:x) or a backslash, as in a path written for Windows.

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/error.h"
 #include "common/messages.h"
 #include "input/mending.h"
 #include "input/notices.h"
@@ -15,18 +18,14 @@
 namespace brellnx {
 namespace {
 
+// A file that ends before line 48 leaves the later lines empty; one with no line is a failure.
 void readLines(ScoreLines& lines, TextReader& reader, StopCheck& stops) {
-  stops.check(Checkpoint::kBeforeRead);
-  try {
-    // The first line is read without looking for the end, so an empty file fails here.
-    lines.line(1) = reader.readLine();
-  } catch (const TextReader::NothingLeft&) {
-    throw RunError(emptyFile(reader.path()));
-  }
-  for (std::size_t number = 2; number <= kScoreLineCount; ++number) {
+  for (std::size_t number = 1; number <= kScoreLineCount; ++number) {
     stops.check(Checkpoint::kBeforeRead);
-    if (reader.atEnd()) return;
-    lines.line(number) = reader.readLine();
+    std::optional<std::string> line = reader.readLine();
+    if (!line && number == 1) throw RunError(emptyFile(reader.path()));
+    if (!line) return;
+    lines.line(number) = std::move(*line);
   }
 }
 

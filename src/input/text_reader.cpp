@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/error.h"
 #include "common/messages.h"
 
 namespace brellnx {
@@ -126,12 +127,14 @@ inline void TextReader::collect(std::string& text, int c, TooLong tooLong) const
 
 void TextReader::throwTooLong(TooLong tooLong) const { throw RunError(tooLong(path_, kMaxLength)); }
 
-std::string TextReader::readItem() { return scanItem(std::numeric_limits<std::size_t>::max()); }
+std::optional<std::string> TextReader::readItem() {
+  return scanItem(std::numeric_limits<std::size_t>::max());
+}
 
-std::string TextReader::readItemStart() { return scanItem(kMaxLength); }
+std::optional<std::string> TextReader::readItemStart() { return scanItem(kMaxLength); }
 
 // An item, from at most `reach` characters: once they are taken, the scan ends as at the end.
-std::string TextReader::scanItem(std::size_t reach) {
+std::optional<std::string> TextReader::scanItem(std::size_t reach) {
   const auto next = [&] {
     if (reach == 0) return kEnd;
     --reach;
@@ -146,7 +149,7 @@ std::string TextReader::scanItem(std::size_t reach) {
   };
   int c;
   for (c = next(); c == ' '; c = next()) skip(c);
-  if (c == kEnd) throw NothingLeft(noItemLeft(path_));
+  if (c == kEnd) return std::nullopt;
 
   std::string raw;
   lastItemQuoted_ = c == '"';
@@ -198,9 +201,9 @@ std::string TextReader::scanItem(std::size_t reach) {
   return cleanItem(raw);
 }
 
-std::string TextReader::readLine() {
+std::optional<std::string> TextReader::readLine() {
   int c = take();
-  if (c == kEnd) throw NothingLeft(noLineLeft(path_));
+  if (c == kEnd) return std::nullopt;
 
   // LFs belong to the line, and so does a CR right after them.
   constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/error.h"
 #include "input/byte_runs.h"
 #include "platform/file_system.h"
 
@@ -17,18 +17,13 @@ namespace brellnx {
 // continues exactly where the previous one stopped. The text ends where the file does or at
 // the first byte 26, and no byte after that is ever read. NUL bytes never become part of a
 // value. The file is fetched in blocks of 512 bytes and no read looks further ahead than one
-// character, so results do not depend on where the blocks fall. Every failure is a RunError.
+// character, so results do not depend on where the blocks fall. A read at the end of the text
+// returns nothing, which is no failure; every failure is a RunError.
 class TextReader {
  public:
   // The longest text one read may collect.
   static constexpr std::size_t kMaxLength = 32766;
   static constexpr std::size_t kBlockSize = 512;
-
-  // Raised by a read that finds no text left, so that a caller can say what was missing.
-  class NothingLeft : public RunError {
-   public:
-    using RunError::RunError;
-  };
 
   // Opens `path` for reading only through `files`, which must outlive the reader.
   TextReader(FileSystem& files, std::string path);
@@ -36,14 +31,16 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
 
   // The next item: spaces skipped, then a quoted text, or a text up to a comma or a line end.
-  std::string readItem();
+  // Nothing when only spaces are left.
+  std::optional<std::string> readItem();
 
   // The next item as readItem gives it, from at most kMaxLength characters taken in all: of a
-  // longer item, the start, and the rest stays unread. Never fails for an item's length.
-  std::string readItemStart();
+  // longer item, the start, and the rest stays unread; nothing when only spaces are left within
+  // them. Never fails for an item's length.
+  std::optional<std::string> readItemStart();
 
-  // The next line, whole, up to its CR (and the LF after it).
-  std::string readLine();
+  // The next line, whole, up to its CR (and the LF after it). Nothing when no text is left.
+  std::optional<std::string> readLine();
 
   // True when no text is left. Consumes nothing.
   bool atEnd();
@@ -86,7 +83,7 @@ class TextReader {
   static constexpr int kEnd = -1;
   static constexpr int kNothing = -2;
 
-  std::string scanItem(std::size_t reach);
+  std::optional<std::string> scanItem(std::size_t reach);
   int take();
   int takeSlowly();
   void stepBack(int c) { steppedBack_ = c; }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "support/errors.h"
 #include "support/fake_file_system.h"
 
@@ -15,19 +17,22 @@ using std::string;
 
 // Drives a reader with a sequence of operations, I for readItem, S for readItemStart, L for
 // readLine, E for atEnd, T for textAhead(5) and Q for lastQuoteLines, and writes down each
-// result: "I:value", "S:value", "L:value", "E:1" or "E:0", "T:1" or "T:0", "Q:open-close", and
-// "I!", "S!" or "L!" for a read that raised.
+// result: "I:value", "S:value", "L:value", "E:1" or "E:0", "T:1" or "T:0", "Q:open-close";
+// "I-", "S-" or "L-" for a read that found the end, and "I!", "S!" or "L!" for one that raised.
 std::vector<string> drive(const string& bytes, const string& ops, std::size_t chunk) {
   FakeFileSystem files;
   files.files["in"].bytes = bytes;
   files.readChunk = chunk;
   TextReader reader(files, "in");
   std::vector<string> results;
+  const auto read = [&](char op, const std::optional<string>& value) {
+    results.push_back(string(1, op) + (value ? ":" + *value : "-"));
+  };
   for (const char op : ops) {
     try {
-      if (op == 'I') results.push_back("I:" + reader.readItem());
-      if (op == 'S') results.push_back("S:" + reader.readItemStart());
-      if (op == 'L') results.push_back("L:" + reader.readLine());
+      if (op == 'I') read(op, reader.readItem());
+      if (op == 'S') read(op, reader.readItemStart());
+      if (op == 'L') read(op, reader.readLine());
       if (op == 'E') results.push_back(reader.atEnd() ? "E:1" : "E:0");
       if (op == 'T') results.push_back(reader.textAhead(5) ? "T:1" : "T:0");
       if (op == 'Q') {
@@ -130,12 +135,12 @@ const std::vector<ReaderCase> kCases = {
      "ab\x1a"
      "cd\r\n",
      "LELI",
-     {"L:ab", "E:1", "L!", "I!"}},
+     {"L:ab", "E:1", "L-", "I-"}},
     {"byte 26 first",
      "\x1a"
      "abc",
      "EIL",
-     {"E:1", "I!", "L!"}},
+     {"E:1", "I-", "L-"}},
     {"byte 26 inside quotes",
      "\"ab\x1a"
      "cd\"",
@@ -145,10 +150,10 @@ const std::vector<ReaderCase> kCases = {
     {"last line without CR LF", "x\r\ny", "LLE", {"L:x", "L:y", "E:1"}},
     {"blank line at the end", "x\r\n\r\n", "LELE", {"L:x", "E:0", "L:", "E:1"}},
     {"atEnd consumes nothing", "ab", "EEL", {"E:0", "E:0", "L:ab"}},
-    {"empty file", "", "EIL", {"E:1", "I!", "L!"}},
-    {"only spaces left for an item", "   ", "I", {"I!"}},
+    {"empty file", "", "EIL", {"E:1", "I-", "L-"}},
+    {"only spaces left for an item", "   ", "I", {"I-"}},
     {"only spaces as a line", "   ", "LE", {"L:   ", "E:1"}},
-    {"reads after the end raise", "a", "LILE", {"L:a", "I!", "L!", "E:1"}},
+    {"reads after the end find nothing", "a", "LILE", {"L:a", "I-", "L-", "E:1"}},
     // Looking for text ahead, through at most five characters
     {"text after blank lines", "a\r\n \r\n x", "LTL", {"L:a", "T:1", "L:x"}},
     {"text as the fifth character", "\r\n\n x", "TL", {"T:1", "L:x"}},
@@ -249,7 +254,7 @@ const std::vector<ReaderCase> kCases = {
     {"an item's start after spaces, out of reach",
      kEmptyLine + spaces(kMaxLength) + "x",
      "LSL",
-     {"L:", "S!", "L:x"}},
+     {"L:", "S-", "L:x"}},
     {"an item's start after NULs, within reach",
      kEmptyLine + string(kMaxLength - 1, '\0') + "x",
      "LS",

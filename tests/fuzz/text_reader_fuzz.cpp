@@ -3,7 +3,7 @@
 //  - no value holds a NUL or byte 26, and together the values are drawn, in order, from the
 //    bytes before the first byte 26, each byte at most once;
 //  - no unquoted item holds a comma, and no value is longer than the limit;
-//  - once atEnd is true it stays true and every read raises;
+//  - once atEnd is true it stays true and every read finds the end;
 //  - the results do not depend on the sizes of the blocks the file system hands over.
 //
 // Input: byte 0 is the number of reads (1 to 64), bytes 1 and 2 choose a block size from 1 to
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace {
 struct Result {
   char op;
   bool raised = false;
+  bool ended = false;  // a read found the end of the text
   bool quoted = false;
   std::string value;  // for atEnd: "1" or "0"
   bool operator==(const Result&) const = default;
@@ -40,11 +42,11 @@ std::vector<Result> drive(const std::string& file, const std::string& ops, std::
     Result result;
     result.op = op;
     try {
-      if (op == 'I') {
-        result.value = reader.readItem();
-        result.quoted = reader.lastItemQuoted();
-      } else if (op == 'L') {
-        result.value = reader.readLine();
+      if (op == 'I' || op == 'L') {
+        const std::optional<std::string> value = op == 'I' ? reader.readItem() : reader.readLine();
+        result.ended = !value;
+        result.value = value.value_or("");
+        result.quoted = op == 'I' && value && reader.lastItemQuoted();
       } else {
         result.value = reader.atEnd() ? "1" : "0";
       }
@@ -65,12 +67,12 @@ void checkInvariants(const std::string& file, const std::vector<Result>& results
   std::size_t drawnUpTo = 0;  // values are a subsequence of the text
   bool ended = false;
   for (const Result& result : results) {
-    if (ended) require(result.op == 'E' ? result.value == "1" : result.raised);
+    if (ended) require(result.op == 'E' ? result.value == "1" : result.ended);
     if (result.op == 'E') {
       ended = ended || result.value == "1";
       continue;
     }
-    if (result.raised) continue;
+    if (result.raised || result.ended) continue;
     require(result.value.size() <= TextReader::kMaxLength);
     require(result.value.find('\0') == std::string::npos);
     require(result.value.find('\x1a') == std::string::npos);
