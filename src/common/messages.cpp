@@ -37,10 +37,6 @@ std::string lineTooLong(std::string_view file, std::size_t longest) {
   return inFile(file, "a line is longer than " + std::to_string(longest) + " characters");
 }
 
-std::string noItemLeft(std::string_view file) { return inFile(file, "no item is left"); }
-
-std::string noLineLeft(std::string_view file) { return inFile(file, "no line is left"); }
-
 std::string inputNotFound(const std::string& name, const std::string& where,
                           std::string_view reason) {
   return "cannot open " + quoted(name) + " in " +

@@ -32,9 +32,6 @@ std::string emptyFile(std::string_view file);
 // One item or one line of `file` runs past the longest text a read collects, `longest`.
 std::string itemTooLong(std::string_view file, std::size_t longest);
 std::string lineTooLong(std::string_view file, std::size_t longest);
-// What a read past the last item or line says; callers catch it and never print it as it is.
-std::string noItemLeft(std::string_view file);
-std::string noLineLeft(std::string_view file);
 // An input file that is not in the directory `where` ("" for the current directory), for the
 // system's reason `reason`.
 std::string inputNotFound(const std::string& name, const std::string& where,
