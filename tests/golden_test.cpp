@@ -43,7 +43,13 @@ RunOutcome runIn(const ScopedTempDir& dir, std::string& errors) {
   FakeKeyboard keyboard;
   TextScreen screen(terminal);
   const auto note = [&](std::string_view line) { errors += line; };
-  RunServices services{*files, *directory, stops, screen, keyboard, note, note};
+  RunServices services{.files = *files,
+                       .directory = *directory,
+                       .stops = stops,
+                       .screen = screen,
+                       .keyboard = keyboard,
+                       .reportFailure = note,
+                       .reportWarning = note};
   return runOnce(services);
 }
 

@@ -76,17 +76,18 @@ class CheckActions : public StageActions {
 }  // namespace
 
 RunOutcome checkOnce(CheckServices& services) {
-  std::string why;
-  Stop stop = Stop::kNone;  // a check shows nothing for a stop, which then ends the process
   CheckActions actions(services);
-  const RunOutcome outcome =
-      walkStages({services.files, services.directory, services.stops, services.reportWarning},
-                 actions, why, stop);
+  // A check shows nothing for a stop, which then ends the process.
+  const RunResult result = walkStages({.files = services.files,
+                                       .directory = services.directory,
+                                       .stops = services.stops,
+                                       .reportWarning = services.reportWarning},
+                                      actions);
+  const RunOutcome outcome = reportIfFailed(result, services.reportFailure);
   if (outcome == RunOutcome::kFailed) {
-    services.reportFailure(failureLine(why));
     // A stop that came while the failure line waited to be written is what the check ends by.
     if (services.stops.pending() != Stop::kNone) {
-      return RunOutcome::kBroken;
+      return RunOutcome::kStopped;
     }
   }
   return outcome;

@@ -294,7 +294,7 @@ TEST(CheckOnce, AStopAtAnyLookEndsTheCheckThereAsAStop) {
   for (std::size_t at = 1; at <= looks; ++at) {
     SCOPED_TRACE("a stop at look " + std::to_string(at));
     FakeCheck check("full", at, at % 2 ? Stop::kBreak : Stop::kTerminate);
-    EXPECT_EQ(check.go(), RunOutcome::kBroken);
+    EXPECT_EQ(check.go(), RunOutcome::kStopped);
     EXPECT_EQ(check.stops.seen.size(), at) << "the check went on past the stop";
     EXPECT_EQ(check.failures, std::vector<std::string>{});
     EXPECT_EQ(check.stops.acknowledged, 0) << "a check shows no break";
@@ -304,7 +304,7 @@ TEST(CheckOnce, AStopAtAnyLookEndsTheCheckThereAsAStop) {
     EXPECT_TRUE(startsWith(complete.warnings, check.warnings)) << "what was reported before it";
   }
   FakeCheck last("full", looks);
-  EXPECT_EQ(last.go(), RunOutcome::kBroken);
+  EXPECT_EQ(last.go(), RunOutcome::kStopped);
   EXPECT_EQ(last.shown, complete.shown);
   EXPECT_EQ(last.warnings, complete.warnings);
 }
@@ -316,7 +316,7 @@ TEST(CheckOnce, AStopInACallOrAfterAFailureEndsTheCheckAsAStop) {
   reading.files.beforeCall = [](const std::string& call) {
     if (call == "open-read brellnx.dat") throw StopRequested{Stop::kHangUp};
   };
-  EXPECT_EQ(reading.go(), RunOutcome::kBroken);
+  EXPECT_EQ(reading.go(), RunOutcome::kStopped);
   EXPECT_EQ(reading.shown, std::vector<std::string>{});
   EXPECT_EQ(reading.failures, std::vector<std::string>{});
   EXPECT_EQ(reading.files.openFiles, 0);
@@ -325,7 +325,7 @@ TEST(CheckOnce, AStopInACallOrAfterAFailureEndsTheCheckAsAStop) {
   // the stop comes after that look, and the look once the failure line is written finds it.
   FakeCheck failing("full", 2, Stop::kTerminate);
   failing.terminalSize = {.rows = 25, .columns = 40};
-  EXPECT_EQ(failing.go(), RunOutcome::kBroken);
+  EXPECT_EQ(failing.go(), RunOutcome::kStopped);
   EXPECT_EQ(failing.failures, lines({kTooSmall40By25}));
   EXPECT_EQ(failing.stops.seen.size(), 1u) << "the last look only looks: it takes nothing";
 }

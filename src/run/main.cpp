@@ -55,16 +55,16 @@ int main(int argc, char* argv[]) {
     PlatformStopCheck stops;
     // The terminal that a run's banner would be drawn on, asked for its size alone.
     const ScreenSize terminalSize = openTerminal()->size();
-    CheckServices services{*files,
-                           *directory,
-                           stops,
-                           writeStandardOutputOrFail,
-                           writeStandardError,
-                           writeStandardError,
-                           standardOutputShowsColours(),
-                           terminalSize};
+    CheckServices services{.files = *files,
+                           .directory = *directory,
+                           .stops = stops,
+                           .show = writeStandardOutputOrFail,
+                           .reportFailure = writeStandardError,
+                           .reportWarning = writeStandardError,
+                           .showsColours = standardOutputShowsColours(),
+                           .terminalSize = terminalSize};
     const RunOutcome outcome = checkOnce(services);
-    if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
+    if (outcome == RunOutcome::kStopped) endByStop(pendingStop());
     return exitStatus(outcome);
   }
   // One run at a time in a board directory, taken before the banner: a run that waits for
@@ -74,9 +74,13 @@ int main(int argc, char* argv[]) {
   // time.
   const auto directoryLock = makeRunLock();
   PlatformStopCheck waitStops;
-  TurnServices turn{*directoryLock, *directory, waitStops, systemWaitClock(), writeStandardError};
-  if (const RunOutcome waited = takeTheBoardDirectory(turn); waited != RunOutcome::kComplete) {
-    if (waited == RunOutcome::kBroken) endByStop(pendingStop());
+  LockWaitServices lockWait{.lock = *directoryLock,
+                            .directory = *directory,
+                            .stops = waitStops,
+                            .clock = systemWaitClock(),
+                            .report = writeStandardError};
+  if (const RunOutcome waited = lockBoardDirectory(lockWait); waited != RunOutcome::kComplete) {
+    if (waited == RunOutcome::kStopped) endByStop(pendingStop());
     return exitStatus(waited);
   }
 
@@ -84,9 +88,14 @@ int main(int argc, char* argv[]) {
   const auto keyboard = openKeyboard();
   PlatformStopCheck stops;
   TextScreen screen(*terminal);
-  RunServices services{
-      *files, *directory, stops, screen, *keyboard, writeStandardError, writeStandardError};
+  RunServices services{.files = *files,
+                       .directory = *directory,
+                       .stops = stops,
+                       .screen = screen,
+                       .keyboard = *keyboard,
+                       .reportFailure = writeStandardError,
+                       .reportWarning = writeStandardError};
   const RunOutcome outcome = runOnce(services);
-  if (outcome == RunOutcome::kBroken) endByStop(pendingStop());
+  if (outcome == RunOutcome::kStopped) endByStop(pendingStop());
   return exitStatus(outcome);
 }

@@ -15,24 +15,24 @@ class SystemWaitClock : public WaitClock {
   void sleepFor(std::chrono::milliseconds time) override { std::this_thread::sleep_for(time); }
 };
 
-std::string waitingLine(TurnServices& services) {
+std::string waitingLine(LockWaitServices& services) {
   return waitingForTheRun(services.directory.name(), services.lock.holder(),
                           kGiveUpWaitingAfter.count());
 }
 
-RunError gaveUp(TurnServices& services) {
+RunError gaveUp(LockWaitServices& services) {
   return RunError(gaveUpWaiting(services.directory.name(), services.lock.holder(),
                                 kGiveUpWaitingAfter.count()));
 }
 
-std::string cannotLock(TurnServices& services, const std::string& reason) {
+std::string cannotLock(LockWaitServices& services, const std::string& reason) {
   const std::string name = services.directory.name();
   return runsWithoutTheLock(
       systemError(Operation::kLock, name.empty() ? "." : name, reason, std::nullopt, kLockPurpose)
           .what());
 }
 
-void waitForTheLock(RunState& state, TurnServices& services) {
+void waitForTheLock(RunState& state, LockWaitServices& services) {
   const auto start = services.clock.now();
   for (bool said = false;;) {
     const LockTry attempt = services.lock.tryLock();
@@ -60,17 +60,12 @@ WaitClock& systemWaitClock() {
   return clock;
 }
 
-RunOutcome takeTheBoardDirectory(TurnServices& services) {
-  std::string why;
-  Stop stop = Stop::kNone;
-  const RunOutcome outcome = trapped(
-      [&](RunState& state) {
-        waitForTheLock(state, services);
-        reportWarnings(state, services.report);
-      },
-      why, stop);
-  if (outcome == RunOutcome::kFailed) services.report(failureLine(why));
-  return outcome;
+RunOutcome lockBoardDirectory(LockWaitServices& services) {
+  const RunResult result = errorTrap([&](RunState& state) {
+    waitForTheLock(state, services);
+    reportWarnings(state, services.report);
+  });
+  return reportIfFailed(result, services.report);
 }
 
 }  // namespace brellnx

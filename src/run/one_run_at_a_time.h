@@ -30,8 +30,8 @@ class WaitClock {
 // The steady clock, and a sleep of this thread.
 WaitClock& systemWaitClock();
 
-// What the wait for the board directory works with.
-struct TurnServices {
+// What the wait for the board directory's lock works with.
+struct LockWaitServices {
   RunLock& lock;
   // Named in what the wait says.
   CurrentDirectory& directory;
@@ -47,8 +47,8 @@ struct TurnServices {
 // kSayWaitingAfter, that it waits and for which process; and fails after kGiveUpWaitingAfter,
 // saying that another run has held the directory that long. Where the directory cannot be
 // locked it warns once and the run goes on without the lock. kComplete when the run may go
-// on; kFailed once it gave up, its line said; kBroken for a stop, which ends the wait at once.
-RunOutcome takeTheBoardDirectory(TurnServices& services);
+// on; kFailed once it gave up, its line said; kStopped for a stop, which ends the wait at once.
+RunOutcome lockBoardDirectory(LockWaitServices& services);
 
 }  // namespace brellnx
 

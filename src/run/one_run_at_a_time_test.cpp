@@ -111,9 +111,12 @@ TEST_P(Turns, WaitForTheRunInProgressAsLongAsTheyMay) {
   directory.directoryName = "/srv/bbs/scores";
   NoStop stops;
   std::vector<std::string> lines;
-  TurnServices services{lock, directory, stops, clock,
-                        [&](std::string_view line) { lines.emplace_back(line); }};
-  EXPECT_EQ(takeTheBoardDirectory(services), row.outcome) << row.name;
+  LockWaitServices services{.lock = lock,
+                            .directory = directory,
+                            .stops = stops,
+                            .clock = clock,
+                            .report = [&](std::string_view line) { lines.emplace_back(line); }};
+  EXPECT_EQ(lockBoardDirectory(services), row.outcome) << row.name;
   EXPECT_EQ(lines, row.lines) << row.name;
   EXPECT_EQ(lock.taken, row.outcome == RunOutcome::kComplete && row.lockable) << row.name;
   // Tried again at every slice, so that the lock is taken soon after it is let go, and no
@@ -138,9 +141,12 @@ TEST(Turns, AStopEndsTheWaitAtOnce) {
     FakeCurrentDirectory directory;
     StopAt stops(50, stop);  // after 49 slices, over a second
     std::vector<std::string> lines;
-    TurnServices services{lock, directory, stops, clock,
-                          [&](std::string_view line) { lines.emplace_back(line); }};
-    EXPECT_EQ(takeTheBoardDirectory(services), RunOutcome::kBroken) << static_cast<int>(stop);
+    LockWaitServices services{.lock = lock,
+                              .directory = directory,
+                              .stops = stops,
+                              .clock = clock,
+                              .report = [&](std::string_view line) { lines.emplace_back(line); }};
+    EXPECT_EQ(lockBoardDirectory(services), RunOutcome::kStopped) << static_cast<int>(stop);
     EXPECT_EQ(lock.tries, 50);
     EXPECT_EQ(lines.size(), 1u) << "only that it waited";
     EXPECT_FALSE(lock.taken);

@@ -132,23 +132,27 @@ void walk(RunState& state, const StageServices& services, StageActions& actions)
 
 }  // namespace
 
-RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why, Stop& stop) {
+RunResult errorTrap(const std::function<void(RunState&)>& body) {
   RunState state;
   try {
     body(state);
-    return RunOutcome::kComplete;
+    return {};
   } catch (const RunError& error) {
-    why = error.what();
+    return {.outcome = RunOutcome::kFailed, .why = error.what()};
   } catch (const std::bad_alloc&) {
-    why = outOfMemory();
+    return {.outcome = RunOutcome::kFailed, .why = outOfMemory()};
   } catch (const StopRequested& requested) {
     // Unwinding has closed every open file by now.
-    stop = requested.stop;
-    return RunOutcome::kBroken;
+    return {.outcome = RunOutcome::kStopped, .why = {}, .stop = requested.stop};
   } catch (const std::exception& error) {
-    why = internalError(error.what());
+    return {.outcome = RunOutcome::kFailed, .why = internalError(error.what())};
   }
-  return RunOutcome::kFailed;
+}
+
+RunOutcome reportIfFailed(const RunResult& result,
+                          const std::function<void(std::string_view line)>& report) {
+  if (result.outcome == RunOutcome::kFailed) report(failureLine(result.why));
+  return result.outcome;
 }
 
 void reportWarnings(RunState& state, const std::function<void(std::string_view)>& report) {
@@ -156,22 +160,20 @@ void reportWarnings(RunState& state, const std::function<void(std::string_view)>
   state.warnings.clear();
 }
 
-RunOutcome walkStages(const StageServices& services, StageActions& actions, std::string& why,
-                      Stop& stop) {
-  return trapped([&](RunState& state) { walk(state, services, actions); }, why, stop);
+RunResult walkStages(const StageServices& services, StageActions& actions) {
+  return errorTrap([&](RunState& state) { walk(state, services, actions); });
 }
 
 RunOutcome runOnce(RunServices& services) {
-  std::string why;
-  Stop stop = Stop::kNone;
   RunActions actions(services);
-  const RunOutcome outcome =
-      walkStages({services.files, services.directory, services.stops, services.reportWarning},
-                 actions, why, stop);
-  if (outcome == RunOutcome::kBroken) showStop(services, stop);
+  const RunResult result = walkStages({.files = services.files,
+                                       .directory = services.directory,
+                                       .stops = services.stops,
+                                       .reportWarning = services.reportWarning},
+                                      actions);
+  if (result.outcome == RunOutcome::kStopped) showStop(services, result.stop);
   services.screen.finish();
-  if (outcome == RunOutcome::kFailed) services.reportFailure(failureLine(why));
-  return outcome;
+  return reportIfFailed(result, services.reportFailure);
 }
 
 std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {

@@ -33,7 +33,14 @@ struct RunServices {
 enum class RunOutcome {
   kComplete,  // both screens written
   kFailed,    // a RunError ended the run; its line went to `reportFailure`
-  kBroken,    // a stop (a break, a terminate, a hang-up) broke the run off
+  kStopped,   // a stop (a break, a terminate, a hang-up) ended the run
+};
+
+// How a body run under the error trap ended.
+struct RunResult {
+  RunOutcome outcome = RunOutcome::kComplete;
+  std::string why;          // for kFailed: what failed, which failureLine makes a line of
+  Stop stop = Stop::kNone;  // for kStopped: which stop
 };
 
 // What a run and a check each do at the stages of the one pipeline that they both walk: the
@@ -63,16 +70,17 @@ struct StageServices {
 // The one pipeline, for a run and a check alike: begin, read brellnx.cfg, read brellnx.dat,
 // the inputs read, the MONO screen, the ANSI screen, end; each once, in this order, with a
 // look for a stop before each and after the last, and the warnings each stage noted reported
-// after it. Walked on a fresh RunState under the error trap: a RunError, running out of memory
-// or any other std::exception makes kFailed, with `why` saying what failed; a stop makes
-// kBroken, with `stop` saying which. Every file a stage opened is closed by then.
-RunOutcome walkStages(const StageServices& services, StageActions& actions, std::string& why,
-                      Stop& stop);
+// after it. Walked on a fresh RunState under the error trap (errorTrap).
+RunResult walkStages(const StageServices& services, StageActions& actions);
 
 // The error trap: runs `body` on a fresh RunState. A RunError, running out of memory or any
-// other std::exception makes kFailed, with `why` saying what failed; a stop makes kBroken, with
-// `stop` saying which. Unwinding has closed every file that `body` opened by then.
-RunOutcome trapped(const std::function<void(RunState&)>& body, std::string& why, Stop& stop);
+// other std::exception makes kFailed, saying what failed; a stop makes kStopped, saying which.
+// Unwinding has closed every file that `body` opened by then.
+RunResult errorTrap(const std::function<void(RunState&)>& body);
+
+// Hands the failure line of a kFailed result to `report`; returns the result's outcome.
+RunOutcome reportIfFailed(const RunResult& result,
+                          const std::function<void(std::string_view line)>& report);
 
 // Where standard output or standard error writes into brellnx.cfg or brellnx.dat (a shell's >>
 // or 1<> on an input), what says so, for a run or a check to end with before it writes or

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,7 +40,13 @@ struct FakeRun {
     const auto report = [this](std::string_view line) { errors += line; };
     directory.names.emplace();
     for (const auto& [name, file] : files.files) directory.names->push_back(name);
-    RunServices services{files, directory, stops, screen, keyboard, report, report};
+    RunServices services{.files = files,
+                         .directory = directory,
+                         .stops = stops,
+                         .screen = screen,
+                         .keyboard = keyboard,
+                         .reportFailure = report,
+                         .reportWarning = report};
     return outcome = runOnce(services);
   }
   bool showed(const std::string& text) const {
@@ -107,7 +115,7 @@ TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {
   ASSERT_GT(checks, 8u);
   for (std::size_t at = 1; at <= checks; ++at) {
     FakeRun run(at);
-    EXPECT_EQ(run.go(), RunOutcome::kBroken) << "break at check " << at;
+    EXPECT_EQ(run.go(), RunOutcome::kStopped) << "break at check " << at;
     EXPECT_EQ(run.stops.seen.size(), at) << "the run went on past check " << at;
     EXPECT_EQ(run.terminal.texts.back(), kBreakText) << "break at check " << at;
     EXPECT_EQ(run.keyboard.discards, 1) << "break at check " << at;
@@ -123,7 +131,7 @@ TEST(Run, AStopAtTheLastCheckIsNotACompleteRun) {
   complete.go();
   for (const Stop stop : {Stop::kBreak, Stop::kTerminate}) {
     FakeRun run(complete.stops.seen.size(), stop);
-    EXPECT_EQ(run.go(), RunOutcome::kBroken);
+    EXPECT_EQ(run.go(), RunOutcome::kStopped);
     EXPECT_NE(exitStatus(run.outcome), 0);
     EXPECT_EQ(run.files.files["mono.txt"].bytes, complete.files.files["mono.txt"].bytes);
     EXPECT_EQ(run.files.files["ansi.ans"].bytes, complete.files.files["ansi.ans"].bytes)
@@ -140,7 +148,7 @@ TEST(Run, ABreakWhileWritingTheMonoScreenKeepsWhatWasWrittenAndNoAnsiFile) {
       std::find(seen.begin(), seen.end(), Checkpoint::kBeforeLine) - seen.begin() + 1;
 
   FakeRun run(firstLine + 5);  // before line 6
-  EXPECT_EQ(run.go(), RunOutcome::kBroken);
+  EXPECT_EQ(run.go(), RunOutcome::kStopped);
   std::size_t fiveLines = 0;
   for (int line = 0; line < 5; ++line) fiveLines = mono.find("\r\n", fiveLines) + 2;
   EXPECT_EQ(run.files.files["mono.txt"].bytes, mono.substr(0, fiveLines));
@@ -160,7 +168,7 @@ TEST(Run, ATerminateOrAHangUpStopsLikeABreakButShowsNothingAndWaitsForNoKey) {
   for (const Stop stop : {Stop::kTerminate, Stop::kHangUp}) {
     FakeRun run(firstLine + 5, stop);  // before line 6
     run.keyboard.someoneThere = true;
-    EXPECT_EQ(run.go(), RunOutcome::kBroken);
+    EXPECT_EQ(run.go(), RunOutcome::kStopped);
     EXPECT_FALSE(run.showed(kBreakText));
     EXPECT_EQ(run.keyboard.discards, 0);
     EXPECT_EQ(run.keyboard.keysWaitedFor, 0);
@@ -192,7 +200,7 @@ TEST(Run, ACallThatGivesUpForAStopEndsTheRunAsAStopAtACheckDoes) {
     run.files.beforeCall = [&c](const std::string& call) {
       if (call.starts_with(c.call)) throw StopRequested{c.stop};
     };
-    EXPECT_EQ(run.go(), RunOutcome::kBroken) << c.call;
+    EXPECT_EQ(run.go(), RunOutcome::kStopped) << c.call;
     EXPECT_EQ(run.showed(kBreakText), c.stop == Stop::kBreak) << c.call;
     EXPECT_EQ(run.stops.acknowledged, c.stop == Stop::kBreak ? 1 : 0) << c.call;
     EXPECT_EQ(run.showed(kMonoMessage.text), c.monoShown) << c.call;
@@ -222,6 +230,45 @@ TEST(Run, AFailedMonoScreenShowsOnlyTheMonoMessage) {
   EXPECT_TRUE(run.showed(kMonoMessage.text));
   EXPECT_FALSE(run.showed(kAnsiMessage.text));
   EXPECT_FALSE(run.files.files.contains("ansi.ans"));
+}
+
+// Each way a body can end becomes one result; only a failure has a line to report.
+TEST(ErrorTrap, GivesOneResultForEachEnd) {
+  const struct {
+    const char* label;
+    std::function<void()> body;
+    RunResult expected;
+    std::string reported;
+  } cases[] = {
+      {"returns", [] {}, {}, ""},
+      {"RunError",
+       [] { throw RunError("brellnx.dat: the file is empty"); },
+       {.outcome = RunOutcome::kFailed, .why = "brellnx.dat: the file is empty"},
+       "brellnx: brellnx.dat: the file is empty\n"},
+      {"out of memory",
+       [] { throw std::bad_alloc(); },
+       {.outcome = RunOutcome::kFailed, .why = "out of memory"},
+       "brellnx: out of memory\n"},
+      {"another exception",
+       [] { throw std::out_of_range("entry 25"); },
+       {.outcome = RunOutcome::kFailed, .why = "internal error: entry 25"},
+       "brellnx: internal error: entry 25\n"},
+      {"a stop",
+       [] { throw StopRequested{Stop::kHangUp}; },
+       {.outcome = RunOutcome::kStopped, .why = "", .stop = Stop::kHangUp},
+       ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = errorTrap([&](RunState&) { c.body(); });
+    EXPECT_EQ(result.outcome, c.expected.outcome) << c.label;
+    EXPECT_EQ(result.why, c.expected.why) << c.label;
+    EXPECT_EQ(result.stop, c.expected.stop) << c.label;
+    std::string reported;
+    EXPECT_EQ(reportIfFailed(result, [&](std::string_view line) { reported += line; }),
+              c.expected.outcome)
+        << c.label;
+    EXPECT_EQ(reported, c.reported) << c.label;
+  }
 }
 
 // What a run or a check does at each stage, recorded in the file system's own log of calls,
@@ -271,17 +318,16 @@ TEST(Stages, AreWalkedOnceInOrderAndAFailureEndsThemWhereItComes) {
       warnings += line;
     };
     RecordedActions actions(files, failAt);
-    std::string why;
-    Stop stop = Stop::kNone;
-    const RunOutcome outcome = walkStages({files, directory, stops, report}, actions, why, stop);
+    const RunResult result = walkStages(
+        {.files = files, .directory = directory, .stops = stops, .reportWarning = report}, actions);
     std::vector<std::string> stages;
     for (const std::string& call : files.calls) {
       if (std::find(all.begin(), all.end(), call) != all.end()) stages.push_back(call);
     }
     const std::size_t reached = failAt.empty() ? all.size() : failing + 1;
     EXPECT_EQ(stages, std::vector<std::string>(all.begin(), all.begin() + reached));
-    EXPECT_EQ(outcome, failAt.empty() ? RunOutcome::kComplete : RunOutcome::kFailed);
-    EXPECT_EQ(why, failAt.empty() ? "" : "failed at " + failAt);
+    EXPECT_EQ(result.outcome, failAt.empty() ? RunOutcome::kComplete : RunOutcome::kFailed);
+    EXPECT_EQ(result.why, failAt.empty() ? "" : "failed at " + failAt);
     const bool warned = reached > 4 || failAt.empty();
     EXPECT_EQ(warnings, warned ? "brellnx: warning: noted at the inputs\n" : "");
     EXPECT_EQ(files.openFiles, 0);
