@@ -4,10 +4,9 @@
 #include "common/stops.h"
 #include "platform/keyboard.h"
 #include "run/text_screen.h"
+#include "screens/screens.h"
 
 namespace brellnx {
-
-enum class ScreenKind { kMono, kAnsi };
 
 // Clears the console and draws the banner. On a screen too small for it, raises RunError at
 // the first text placed outside it, with the texts before it drawn, saying how large a

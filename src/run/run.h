@@ -11,8 +11,8 @@
 #include "platform/current_directory.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
-#include "run/console.h"
 #include "run/text_screen.h"
+#include "screens/screens.h"
 
 namespace brellnx {
 

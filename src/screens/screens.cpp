@@ -89,11 +89,8 @@ struct ScreenPath {
   std::string_view name;  // "the MONO screen"
 };
 
-ScreenPath monoPath(const RunConfig& config) {
-  return {config.monoScreenPath, kMonoScreenItem, kMonoScreenName};
-}
-
-ScreenPath ansiPath(const RunConfig& config) {
+ScreenPath pathOf(ScreenKind kind, const RunConfig& config) {
+  if (kind == ScreenKind::kMono) return {config.monoScreenPath, kMonoScreenItem, kMonoScreenName};
   return {config.ansiScreenPath, kAnsiScreenItem, kAnsiScreenName};
 }
 
@@ -122,9 +119,12 @@ void refuseEmpty(const ScreenPath& screen) {
   }
 }
 
-FileIdentity writeScreen(const ScreenPath& screen, const RunState& state,
-                         const std::vector<std::string>& lines, FileSystem& files,
+FileIdentity writeScreen(ScreenKind kind, const RunState& state, FileSystem& files,
                          StopCheck& stops) {
+  const std::vector<std::string> lines = kind == ScreenKind::kMono
+                                             ? monoScreenLines(state.config, state.scoreBoard)
+                                             : ansiScreenLines(state.config, state.scoreBoard);
+  const ScreenPath screen = pathOf(kind, state.config);
   refuseEmpty(screen);
   BulletinWriter writer(files, screen.path, refuseInputs(screen, state, files));
   for (const std::string& line : lines) {
@@ -133,6 +133,12 @@ FileIdentity writeScreen(const ScreenPath& screen, const RunState& state,
   }
   writer.close();
   return writer.opened();
+}
+
+std::string checkPathOf(ScreenKind kind, const RunState& state, FileSystem& files) {
+  const ScreenPath screen = pathOf(kind, state.config);
+  refuseEmpty(screen);
+  return checkScreenPath(files, screen.path, refuseInputs(screen, state, files));
 }
 
 void warnOfSharedFile(RunState& state, bool shared) {
@@ -193,25 +199,19 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
 }
 
 FileIdentity writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
-  return writeScreen(monoPath(state.config), state, monoScreenLines(state.config, state.scoreBoard),
-                     files, stops);
+  return writeScreen(ScreenKind::kMono, state, files, stops);
 }
 
 void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
-  writeScreen(ansiPath(state.config), state, ansiScreenLines(state.config, state.scoreBoard), files,
-              stops);
+  writeScreen(ScreenKind::kAnsi, state, files, stops);
 }
 
 std::string checkMonoScreenPath(const RunState& state, FileSystem& files) {
-  const ScreenPath screen = monoPath(state.config);
-  refuseEmpty(screen);
-  return checkScreenPath(files, screen.path, refuseInputs(screen, state, files));
+  return checkPathOf(ScreenKind::kMono, state, files);
 }
 
 std::string checkAnsiScreenPath(const RunState& state, FileSystem& files) {
-  const ScreenPath screen = ansiPath(state.config);
-  refuseEmpty(screen);
-  return checkScreenPath(files, screen.path, refuseInputs(screen, state, files));
+  return checkPathOf(ScreenKind::kAnsi, state, files);
 }
 
 void noteSharedScreenFile(RunState& state, FileSystem& files) {

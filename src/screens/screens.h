@@ -11,6 +11,9 @@
 
 namespace brellnx {
 
+// The two bulletin screens: MONO, plain text, and ANSI, coloured with escape sequences.
+enum class ScreenKind { kMono, kAnsi };
+
 // The lines of each bulletin screen, without their line ends. Only line 1 varies in length
 // (with the board's name): the MONO screen is always 1,098 bytes plus that length once
 // written, the ANSI screen 1,566.
