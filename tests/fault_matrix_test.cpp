@@ -382,256 +382,336 @@ void monoHeldOpen(RowSetup& s) {
 }
 
 const std::vector<Row> kRows = {
-    {"Complete", [](RowSetup&) {}, 0, kNothing, 2, kComplete, kComplete},
-    {"ExistingLongerScreensReplaced",
-     [](RowSetup& s) {
-       writeFile(s.dir / "scores.txt", std::string(9000, 'o'));
-       writeFile(s.dir / "scores.ans", std::string(9000, 'o'));
-     },
-     0, kNothing, 2, kComplete, kComplete},
-    {"NoConfiguration",
-     [](RowSetup& s) { s.config.reset(); },
-     1,
-     {"cannot open 'brellnx.cfg' in {dir}: ", SystemFailure::kNoSuchFile},
-     0,
-     kAbsent,
-     kAbsent},
-    {"FourItems",
-     [](RowSetup& s) { s.config = "b\r\ns\r\nscores.txt\r\nscores.ans\r\n"; },
-     1,
-     {"brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the MONO "
-      "screen's path, the ANSI screen's path and the \"Scores from\" text"},
-     0,
-     kAbsent,
-     kAbsent},
-    {"ConfigurationADirectory",
-     [](RowSetup& s) {
-       s.config.reset();
-       fs::create_directory(s.dir / "brellnx.cfg");
-     },
-     1,
-     {"cannot open 'brellnx.cfg': ", SystemFailure::kIsADirectory},
-     0,
-     kAbsent,
-     kAbsent},
-    {"NoData",
-     [](RowSetup& s) { s.data.reset(); },
-     1,
-     {"cannot open 'brellnx.dat' in {dir}: ", SystemFailure::kNoSuchFile},
-     0,
-     kAbsent,
-     kAbsent},
-    {"EmptyData",
-     [](RowSetup& s) { s.data = ""; },
-     1,
-     {"brellnx.dat: the file is empty"},
-     0,
-     kAbsent,
-     kAbsent},
-    {"MonoRefused",
-     monoRefused,
-     1,
-     {"cannot open 'scores.txt' for writing: ", SystemFailure::kAccessDenied},
-     1,
-     kUnchanged,
-     kAbsent},
-    {"MonoHeldOpenByAnotherProgram",
-     monoHeldOpen,
-     1,
-     {"cannot open 'scores.txt' for writing: ", OtherFailure::kSharingViolation},
-     1,
-     kUnchanged,
-     kAbsent},
-    {"MonoInAMissingDirectory",
-     [](RowSetup& s) {
-       s.config = configWith("nowhere/scores.txt", "scores.ans");
-       s.monoFile = "nowhere/scores.txt";
-     },
-     1,
-     {"cannot create 'nowhere/scores.txt': ", SystemFailure::kNoSuchDirectory,
-      " (there is no directory 'nowhere')"},
-     1,
-     kAbsent,
-     kAbsent},
-    {"MonoADirectory",
-     [](RowSetup& s) {
-       s.config = configWith("taken", "scores.ans");
-       fs::create_directory(s.dir / "taken");
-       s.monoFile = "taken/scores.txt";
-     },
-     1,
-     {"cannot open 'taken' for writing: ", SystemFailure::kIsADirectory},
-     1,
-     kAbsent,
-     kAbsent},
-    {"MonoPathEmpty",
-     [](RowSetup& s) { s.config = configWith("", "scores.ans"); },
-     1,
-     {"brellnx.cfg: item 3, the MONO screen's path, is empty; give the path of the file to "
-      "write it to"},
-     1,
-     kAbsent,
-     kAbsent},
-    {"MonoADosDeviceName",
-     [](RowSetup& s) {
-       s.config = configWith("LPT1:", "scores.ans");
-       s.monoFile = "LPT1:";
-     },
-     1,
-     {"cannot create 'LPT1:': names a DOS device, which is not here"},
-     1,
-     kAbsent,
-     kAbsent},
-    {"MonoPastAFileSizeLimit",
-     [](RowSetup& s) {
-       if (s.needs(Feature::kFileSizeLimit)) s.options.fileSizeLimit = 700;
-     },
-     1,
-     {"cannot write 'scores.txt': ", OtherFailure::kFileTooLarge},
-     1,
-     firstBytes(700),
-     kAbsent},
-    {"MonoOnAFullDisk",
-     [](RowSetup& s) {
-       mountFullDisk(s, "disk");
-       s.config = configWith("disk/scores.txt", "scores.ans");
-       s.monoFile = "disk/scores.txt";
-     },
-     1,
-     {"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull, " (the file is now empty)"},
-     1,
-     firstBytes(0),
-     kAbsent},
-    {"AnsiInAMissingDirectory",
-     [](RowSetup& s) {
-       s.config = configWith("scores.txt", "nowhere/scores.ans");
-       s.ansiFile = "nowhere/scores.ans";
-     },
-     1,
-     {"cannot create 'nowhere/scores.ans': ", SystemFailure::kNoSuchDirectory,
-      " (there is no directory 'nowhere')"},
-     2,
-     kComplete,
-     kAbsent},
-    {"AnsiADirectory",
-     [](RowSetup& s) {
-       s.config = configWith("scores.txt", "taken");
-       fs::create_directory(s.dir / "taken");
-       s.ansiFile = "taken/scores.ans";
-     },
-     1,
-     {"cannot open 'taken' for writing: ", SystemFailure::kIsADirectory},
-     2,
-     kComplete,
-     kAbsent},
-    {"AnsiPathEmpty",
-     [](RowSetup& s) { s.config = configWith("scores.txt", ""); },
-     1,
-     {"brellnx.cfg: item 4, the ANSI screen's path, is empty; give the path of the file to "
-      "write it to"},
-     2,
-     kComplete,
-     kAbsent},
-    {"AnsiPastAFileSizeLimit",
-     [](RowSetup& s) {
-       if (s.needs(Feature::kFileSizeLimit)) s.options.fileSizeLimit = 1200;
-     },
-     1,
-     {"cannot write 'scores.ans': ", OtherFailure::kFileTooLarge},
-     2,
-     kComplete,
-     firstBytes(1200)},
-    {"AnsiOnAFullDisk",
-     [](RowSetup& s) {
-       mountFullDisk(s, "disk");
-       s.config = configWith("scores.txt", "disk/scores.ans");
-       s.ansiFile = "disk/scores.ans";
-     },
-     1,
-     {"cannot write 'disk/scores.ans': ", SystemFailure::kDiskFull, " (the file is now empty)"},
-     2,
-     kComplete,
-     firstBytes(0)},
+    {.name = "Complete",
+     .arrange = [](RowSetup&) {},
+     .status = 0,
+     .error = kNothing,
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = kComplete},
+    {.name = "ExistingLongerScreensReplaced",
+     .arrange =
+         [](RowSetup& s) {
+           writeFile(s.dir / "scores.txt", std::string(9000, 'o'));
+           writeFile(s.dir / "scores.ans", std::string(9000, 'o'));
+         },
+     .status = 0,
+     .error = kNothing,
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = kComplete},
+    {.name = "NoConfiguration",
+     .arrange = [](RowSetup& s) { s.config.reset(); },
+     .status = 1,
+     .error = {"cannot open 'brellnx.cfg' in {dir}: ", SystemFailure::kNoSuchFile},
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "FourItems",
+     .arrange = [](RowSetup& s) { s.config = "b\r\ns\r\nscores.txt\r\nscores.ans\r\n"; },
+     .status = 1,
+     .error =
+         {"brellnx.cfg holds 4 items; five are needed: the board's name, a spare item, the MONO "
+          "screen's path, the ANSI screen's path and the \"Scores from\" text"},
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "ConfigurationADirectory",
+     .arrange =
+         [](RowSetup& s) {
+           s.config.reset();
+           fs::create_directory(s.dir / "brellnx.cfg");
+         },
+     .status = 1,
+     .error = {"cannot open 'brellnx.cfg': ", SystemFailure::kIsADirectory},
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "NoData",
+     .arrange = [](RowSetup& s) { s.data.reset(); },
+     .status = 1,
+     .error = {"cannot open 'brellnx.dat' in {dir}: ", SystemFailure::kNoSuchFile},
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "EmptyData",
+     .arrange = [](RowSetup& s) { s.data = ""; },
+     .status = 1,
+     .error = {"brellnx.dat: the file is empty"},
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "MonoRefused",
+     .arrange = monoRefused,
+     .status = 1,
+     .error = {"cannot open 'scores.txt' for writing: ", SystemFailure::kAccessDenied},
+     .messages = 1,
+     .mono = kUnchanged,
+     .ansi = kAbsent},
+    {.name = "MonoHeldOpenByAnotherProgram",
+     .arrange = monoHeldOpen,
+     .status = 1,
+     .error = {"cannot open 'scores.txt' for writing: ", OtherFailure::kSharingViolation},
+     .messages = 1,
+     .mono = kUnchanged,
+     .ansi = kAbsent},
+    {.name = "MonoInAMissingDirectory",
+     .arrange =
+         [](RowSetup& s) {
+           s.config = configWith("nowhere/scores.txt", "scores.ans");
+           s.monoFile = "nowhere/scores.txt";
+         },
+     .status = 1,
+     .error = {"cannot create 'nowhere/scores.txt': ", SystemFailure::kNoSuchDirectory,
+               " (there is no directory 'nowhere')"},
+     .messages = 1,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "MonoADirectory",
+     .arrange =
+         [](RowSetup& s) {
+           s.config = configWith("taken", "scores.ans");
+           fs::create_directory(s.dir / "taken");
+           s.monoFile = "taken/scores.txt";
+         },
+     .status = 1,
+     .error = {"cannot open 'taken' for writing: ", SystemFailure::kIsADirectory},
+     .messages = 1,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "MonoPathEmpty",
+     .arrange = [](RowSetup& s) { s.config = configWith("", "scores.ans"); },
+     .status = 1,
+     .error =
+         {"brellnx.cfg: item 3, the MONO screen's path, is empty; give the path of the file to "
+          "write it to"},
+     .messages = 1,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "MonoADosDeviceName",
+     .arrange =
+         [](RowSetup& s) {
+           s.config = configWith("LPT1:", "scores.ans");
+           s.monoFile = "LPT1:";
+         },
+     .status = 1,
+     .error = {"cannot create 'LPT1:': names a DOS device, which is not here"},
+     .messages = 1,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "MonoPastAFileSizeLimit",
+     .arrange =
+         [](RowSetup& s) {
+           if (s.needs(Feature::kFileSizeLimit)) s.options.fileSizeLimit = 700;
+         },
+     .status = 1,
+     .error = {"cannot write 'scores.txt': ", OtherFailure::kFileTooLarge},
+     .messages = 1,
+     .mono = firstBytes(700),
+     .ansi = kAbsent},
+    {.name = "MonoOnAFullDisk",
+     .arrange =
+         [](RowSetup& s) {
+           mountFullDisk(s, "disk");
+           s.config = configWith("disk/scores.txt", "scores.ans");
+           s.monoFile = "disk/scores.txt";
+         },
+     .status = 1,
+     .error = {"cannot write 'disk/scores.txt': ", SystemFailure::kDiskFull,
+               " (the file is now empty)"},
+     .messages = 1,
+     .mono = firstBytes(0),
+     .ansi = kAbsent},
+    {.name = "AnsiInAMissingDirectory",
+     .arrange =
+         [](RowSetup& s) {
+           s.config = configWith("scores.txt", "nowhere/scores.ans");
+           s.ansiFile = "nowhere/scores.ans";
+         },
+     .status = 1,
+     .error = {"cannot create 'nowhere/scores.ans': ", SystemFailure::kNoSuchDirectory,
+               " (there is no directory 'nowhere')"},
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = kAbsent},
+    {.name = "AnsiADirectory",
+     .arrange =
+         [](RowSetup& s) {
+           s.config = configWith("scores.txt", "taken");
+           fs::create_directory(s.dir / "taken");
+           s.ansiFile = "taken/scores.ans";
+         },
+     .status = 1,
+     .error = {"cannot open 'taken' for writing: ", SystemFailure::kIsADirectory},
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = kAbsent},
+    {.name = "AnsiPathEmpty",
+     .arrange = [](RowSetup& s) { s.config = configWith("scores.txt", ""); },
+     .status = 1,
+     .error =
+         {"brellnx.cfg: item 4, the ANSI screen's path, is empty; give the path of the file to "
+          "write it to"},
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = kAbsent},
+    {.name = "AnsiPastAFileSizeLimit",
+     .arrange =
+         [](RowSetup& s) {
+           if (s.needs(Feature::kFileSizeLimit)) s.options.fileSizeLimit = 1200;
+         },
+     .status = 1,
+     .error = {"cannot write 'scores.ans': ", OtherFailure::kFileTooLarge},
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = firstBytes(1200)},
+    {.name = "AnsiOnAFullDisk",
+     .arrange =
+         [](RowSetup& s) {
+           mountFullDisk(s, "disk");
+           s.config = configWith("scores.txt", "disk/scores.ans");
+           s.ansiFile = "disk/scores.ans";
+         },
+     .status = 1,
+     .error = {"cannot write 'disk/scores.ans': ", SystemFailure::kDiskFull,
+               " (the file is now empty)"},
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = firstBytes(0)},
     // A break while the run waits ends the call that waits, and the run with it.
-    {"BreakWhileTheConfigurationHasNoWriter", configWithoutWriter, kByBreak, kNothing, 0, kAbsent,
-     kAbsent},
-    {"BreakWhileTheDataStallsAfterLineOne", dataStallingAfterLineOne, kByBreak, kNothing, 0,
-     kAbsent, kAbsent},
-    {"BreakWhileTheMonoFifoHasNoReader", monoWithoutReader, kByBreak, kNothing, 1, kAbsent,
-     kAbsent},
-    {"BreakWhileTheAnsiPipeIsFull", ansiIntoAFullPipe, kByBreak, kNothing, 2, kComplete,
-     firstBytes(0)},
-    {"BreakWhileTheMonoTerminalIsFull", monoIntoAFullTerminal, kByBreak, kNothing, 1, firstBytes(0),
-     kAbsent},
-    {"BreakWhileTheMonoNamedPipeIsUnread", monoIntoAnUnreadNamedPipe, kByBreak, kNothing, 1,
-     firstBytes(0), kAbsent},
-    {"BreakWhileStandardOutputIsFull", outputIntoAFullPipe, kByBreak, kNothing, 0, kAbsent, kAbsent,
-     false, false},
-    {"MonoOnAFileSystemWhoseCloseFails",
-     monoWhoseCloseFails,
-     1,
-     {"cannot close 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
-     1,
-     kComplete,
-     kAbsent},
-    {"ScreensOnAFileSystemThatTakesHalfOfEachWrite", screensInShortWrites, 0, kNothing, 2,
-     kComplete, kComplete},
+    {.name = "BreakWhileTheConfigurationHasNoWriter",
+     .arrange = configWithoutWriter,
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "BreakWhileTheDataStallsAfterLineOne",
+     .arrange = dataStallingAfterLineOne,
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "BreakWhileTheMonoFifoHasNoReader",
+     .arrange = monoWithoutReader,
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 1,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "BreakWhileTheAnsiPipeIsFull",
+     .arrange = ansiIntoAFullPipe,
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = firstBytes(0)},
+    {.name = "BreakWhileTheMonoTerminalIsFull",
+     .arrange = monoIntoAFullTerminal,
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 1,
+     .mono = firstBytes(0),
+     .ansi = kAbsent},
+    {.name = "BreakWhileTheMonoNamedPipeIsUnread",
+     .arrange = monoIntoAnUnreadNamedPipe,
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 1,
+     .mono = firstBytes(0),
+     .ansi = kAbsent},
+    {.name = "BreakWhileStandardOutputIsFull",
+     .arrange = outputIntoAFullPipe,
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent,
+     .banner = false,
+     .breakShown = false},
+    {.name = "MonoOnAFileSystemWhoseCloseFails",
+     .arrange = monoWhoseCloseFails,
+     .status = 1,
+     .error = {"cannot close 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
+     .messages = 1,
+     .mono = kComplete,
+     .ansi = kAbsent},
+    {.name = "ScreensOnAFileSystemThatTakesHalfOfEachWrite",
+     .arrange = screensInShortWrites,
+     .status = 0,
+     .error = kNothing,
+     .messages = 2,
+     .mono = kComplete,
+     .ansi = kComplete},
     // Room for two of the writer's blocks: the rest finds none, and the file says what it holds.
-    {"MonoOnAFileSystemWithRoomFor1K",
-     [](RowSetup& s) { monoOnAFaultyMount(s, FaultyMount::Fault::kRoomFor1K); },
-     1,
-     {"cannot write 'fuse/scores.txt': ", SystemFailure::kDiskFull,
-      " (the file now holds its first 1024 bytes and ends mid-screen)"},
-     1,
-     firstBytes(1024),
-     kAbsent},
+    {.name = "MonoOnAFileSystemWithRoomFor1K",
+     .arrange = [](RowSetup& s) { monoOnAFaultyMount(s, FaultyMount::Fault::kRoomFor1K); },
+     .status = 1,
+     .error = {"cannot write 'fuse/scores.txt': ", SystemFailure::kDiskFull,
+               " (the file now holds its first 1024 bytes and ends mid-screen)"},
+     .messages = 1,
+     .mono = firstBytes(1024),
+     .ansi = kAbsent},
     // A write that takes nothing is no room left, never a write to try again.
-    {"MonoOnAFileSystemWhoseWritesTakeNothing",
-     [](RowSetup& s) {
-       if (s.needs(Feature::kEmptyWritesReturned)) {
-         monoOnAFaultyMount(s, FaultyMount::Fault::kZeroWrites);
-       }
-     },
-     1,
-     {"cannot write 'fuse/scores.txt': ", SystemFailure::kDiskFull, " (the file is now empty)"},
-     1,
-     firstBytes(0),
-     kAbsent},
+    {.name = "MonoOnAFileSystemWhoseWritesTakeNothing",
+     .arrange =
+         [](RowSetup& s) {
+           if (s.needs(Feature::kEmptyWritesReturned)) {
+             monoOnAFaultyMount(s, FaultyMount::Fault::kZeroWrites);
+           }
+         },
+     .status = 1,
+     .error = {"cannot write 'fuse/scores.txt': ", SystemFailure::kDiskFull,
+               " (the file is now empty)"},
+     .messages = 1,
+     .mono = firstBytes(0),
+     .ansi = kAbsent},
     // The cut comes before the first byte is written: the older screen stays whole, with no
     // new head on its old tail.
-    {"MonoOnAFileSystemWhoseCutsFail",
-     [](RowSetup& s) {
-       if (s.needs(Feature::kCutErrorsReported)) {
-         monoOnAFaultyMount(s, FaultyMount::Fault::kCutsFail);
-       }
-     },
-     1,
-     {"cannot cut 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
-     1,
-     kUnchanged,
-     kAbsent},
-    {"BreakWhileAReadStallsOnAFuseMount",
-     [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kStalledReads); }, kByBreak,
-     kNothing, 0, kAbsent, kAbsent},
+    {.name = "MonoOnAFileSystemWhoseCutsFail",
+     .arrange =
+         [](RowSetup& s) {
+           if (s.needs(Feature::kCutErrorsReported)) {
+             monoOnAFaultyMount(s, FaultyMount::Fault::kCutsFail);
+           }
+         },
+     .status = 1,
+     .error = {"cannot cut 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
+     .messages = 1,
+     .mono = kUnchanged,
+     .ansi = kAbsent},
+    {.name = "BreakWhileAReadStallsOnAFuseMount",
+     .arrange = [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kStalledReads); },
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
     // The system cannot end the read: the break is seen once the read has ended.
-    {"BreakWhileAReadStallsOnAFuseMountThatIgnoresIt",
-     [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kDeafStalledReads); }, kByBreak,
-     kNothing, 0, kAbsent, kAbsent},
-    {"StandardOutputAPipeNobodyReads",
-     [](RowSetup& s) {
-       int pipeFds[2];
-       ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-       close(pipeFds[0]);
-       s.options.output = pipeFds[1];
-       s.output = [] { return std::string(); };
-       s.cleanUp.push_back([=] { close(pipeFds[1]); });
-     },
-     1,
-     {"cannot write to standard output: ", OtherFailure::kBrokenPipe},
-     0,
-     kAbsent,
-     kAbsent,
-     false},
+    {.name = "BreakWhileAReadStallsOnAFuseMountThatIgnoresIt",
+     .arrange = [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kDeafStalledReads); },
+     .status = kByBreak,
+     .error = kNothing,
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "StandardOutputAPipeNobodyReads",
+     .arrange =
+         [](RowSetup& s) {
+           int pipeFds[2];
+           ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+           close(pipeFds[0]);
+           s.options.output = pipeFds[1];
+           s.output = [] { return std::string(); };
+           s.cleanUp.push_back([=] { close(pipeFds[1]); });
+         },
+     .status = 1,
+     .error = {"cannot write to standard output: ", OtherFailure::kBrokenPipe},
+     .messages = 0,
+     .mono = kAbsent,
+     .ansi = kAbsent,
+     .banner = false},
 };
 
 int count(const std::string& text, const std::string& part) {
