@@ -15,16 +15,12 @@ inline constexpr char kScoreFile[] = "brellnx.dat";
 // always set; an empty file is a RunError. Looks for a break before each line.
 void readScores(RunState& state, FileSystem& files, StopCheck& stops);
 
-// The line at which lines 1 to `last` slip by one, so that teams stand in score lines and
-// scores in team lines from there on: an empty or extra line, or the first line out of place
-// after a missing one; 0 when they do not. Digits alone are taken for a score and more than
-// three characters with a letter for a team. The first such line in the other kind's place
-// starts a slip only when the next such line, or the next of its own kind, is out of place
-// too, or when it is digits and no digits follow it: a score too many, which the names after
-// it do not put right (a team of digits stands in a game of its own, with a score after it).
-// The slip starts there or among the
-// lines just before it that say nothing of their place, where those fit best read one place
-// off.
+// The first line from which lines 1 to `last` stand one place off, teams where scores belong
+// and scores where teams do (after a line added or left out); 0 when none. Digits alone count
+// as a score, and more than three characters with a letter as a team. One of these out of
+// place starts a slip only when the next one, or the next of its kind, is out of place too, or
+// when it is digits and no digits follow; the slip may then start a few lines earlier, among
+// lines that could be either, where those read best one place off.
 std::size_t findSlip(const ScoreLines& lines, std::size_t last);
 
 }  // namespace brellnx

@@ -31,15 +31,13 @@ struct CheckServices {
   ScreenSize terminalSize;
 };
 
-// The configuration test: walks the run's own stages (walkStages), changing nothing. It asks
-// whether the banner fits the terminal, reads brellnx.cfg and brellnx.dat exactly as a run
-// does, reports every warning and then every note (the texts that the screens cut), shows the
-// screen that callers see (the ANSI one as a caller's terminal draws it where the output shows
-// colours, the MONO one as a run would write it elsewhere), its data made safe for the
-// terminal (terminal_text.h), opens each screen's path as the run would open it
-// without cutting or making anything, and names the two files a run would write. kComplete
-// when a run would succeed; kFailed, with the run's failure line, when it would not. What no
-// check can know in advance (a FIFO whose reader may come later) is noted, and passes.
+// The configuration test: walks the run's own stages (walkStages) and changes nothing. It
+// asks whether the banner fits the terminal, reads both inputs as a run does, reports every
+// warning and then every note (the texts that the screens cut), shows the screen that callers
+// see (see `showsColours`) with its data made safe for the terminal, opens each screen's path
+// as a run would but cuts and creates nothing, and names the two files a run would write.
+// kComplete when a run would succeed; kFailed, with the run's failure line, when it would not.
+// What no check can know in advance (a FIFO whose reader may come later) is noted, and passes.
 RunOutcome checkOnce(CheckServices& services);
 
 }  // namespace brellnx

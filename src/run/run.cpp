@@ -77,9 +77,9 @@ class RecordingInputs : public FileSystem {
   std::string_view what_;
 };
 
-// Each step runs once and nothing is read again, so an input saved while the run went on (a
-// change that a path unit started by the save then misses) is warned of at the end. Only a
-// regular file has a size and a time that tell of a change.
+// The run reads each input once, so an input saved while it went on is warned of at the end:
+// a systemd path unit drops a change made while its service runs, so no later run follows.
+// Only a regular file has a size and a time that tell of a change.
 void noteChangedInputs(RunState& state, FileSystem& files) {
   for (const InputRead& input : state.inputs) {
     if (!input.stamp.identity.regular) continue;

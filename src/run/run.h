@@ -82,9 +82,9 @@ RunResult errorTrap(const std::function<void(RunState&)>& body);
 RunOutcome reportIfFailed(const RunResult& result,
                           const std::function<void(std::string_view line)>& report);
 
-// Where standard output or standard error writes into brellnx.cfg or brellnx.dat (a shell's >>
-// or 1<> on an input), what says so, for a run or a check to end with before it writes or
-// reads anything; and whether standard error is one of them, so that nothing may be said.
+// Standard output or standard error opened on brellnx.cfg or brellnx.dat (a shell's >> or 1<>):
+// the failure that a run or a check ends with before it reads or writes anything, and whether
+// standard error is the one, in which case nothing may be written to it.
 struct StreamOnAnInput {
   std::string why;
   bool errorIsAnInput = false;

@@ -34,14 +34,14 @@ bool namesDosDevice(std::string_view path) {
 }
 
 // The writer's own rules for a path, before the file system is asked.
-void refuseOwnFaults(const std::string& path) {
+void refuseBadPath(const std::string& path) {
   if (path.empty()) throw RunError(emptyScreenPath());
   if (namesDosDevice(path)) throw RunError(dosDeviceName(path));
 }
 
 std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& path,
                                         const RefuseOpened& refuse) {
-  refuseOwnFaults(path);
+  refuseBadPath(path);
   std::unique_ptr<OutputFile> file = files.openForWriting(path);
   if (refuse) refuse(file->identity());  // the file is closed uncut if this throws
   return file;
@@ -51,7 +51,7 @@ std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& pa
 
 std::string checkScreenPath(FileSystem& files, const std::string& path,
                             const RefuseOpened& refuse) {
-  refuseOwnFaults(path);
+  refuseBadPath(path);
   FileIdentity opened;
   std::string note = files.checkWritable(path, opened);
   if (refuse) refuse(opened);
@@ -74,7 +74,7 @@ BulletinWriter::~BulletinWriter() {
 
 void BulletinWriter::write(std::string_view text) {
   while (!text.empty()) {
-    if (used_ == kBufferSize) handOver();
+    if (used_ == kBufferSize) flush();
     const std::size_t n = std::min(text.size(), kBufferSize - used_);
     std::copy_n(text.begin(), n, buffer_.begin() + used_);
     used_ += n;
@@ -87,7 +87,7 @@ void BulletinWriter::writeLine(std::string_view text) {
   write("\r\n");
 }
 
-void BulletinWriter::handOver() {
+void BulletinWriter::flush() {
   try {
     if (std::exchange(cutPending_, false) && file_->canBeCut()) file_->cutHere();
     if (used_ > 0) file_->write({buffer_.data(), std::exchange(used_, 0)});
@@ -98,7 +98,7 @@ void BulletinWriter::handOver() {
 }
 
 void BulletinWriter::close() {
-  handOver();
+  flush();
   std::exchange(file_, nullptr)->close();
 }
 

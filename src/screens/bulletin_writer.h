@@ -15,14 +15,14 @@ namespace brellnx {
 // Writes one screen file byte for byte: the file ends up holding exactly the texts given,
 // each writeLine followed by CR LF, and nothing else. Bytes are collected in a 512-byte
 // buffer, so the file system sees only writes of exactly 512 bytes while the writer is open
-// and the rest at close. An existing file keeps its old contents until the first of those
-// hand-overs, which cuts it first. What is not a regular file (a terminal, /dev/null, a pipe)
-// is written without the cut. Every failure is a RunError; after a failed hand-over the file is
+// and the rest at close. An existing file keeps its old contents until the first flush of the
+// buffer, which cuts it first. What is not a regular file (a terminal, /dev/null, a pipe) is
+// written without the cut. Every failure is a RunError; after a failed flush the file is
 // closed at once, keeping what the file system took.
 //
-// What refuses the file once it is open, before anything is cut or written (an input named as
-// a screen): it is told the opened file's identity, and what it throws, opening throws, the
-// file closed as it was.
+// Called with the identity of the file just opened, before anything is cut or written, so that
+// a screen path that names an input can be refused: what it throws, the opening throws, and
+// the file is closed unchanged.
 using RefuseOpened = std::function<void(const FileIdentity& opened)>;
 
 // Throws the RunError that opening a BulletinWriter on `path` would throw, taking the same
@@ -55,7 +55,7 @@ class BulletinWriter {
   const FileIdentity& opened() const { return opened_; }
 
  private:
-  void handOver();
+  void flush();
 
   std::unique_ptr<OutputFile> file_;
   FileIdentity opened_;
