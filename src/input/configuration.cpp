@@ -66,7 +66,7 @@ Items readItems(TextReader& reader, StopCheck& stops) {
     items.values[found] = std::move(*item);
     const TextReader::QuoteLines lines = reader.lastQuoteLines();
     if (reader.lastItemQuoted() && lines.closeLine != lines.openLine && items.longQuote.item == 0) {
-      items.longQuote = {found + 1, lines, items.values[found]};
+      items.longQuote = {.item = found + 1, .lines = lines, .value = items.values[found]};
     }
   }
   return items;
@@ -174,8 +174,10 @@ void readConfiguration(RunState& state, FileSystem& files, StopCheck& stops) {
   noteSlips(state, read, reader, stops);
   std::array<std::string, 5>& items = read.values;
   if (longerThan(items[4], ScoresFrom::width())) {
-    state.notes.push_back(
-        {kConfigurationFile, std::string(kScoresFromCut), items[4], ScoresFrom::width()});
+    state.notes.push_back({.file = kConfigurationFile,
+                           .where = std::string(kScoresFromCut),
+                           .value = items[4],
+                           .width = ScoresFrom::width()});
   }
   reader.close();
 

@@ -49,7 +49,7 @@ class RecordingInputs : public FileSystem {
 
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
     std::unique_ptr<InputFile> file = files_.openForReading(path);
-    state_.inputs.push_back({path, std::string(what_), file->stamp()});
+    state_.inputs.push_back({.path = path, .what = std::string(what_), .stamp = file->stamp()});
     return file;
   }
   std::unique_ptr<OutputFile> openForWriting(const std::string& path) override {
@@ -199,8 +199,8 @@ std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {
     }
     for (const auto& input : inputs) {
       if (input.there && isOneFile(opened, input.there->identity)) {
-        return StreamOnAnInput{standardStreamIsAnInput(stream.name, input.role, input.name),
-                               stream.stream == FileSystem::Stream::kError};
+        return StreamOnAnInput{.why = standardStreamIsAnInput(stream.name, input.role, input.name),
+                               .errorIsAnInput = stream.stream == FileSystem::Stream::kError};
       }
     }
   }

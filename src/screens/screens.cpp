@@ -90,8 +90,10 @@ struct ScreenPath {
 };
 
 ScreenPath pathOf(ScreenKind kind, const RunConfig& config) {
-  if (kind == ScreenKind::kMono) return {config.monoScreenPath, kMonoScreenItem, kMonoScreenName};
-  return {config.ansiScreenPath, kAnsiScreenItem, kAnsiScreenName};
+  if (kind == ScreenKind::kMono) {
+    return {.path = config.monoScreenPath, .item = kMonoScreenItem, .name = kMonoScreenName};
+  }
+  return {.path = config.ansiScreenPath, .item = kAnsiScreenItem, .name = kAnsiScreenName};
 }
 
 // No screen is ever written over an input. The screen's file, once opened and before anything
