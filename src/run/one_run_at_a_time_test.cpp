@@ -66,39 +66,51 @@ struct TurnRow {
 void PrintTo(const TurnRow& row, std::ostream* out) { *out << row.name; }
 
 const TurnRow kTurns[] = {
-    {"FreeAtOnce", milliseconds(0), 77, true, RunOutcome::kComplete, {}},
-    {"FreeWithinASecondSaysNothing", milliseconds(975), 77, true, RunOutcome::kComplete, {}},
-    {"FreeAfterTwoSecondsSaysOnceThatItWaits",
-     milliseconds(2000),
-     77,
-     true,
-     RunOutcome::kComplete,
-     {"brellnx: waiting for the run in progress in '/srv/bbs/scores' (process 77) to end, for at "
-      "most 30 seconds\n"}},
-    {"AHolderThatTheSystemDoesNotTellIsNotNamed",
-     milliseconds(29975),
-     std::nullopt,
-     true,
-     RunOutcome::kComplete,
-     {"brellnx: waiting for the run in progress in '/srv/bbs/scores' to end, for at most 30 "
-      "seconds\n"}},
-    {"HeldJustPastThirtySecondsFails",
-     milliseconds(30025),
-     77,
-     true,
-     RunOutcome::kFailed,
-     {"brellnx: waiting for the run in progress in '/srv/bbs/scores' (process 77) to end, for at "
-      "most 30 seconds\n",
-      "brellnx: another run (process 77) has held the directory '/srv/bbs/scores' for 30 "
-      "seconds; this run gave up and wrote nothing\n"}},
-    {"ADirectoryThatCannotBeLockedIsWarnedOfOnce",
-     milliseconds(0),
-     std::nullopt,
-     false,
-     RunOutcome::kComplete,
-     {"brellnx: warning: cannot lock '/srv/bbs/scores' so that runs there take turns: Operation "
-      "not supported; this run goes on without the lock, and a run there at the same time can "
-      "mix its screens with this one's\n"}},
+    {.name = "FreeAtOnce",
+     .freeAt = milliseconds(0),
+     .pid = 77,
+     .lockable = true,
+     .outcome = RunOutcome::kComplete,
+     .lines = {}},
+    {.name = "FreeWithinASecondSaysNothing",
+     .freeAt = milliseconds(975),
+     .pid = 77,
+     .lockable = true,
+     .outcome = RunOutcome::kComplete,
+     .lines = {}},
+    {.name = "FreeAfterTwoSecondsSaysOnceThatItWaits",
+     .freeAt = milliseconds(2000),
+     .pid = 77,
+     .lockable = true,
+     .outcome = RunOutcome::kComplete,
+     .lines = {"brellnx: waiting for the run in progress in '/srv/bbs/scores' (process 77) to end, "
+               "for at most 30 seconds\n"}},
+    {.name = "AHolderThatTheSystemDoesNotTellIsNotNamed",
+     .freeAt = milliseconds(29975),
+     .pid = std::nullopt,
+     .lockable = true,
+     .outcome = RunOutcome::kComplete,
+     .lines =
+         {"brellnx: waiting for the run in progress in '/srv/bbs/scores' to end, for at most 30 "
+          "seconds\n"}},
+    {.name = "HeldJustPastThirtySecondsFails",
+     .freeAt = milliseconds(30025),
+     .pid = 77,
+     .lockable = true,
+     .outcome = RunOutcome::kFailed,
+     .lines = {"brellnx: waiting for the run in progress in '/srv/bbs/scores' (process 77) to end, "
+               "for at most 30 seconds\n",
+               "brellnx: another run (process 77) has held the directory '/srv/bbs/scores' for 30 "
+               "seconds; this run gave up and wrote nothing\n"}},
+    {.name = "ADirectoryThatCannotBeLockedIsWarnedOfOnce",
+     .freeAt = milliseconds(0),
+     .pid = std::nullopt,
+     .lockable = false,
+     .outcome = RunOutcome::kComplete,
+     .lines =
+         {"brellnx: warning: cannot lock '/srv/bbs/scores' so that runs there take turns: "
+          "Operation not supported; this run goes on without the lock, and a run there at the same "
+          "time can mix its screens with this one's\n"}},
 };
 
 class Turns : public testing::TestWithParam<TurnRow> {};
