@@ -24,7 +24,7 @@ Calls callsFor(std::initializer_list<std::size_t> sizes) {
   return files.calls;
 }
 
-TEST(BulletinWriter, HandsOverOnlyWholeBlocksUntilClose) {
+TEST(BulletinWriter, WritesOnlyWholeBlocksUntilClose) {
   const Calls open = {"open-write out", "create out"};
   auto with = [&](Calls rest) {
     Calls all = open;
@@ -51,7 +51,7 @@ TEST(BulletinWriter, WritesBytesUnchangedWithCrLfAfterEachLine) {
             odd + std::string(117, 'a') + "\r\n\r\n" + std::string(300, 'b') + "\r\n");
 }
 
-TEST(BulletinWriter, AnExistingFileKeepsItsContentsUntilTheFirstHandOver) {
+TEST(BulletinWriter, AnExistingFileKeepsItsContentsUntilTheFirstFlush) {
   FakeFileSystem files;
   files.files["out"].bytes = std::string(2000, 'o');
   BulletinWriter writer(files, "out");
