@@ -165,15 +165,26 @@ std::string entangledText(std::string_view bothWhere, std::string_view utf8Where
          "; retype the letters outside ASCII on those lines in an editor set to code page 437";
 }
 
-std::string utf16Text(Utf16 order, std::string_view advice) {
-  const char* const kind = order == Utf16::kWithMark       ? "with a byte-order mark"
-                           : order == Utf16::kLittleEndian ? "little-endian"
-                                                           : "big-endian";
-  return std::string("the file is saved as UTF-16 (") + kind +
+namespace {
+
+std::string utf16Text(std::string_view kind, std::string_view advice) {
+  return "the file is saved as UTF-16 (" + std::string(kind) +
          "), two bytes to a character, which is read here as a NUL byte beside each letter and "
          "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
          std::string(advice);
 }
+
+}  // namespace
+
+std::string utf16WithMarkText(std::string_view advice) {
+  return utf16Text("with a byte-order mark", advice);
+}
+
+std::string utf16LittleEndianText(std::string_view advice) {
+  return utf16Text("little-endian", advice);
+}
+
+std::string utf16BigEndianText(std::string_view advice) { return utf16Text("big-endian", advice); }
 
 std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
   return std::string(where) + ", " + excerpt(value) + ", shows as its first " +

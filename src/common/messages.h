@@ -73,16 +73,11 @@ std::string mixedText(std::string_view utf8Where, std::string_view otherWhere,
 std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
                           std::string_view otherWhere);
 
-// Which UTF-16 a file's first bytes are, if any.
-enum class Utf16 {
-  kNone,
-  kWithMark,      // a byte-order mark, in either order
-  kLittleEndian,  // no mark, and NUL bytes at odd offsets beside ASCII ones
-  kBigEndian,     // no mark, and NUL bytes at even offsets
-};
-// The file is UTF-16 in the order `order` (not kNone), which the reader, dropping its NUL
-// bytes, takes for other text with line ends out of place.
-std::string utf16Text(Utf16 order, std::string_view advice);
+// The file is UTF-16, which the reader, dropping its NUL bytes, takes for other text with line
+// ends out of place: with a byte-order mark, or without one in either byte order.
+std::string utf16WithMarkText(std::string_view advice);
+std::string utf16LittleEndianText(std::string_view advice);
+std::string utf16BigEndianText(std::string_view advice);
 
 // The note for the text at `where`, `value`, which the screens show as its first `width`
 // characters: the value as an excerpt, then those characters in full.

@@ -7,8 +7,8 @@
 
 #include "common/error.h"
 #include "common/messages.h"
+#include "input/encodings.h"
 #include "input/mending.h"
-#include "input/notices.h"
 #include "input/text_reader.h"
 #include "platform/advice.h"
 
@@ -32,8 +32,7 @@ std::string longQuoteText(const LongQuote& quote) {
   return longQuote(quote.item, quote.lines.openLine, quote.lines.closeLine, quote.value);
 }
 
-// The advice for a UTF-16 file in the order `order`, and for line ends.
-std::string utf16Advice(Utf16 order) { return mendingAdvice(fromUtf16(order), kConfigurationFile); }
+// The advice for line ends.
 std::string lineEndAdvice() { return mendingAdvice(Mending::kCrLfLineEnds, kConfigurationFile); }
 
 // The failure of a file that ends after `found` items.
@@ -43,7 +42,7 @@ std::string lineEndAdvice() { return mendingAdvice(Mending::kCrLfLineEnds, kConf
   // A quote that runs on, or Unix line ends, join lines into one item: the likelier causes.
   // In a UTF-16 file, every line end is out of place, and its conversion is the one remedy.
   if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
-    throw RunError(why + "; " + utf16Text(order, utf16Advice(order)));
+    throw RunError(why + "; " + utf16Warning(order, kConfigurationFile));
   }
   if (quote.item != 0) why += "; " + longQuoteText(quote);
   if (const std::size_t line = reader.firstLoneLineFeedLine()) {
@@ -114,7 +113,7 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
   };
   // Every item of a UTF-16 file reads wrong, and its conversion mends all that at once.
   if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
-    warn(utf16Text(order, utf16Advice(order)));
+    warn(utf16Warning(order, kConfigurationFile));
     return;
   }
   if (read.longQuote.item != 0) warn(longQuoteText(read.longQuote));

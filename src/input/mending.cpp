@@ -1,14 +1,9 @@
 #include "input/mending.h"
 
+#include "common/messages.h"
 #include "platform/advice.h"
 
 namespace brellnx {
-
-Mending fromUtf16(Utf16 order) {
-  return order == Utf16::kWithMark       ? Mending::kFromUtf16
-         : order == Utf16::kLittleEndian ? Mending::kFromUtf16Le
-                                         : Mending::kFromUtf16Be;
-}
 
 std::string mendingAdvice(Mending mending, std::string_view file) {
   std::string command;
@@ -39,6 +34,19 @@ std::string mendingAdvice(Mending mending, std::string_view file) {
       break;
   }
   return withThisCommand(commandPlace(), command);
+}
+
+std::string utf16Warning(Utf16 order, std::string_view file) {
+  switch (order) {
+    case Utf16::kWithMark:
+      return utf16WithMarkText(mendingAdvice(Mending::kFromUtf16, file));
+    case Utf16::kLittleEndian:
+      return utf16LittleEndianText(mendingAdvice(Mending::kFromUtf16Le, file));
+    case Utf16::kBigEndian:
+    case Utf16::kNone:
+      break;
+  }
+  return utf16BigEndianText(mendingAdvice(Mending::kFromUtf16Be, file));
 }
 
 }  // namespace brellnx

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/messages.h"
+#include "input/encodings.h"
 
 namespace brellnx {
 
@@ -22,14 +22,14 @@ enum class Mending {
   kFromUtf16Be,
 };
 
-// The conversion of a file in UTF-16 in the order `order` (not kNone).
-Mending fromUtf16(Utf16 order);
-
 // How the sysop does `mending` to `file`, a plain name in the current directory that needs no
 // quoting, with this system's own tools, as the end of a sentence: "with this command: ..."
 // and the whole command, which can be copied as it stands. kCrLfLineEnds's command is safe to
 // repeat; the conversions are for a file that has not been converted yet.
 std::string mendingAdvice(Mending mending, std::string_view file);
+
+// The warning for `file` in UTF-16 in the order `order` (not kNone), with its conversion.
+std::string utf16Warning(Utf16 order, std::string_view file);
 
 }  // namespace brellnx
 

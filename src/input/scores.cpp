@@ -11,8 +11,8 @@
 
 #include "common/error.h"
 #include "common/messages.h"
+#include "input/encodings.h"
 #include "input/mending.h"
-#include "input/notices.h"
 #include "input/text_reader.h"
 
 namespace brellnx {
@@ -234,7 +234,7 @@ void noteSlips(RunState& state, TextReader& reader, StopCheck& stops) {
   };
   // Every line of a UTF-16 file reads wrong, and its conversion mends all that at once.
   if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
-    warn(utf16Text(order, mendingAdvice(fromUtf16(order), reader.path())));
+    warn(utf16Warning(order, reader.path()));
     return;
   }
   const std::size_t trusted = noteLineEnds(lines, reader, warn);

@@ -1,4 +1,4 @@
-#include "input/notices.h"
+#include "input/encodings.h"
 
 #include "input/byte_runs.h"
 

@@ -1,15 +1,13 @@
-#ifndef BRELLNX_INPUT_NOTICES_H_
-#define BRELLNX_INPUT_NOTICES_H_
+#ifndef BRELLNX_INPUT_ENCODINGS_H_
+#define BRELLNX_INPUT_ENCODINGS_H_
 
 #include <cstddef>
 #include <string_view>
 
-#include "common/messages.h"
-
 namespace brellnx {
 
-// What an input file's bytes are, for the warnings that tell a sysop what is wrong with it and
-// how to mend it (their words are in common/messages.h).
+// Which character set an input file's bytes look like, for the warnings that tell a sysop
+// that it is not code page 437 with CR LF line ends (their words are in common/messages.h).
 
 // What a text's bytes outside ASCII are, for a file that may mix character sets.
 enum class HighBytes {
@@ -21,6 +19,12 @@ enum class HighBytes {
 HighBytes highBytesIn(std::string_view text);
 
 // Which UTF-16 a file's first bytes are, if any.
+enum class Utf16 {
+  kNone,
+  kWithMark,      // a byte-order mark, in either order
+  kLittleEndian,  // no mark, and NUL bytes at odd offsets beside ASCII ones
+  kBigEndian,     // no mark, and NUL bytes at even offsets
+};
 Utf16 utf16In(std::string_view firstBytes);
 
 // True when `value` holds more than `width` characters before its trailing spaces.
@@ -40,4 +44,4 @@ bool startsWithByteOrderMark(std::string_view text);
 
 }  // namespace brellnx
 
-#endif  // BRELLNX_INPUT_NOTICES_H_
+#endif  // BRELLNX_INPUT_ENCODINGS_H_

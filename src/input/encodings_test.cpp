@@ -1,4 +1,4 @@
-#include "input/notices.h"
+#include "input/encodings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace brellnx::test {
 namespace {
 
-TEST(Notices, TellUtf8FromCodePage437) {
+TEST(Encodings, TellUtf8FromCodePage437) {
   struct Case {
     const char* label;
     std::string text;
@@ -63,7 +63,7 @@ TEST(Notices, TellUtf8FromCodePage437) {
   EXPECT_FALSE(startsWithByteOrderMark("\xEF\xBB"));
 }
 
-TEST(Notices, TellWindows1252FromCodePage437) {
+TEST(Encodings, TellWindows1252FromCodePage437) {
   struct Case {
     const char* label;
     std::string text;
@@ -106,7 +106,7 @@ TEST(Notices, TellWindows1252FromCodePage437) {
   for (const Case& c : cases) EXPECT_EQ(looksLikeWindows1252(c.text), c.windows1252) << c.label;
 }
 
-TEST(Notices, AnExcerptStaysOnePlainShortLine) {
+TEST(Encodings, AnExcerptStaysOnePlainShortLine) {
   EXPECT_EQ(excerpt("Kansas City"), "'Kansas City'");
   // Until the terminal is told, it is taken to read bytes as they stand: caret escapes.
   EXPECT_EQ(excerpt("Tigers\n14\x1b[2J"), "'Tigers^J14^[[2J'");
@@ -118,7 +118,7 @@ TEST(Notices, AnExcerptStaysOnePlainShortLine) {
   EXPECT_EQ(excerpt(std::string(30, 'x')), "'" + std::string(24, 'x') + "...'");
 }
 
-TEST(Notices, ACutCountsTheTextBeforeTrailingSpaces) {
+TEST(Encodings, ACutCountsTheTextBeforeTrailingSpaces) {
   EXPECT_TRUE(longerThan("Kansas City Chiefs", 16));
   EXPECT_TRUE(longerThan(" San Francisco 49", 16)) << "leading spaces show";
   EXPECT_FALSE(longerThan("San Francisco 49    ", 16));
@@ -128,7 +128,7 @@ TEST(Notices, ACutCountsTheTextBeforeTrailingSpaces) {
             "line 3, 'Kansas^ICity Chiefs', shows as its first 16 characters, 'Kansas^ICity Chie'");
 }
 
-TEST(Notices, SayWhatALinesBytesOutsideAsciiAre) {
+TEST(Encodings, SayWhatALinesBytesOutsideAsciiAre) {
   const struct {
     const char* label;
     std::string text;
@@ -152,7 +152,7 @@ TEST(Notices, SayWhatALinesBytesOutsideAsciiAre) {
   EXPECT_EQ(numberList("line", {3, 5, 9}), "lines 3, 5 and 9");
 }
 
-TEST(Notices, TellUtf16ByItsMarkOrWhereItsNulBytesStand) {
+TEST(Encodings, TellUtf16ByItsMarkOrWhereItsNulBytesStand) {
   using namespace std::string_literals;
   const struct {
     const char* label;
