@@ -212,31 +212,12 @@ std::string unexpectedOperand(std::string_view word);
 std::string oneOptionAtATime(std::string_view word);
 std::string optionTakesNoOperand(std::string_view option, std::string_view word);
 
-// --- Advice commands ---
-// Each takes `file`, a plain name in the current directory that needs no quoting, and gives one
-// whole command that can be copied as it stands. Both groups are here on every system; each
-// platform picks its own.
+// --- Advice ---
 
-// "with this command" and where it is typed (`place`), then `command`.
-std::string withThisCommand(std::string_view place, std::string_view command);
-
-// The character sets that a file is converted from. UTF-16 is named by its byte order, or
-// kUtf16 where a byte-order mark at the file's start gives it.
-enum class TextEncoding { kUtf8, kWindows1252, kUtf16, kUtf16Le, kUtf16Be };
-
-// The POSIX commands: sed, iconv and mv in the shell at hand.
-std::string_view posixCommandPlace();
-std::string posixCrLfLineEndsCommand(std::string_view file);
-std::string posixConversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file);
-std::string posixUtf8LinesCommand(std::string_view file);
-std::string posixRenameAdvice(std::string_view from, std::string_view to);
-
-// The Windows commands: PowerShell in the file's folder, and cmd's ren.
-std::string_view windowsCommandPlace();
-std::string windowsCrLfLineEndsCommand(std::string_view file);
-std::string windowsConversionCommand(TextEncoding from, bool byteOrderMark, std::string_view file);
-std::string windowsUtf8LinesCommand(std::string_view file);
-std::string windowsRenameAdvice(std::string_view from, std::string_view to);
+// The end of a warning's remedy: one whole command that can be copied as it stands, typed where
+// the program runs, or in PowerShell in the file's folder.
+std::string withThisCommand(std::string_view command);
+std::string withThisCommandInPowerShell(std::string_view command);
 
 }  // namespace brellnx
 

@@ -8,9 +8,9 @@
 #include "common/error.h"
 #include "common/messages.h"
 #include "input/encodings.h"
-#include "input/mending.h"
+#include "input/remedies.h"
 #include "input/text_reader.h"
-#include "platform/advice.h"
+#include "platform/host_system.h"
 
 namespace brellnx {
 namespace {
@@ -33,7 +33,7 @@ std::string longQuoteText(const LongQuote& quote) {
 }
 
 // The advice for line ends.
-std::string lineEndAdvice() { return mendingAdvice(Mending::kCrLfLineEnds, kConfigurationFile); }
+std::string lineEndAdvice() { return remedyAdvice(Remedy::kCrLfLineEnds, kConfigurationFile); }
 
 // The failure of a file that ends after `found` items.
 [[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader,
@@ -126,11 +126,11 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
   constexpr std::string_view kFrom = kScoresFromItem;
   const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
                                     std::string (*words)(std::string_view, std::string_view),
-                                    Mending mending) {
+                                    Remedy remedy) {
     if (looksLike(items[0])) {
-      warn(words(kName, mendingAdvice(mending, kConfigurationFile)));
+      warn(words(kName, remedyAdvice(remedy, kConfigurationFile)));
     } else if (looksLike(items[4])) {
-      warn(words(kFrom, mendingAdvice(mending, kConfigurationFile)));
+      warn(words(kFrom, remedyAdvice(remedy, kConfigurationFile)));
     }
   };
   // The board's name in UTF-8 and the Scores from text in code page 437, or the other way
@@ -138,7 +138,7 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
   const HighBytes name = highBytesIn(items[0]);
   const HighBytes from = highBytesIn(items[4]);
   if (startsWithByteOrderMark(items[0])) {
-    warn(byteOrderMark(mendingAdvice(Mending::kFromUtf8AndMark, kConfigurationFile)));
+    warn(byteOrderMark(remedyAdvice(Remedy::kFromUtf8AndMark, kConfigurationFile)));
   } else if (name == HighBytes::kBoth || from == HighBytes::kBoth) {
     const auto where = [&](HighBytes kind) {
       return std::string(name == kind ? kName : from == kind ? kFrom : "");
@@ -149,10 +149,10 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
              (name == HighBytes::kOther && from == HighBytes::kUtf8)) {
     warn(mixedText(name == HighBytes::kUtf8 ? kName : kFrom,
                    name == HighBytes::kUtf8 ? kFrom : kName,
-                   mendingAdvice(Mending::kFromUtf8ByLine, kConfigurationFile)));
+                   remedyAdvice(Remedy::kFromUtf8ByLine, kConfigurationFile)));
   } else {
-    noteCharacterSet(looksLikeUtf8, utf8Text, Mending::kFromUtf8);
-    noteCharacterSet(looksLikeWindows1252, windows1252Text, Mending::kFromWindows1252);
+    noteCharacterSet(looksLikeUtf8, utf8Text, Remedy::kFromUtf8);
+    noteCharacterSet(looksLikeWindows1252, windows1252Text, Remedy::kFromWindows1252);
   }
   if (const std::string sixth = readSixthItem(reader, stops); !sixth.empty()) {
     warn(sixthItem(sixth));

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "common/error.h"
-#include "input/mending.h"
-#include "platform/advice.h"
+#include "platform/host_system.h"
 #include "support/errors.h"
 #include "support/fake_file_system.h"
 #include "support/stop_checks.h"
@@ -75,7 +74,10 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
   const std::string lineEnds =
       " holds line feeds without carriage returns, so its lines read as one; give the file CR LF "
       "line ends (safe to repeat) " +
-      mendingAdvice(Mending::kCrLfLineEnds, "brellnx.cfg");
+      std::string(
+          hostSystem() == HostSystem::kPosix
+              ? R"(with this command: sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.cfg)"
+              : R"cmd(with this command in PowerShell, in the file's folder: $text = [Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes("$PWD\brellnx.cfg")) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.cfg", $text, [Text.Encoding]::GetEncoding(28591)))cmd");
   const struct {
     const char* label;
     std::string bytes;

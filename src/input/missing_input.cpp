@@ -5,7 +5,7 @@
 
 #include "common/error.h"
 #include "common/messages.h"
-#include "platform/advice.h"
+#include "input/remedies.h"
 #include "platform/system_failure.h"
 
 namespace brellnx {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "platform/advice.h"
+#include "platform/host_system.h"
 #include "platform/system_failure.h"
 #include "support/errors.h"
 #include "support/fake_current_directory.h"
@@ -77,9 +77,10 @@ TEST(MissingInput, NamesTheFileWithTheHiddenTxtExtensionAndHowToRenameIt) {
   const std::string missing =
       "cannot open 'brellnx.cfg' in '/home/bbs': " + systemReason(SystemFailure::kNoSuchFile);
   const std::string hint =
-      "; 'brellnx.cfg.txt' is there, a name whose extension an editor added and the system may "
-      "hide: rename it to 'brellnx.cfg' " +
-      renameAdvice("brellnx.cfg.txt", "brellnx.cfg");
+      std::string(
+          "; 'brellnx.cfg.txt' is there, a name whose extension an editor added and the "
+          "system may hide: rename it to 'brellnx.cfg' with this command: ") +
+      (hostSystem() == HostSystem::kPosix ? "mv" : "ren") + " brellnx.cfg.txt brellnx.cfg";
   const struct {
     const char* label;
     std::vector<std::string> names;
