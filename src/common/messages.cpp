@@ -1,431 +1,356 @@
 #include "common/messages.h"
 
+#include <array>
+#include <charconv>
+#include <concepts>
+#include <initializer_list>
+#include <type_traits>
+
 #include "common/terminal_text.h"
 
 namespace brellnx {
-
-// --- How a line is reported on standard error ---
-
 namespace {
 
-// The program's name before `text`, as one line on standard error.
-std::string reportLine(std::string_view text) { return "brellnx: " + std::string(text) + "\n"; }
-
-}  // namespace
-
-std::string failureLine(std::string_view why) { return reportLine(why); }
-
-std::string warningLine(std::string_view warning) {
-  return reportLine("warning: " + std::string(warning));
-}
-
-std::string noteLine(std::string_view note) { return reportLine("note: " + std::string(note)); }
-
-std::string inFile(std::string_view file, std::string_view text) {
-  return std::string(file) + ": " + std::string(text);
-}
-
-// --- Failures of the input files ---
-
-std::string emptyFile(std::string_view file) { return inFile(file, "the file is empty"); }
-
-std::string itemTooLong(std::string_view file, std::size_t longest) {
-  return inFile(file, "an item is longer than " + std::to_string(longest) + " characters");
-}
-
-std::string lineTooLong(std::string_view file, std::size_t longest) {
-  return inFile(file, "a line is longer than " + std::to_string(longest) + " characters");
-}
-
-std::string inputNotFound(const std::string& name, const std::string& where,
-                          std::string_view reason) {
-  return "cannot open " + quoted(name) + " in " +
-         (where.empty() ? "the current directory" : quoted(where)) + ": " + std::string(reason);
-}
-
-std::string hiddenExtensionHint(const std::string& found, const std::string& name,
-                                std::string_view renameAdvice) {
-  return "; " + quoted(found) +
-         " is there, a name whose extension an editor added and the system may hide: rename it "
-         "to " +
-         quoted(name) + " " + std::string(renameAdvice);
-}
-
-// "'A' is", "'A' and 'B' are", "'A', 'B' and 'C' are", then the remedy.
-std::string otherCaseHint(const std::vector<std::string>& names, const std::string& name) {
-  std::string text = "; ";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += quoted(names[i]);
-  }
-  return text + (names.size() == 1 ? " is" : " are") +
-         " there, but letter case counts in names here: rename " +
-         (names.size() == 1 ? "it to " : "one of them to ") + quoted(name);
-}
-
-// --- Input files' warnings and notes ---
-
-namespace {
-
-// `value` in single quotes with `more` before the closing one, made safe for the terminal and
-// in its character set, so that the text stays one plain line and acts on nothing.
-std::string quotedData(std::string_view value, std::string_view more) {
-  std::string text = "'";
-  text += shownData(value);
-  text += more;
-  text += '\'';
-  return text;
-}
-
-std::string numbered(std::string_view what, std::size_t number) {
-  std::string text(what);
-  text += ' ';
-  text += std::to_string(number);
-  return text;
-}
-
-std::string crLfLineEnds(std::string_view advice) {
-  return "give the file CR LF line ends (safe to repeat) " + std::string(advice);
-}
-
-std::string otherCharacterSet(std::string_view where, std::string_view name,
-                              std::string_view advice) {
-  return std::string(where) + " holds text that looks like " + std::string(name) +
-         ", which callers' code page 437 shows as other characters; convert the file from " +
-         std::string(name) + " to code page 437, once, " + std::string(advice);
-}
-
-}  // namespace
-
-std::string excerpt(std::string_view value) {
-  constexpr std::size_t kShown = 24;
-  return value.size() > kShown ? quotedData(value.substr(0, kShown), "...") : quotedData(value, "");
-}
-
-std::string lineNumbered(std::size_t number) { return numbered("line", number); }
-
-std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers) {
-  std::string text(what);
-  if (numbers.size() > 1) text += 's';
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    text += i == 0 ? " " : i + 1 == numbers.size() ? " and " : ", ";
-    text += std::to_string(numbers[i]);
-  }
-  return text;
-}
-
-std::string loneLineFeeds(std::size_t line, std::string_view advice) {
-  return lineNumbered(line) +
-         " holds line feeds without carriage returns, so its lines read as one; " +
-         crLfLineEnds(advice);
-}
-
-std::string loneCarriageReturn(std::size_t line, std::string_view advice) {
-  return lineNumbered(line) +
-         " ends with a carriage return that no line feed follows (a file converted twice, or "
-         "old Mac line ends), so an empty line or item follows it; " +
-         crLfLineEnds(advice);
-}
-
-std::string byteOrderMark(std::string_view advice) {
-  return "the file starts with a UTF-8 byte-order mark, which callers see as three odd "
-         "characters: it was saved as UTF-8; remove the mark and convert the file from UTF-8 to "
-         "code page 437, once, " +
-         std::string(advice);
-}
-
-std::string utf8Text(std::string_view where, std::string_view advice) {
-  return otherCharacterSet(where, "UTF-8", advice);
-}
-
-std::string windows1252Text(std::string_view where, std::string_view advice) {
-  return otherCharacterSet(where, "Windows-1252", advice);
-}
-
-std::string mixedText(std::string_view utf8Where, std::string_view otherWhere,
-                      std::string_view advice) {
-  return std::string(utf8Where) + " holds text that looks like UTF-8, and " +
-         std::string(otherWhere) +
-         " text in code page 437 (an edit made in a UTF-8 editor), so converting the whole file "
-         "would stop at the first code page 437 letter; convert only the lines that are UTF-8, "
-         "once, " +
-         std::string(advice);
-}
-
-std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
-                          std::string_view otherWhere) {
-  std::string text = std::string(bothWhere) +
-                     " mixes UTF-8 and code page 437 text (an edit made in a UTF-8 editor), so no "
-                     "command can tell which of its characters to convert";
-  if (!utf8Where.empty()) text += "; UTF-8 stands on " + std::string(utf8Where);
-  if (!otherWhere.empty())
-    text += (utf8Where.empty() ? "; code page 437 stands on " : ", and code page 437 on ") +
-            std::string(otherWhere);
-  return text +
-         "; retype the letters outside ASCII on those lines in an editor set to code page 437";
-}
-
-namespace {
-
-std::string utf16Text(std::string_view kind, std::string_view advice) {
-  return "the file is saved as UTF-16 (" + std::string(kind) +
-         "), two bytes to a character, which is read here as a NUL byte beside each letter and "
-         "line ends out of place; convert it to code page 437 with CR LF line ends, once, " +
-         std::string(advice);
-}
-
-}  // namespace
-
-std::string utf16WithMarkText(std::string_view advice) {
-  return utf16Text("with a byte-order mark", advice);
-}
-
-std::string utf16LittleEndianText(std::string_view advice) {
-  return utf16Text("little-endian", advice);
-}
-
-std::string utf16BigEndianText(std::string_view advice) { return utf16Text("big-endian", advice); }
-
-std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
-  return std::string(where) + ", " + excerpt(value) + ", shows as its first " +
-         std::to_string(width) + " characters, " + quotedData(value.substr(0, width), "");
-}
-
-// --- The configuration ---
-
-std::string itemsMissing(std::string_view file, std::size_t found) {
-  return std::string(file) + " holds " + std::to_string(found) + (found == 1 ? " item" : " items") +
-         "; five are needed: the board's name, a spare item, the MONO screen's path, the ANSI "
-         "screen's path and the \"Scores from\" text";
-}
-
-std::string longQuote(std::size_t item, std::size_t openLine, std::size_t closeLine,
-                      std::string_view value) {
-  const std::string named = numbered("item", item);
-  std::string text = named + "'s double quote on line " + std::to_string(openLine);
-  if (closeLine == 0) {
-    text += " is never closed, so " + named + " is read as " + excerpt(value) +
-            ", the rest of the file included";
-  } else {
-    text += " is not closed on that line but on line " + std::to_string(closeLine) + ", so " +
-            named + " is read as " + excerpt(value) + ", the lines between included";
-  }
-  return text + "; close the quote on the line where it opens";
-}
-
-std::string sixthItem(std::string_view value) {
-  return "it holds a sixth item, " + excerpt(value) +
-         ", so an unquoted comma has probably moved the items down one place; put an item that "
-         "holds a comma in double quotes";
-}
-
-namespace {
-constexpr std::string_view kOrdinaryCharacters =
-    "a backslash and a drive letter are ordinary characters of a name here, so ";
-}  // namespace
-
-std::string windowsScreenPaths(const std::string& monoPath, const std::string& ansiPath,
-                               const std::string& monoPlace, const std::string& ansiPlace) {
-  return "items 3 and 4, the screens' paths " + quoted(monoPath) + " and " + quoted(ansiPath) +
-         ", look like Windows paths, but " + std::string(kOrdinaryCharacters) + "they name " +
-         quoted(monoPlace) + " and " + quoted(ansiPlace) +
-         "; write them with / between directories and no drive letter";
-}
-
-std::string windowsScreenPath(bool mono, const std::string& path, const std::string& place) {
-  return std::string(mono ? "item 3, the MONO screen's path " : "item 4, the ANSI screen's path ") +
-         quoted(path) + ", looks like a Windows path, but " + std::string(kOrdinaryCharacters) +
-         "it names " + quoted(place) + "; write it with / between directories and no drive letter";
-}
-
-std::string longBoardName(std::size_t length, std::size_t widest) {
-  return "item 1, the board's name, is " + std::to_string(length) +
-         " characters long, so line 1 of the screens is wider than 80 columns and callers' "
-         "terminals wrap it; keep it to " +
-         std::to_string(widest) + " characters";
-}
-
-// --- The score data ---
-
-std::string teamAndScoreOnOneLine(std::size_t line, std::string_view value) {
-  return lineNumbered(line) + " holds a team and its score on one line, " + excerpt(value) +
-         "; put the team's name on one line and its score on the next";
-}
-
-std::string scoreWithNote(std::size_t line, std::string_view value, std::string_view shown) {
-  return lineNumbered(line) + " holds a score with a note, " + excerpt(value) +
-         ", which does not fit in three characters and shows as " + excerpt(shown) +
-         "; keep each score to three characters at most";
-}
-
-std::string longScore(std::size_t line, std::string_view value) {
-  return lineNumbered(line) + " holds a score of more than three characters, " + excerpt(value) +
-         ", which is cut; the lines have probably slipped by one (an empty line, or a team where "
-         "a score belongs)";
-}
-
-std::string slipStartsAt(std::size_t line, std::string_view value) {
-  return lineNumbered(line) + ", " + excerpt(value) +
-         ", is where the lines slip by one, so that teams stand where scores belong and scores "
-         "where teams belong; delete it if it is one too many, or add the missing line before "
-         "it";
-}
-
-std::string tabInLine(std::size_t line) {
-  return lineNumbered(line) +
-         " holds a TAB, which breaks the columns on every caller's screen; use spaces";
-}
-
-std::string moreThanTwelveGames() {
-  return "the file holds more than twelve games; the lines after line 48 are not shown";
-}
-
-// --- Failures of the terminal, the memory and the system ---
-
-std::string outOfMemory() { return "out of memory"; }
-
-std::string internalError(std::string_view what) { return "internal error: " + std::string(what); }
-
-std::string unnamedSystemError(unsigned long code) {
-  return "system error " + std::to_string(code);
-}
-
-std::string fileFailure(std::string_view operation, const std::string& path,
-                        std::string_view purpose, std::string_view reason, std::string_view note) {
-  std::string message = "cannot " + std::string(operation) + " " + quoted(path) +
-                        std::string(purpose) + ": " + std::string(reason);
-  if (!note.empty()) message.append(" ").append(note);
-  return message;
-}
-
-std::string heldNote(unsigned long long size) {
-  if (size == 0) return "(the file is now empty)";
-  return "(the file now holds its first " + std::to_string(size) +
-         (size == 1 ? " byte" : " bytes") + " and ends mid-screen)";
-}
-
-std::string isAFileNote(const std::string& directory) {
-  return "(" + quoted(directory) + " is a file)";
-}
-
-std::string noDirectoryNote(const std::string& directory) {
-  return "(there is no directory " + quoted(directory) + ")";
-}
-
-std::string fifoWithoutReader(const std::string& path) {
-  return quoted(path) + " is a FIFO that nothing reads now; a run waits there until a reader comes";
-}
-
-std::string emptyScreenItem(std::string_view item) {
-  return "brellnx.cfg: " + std::string(item) +
-         ", is empty; give the path of the file to write it to";
-}
-
-std::string emptyScreenPath() { return "cannot create a screen file: its path is empty"; }
-
-std::string dosDeviceName(const std::string& path) {
-  return "cannot create " + quoted(path) + ": names a DOS device, which is not here";
-}
-
-std::string screenIsAnInput(std::string_view screen, const std::string& path, std::string_view role,
-                            std::string_view input) {
-  return std::string(screen) + " " + quoted(path) + " is " + std::string(role) + " " +
-         std::string(input);
-}
-
-std::string sharedScreenFile(const std::string& path) {
-  return "brellnx.cfg: items 3 and 4 name the same file, " + quoted(path) +
-         ", which then holds only the ANSI screen, so callers of the plain screen get escape "
-         "codes; give each screen a path of its own";
-}
-
-std::string standardStreamIsAnInput(std::string_view stream, std::string_view role,
-                                    std::string_view input) {
-  return std::string(stream) + " is " + std::string(role) + " " + std::string(input) +
-         ", which a run never writes: send it elsewhere; nothing was read or written";
-}
-
-std::string inputChanged(std::string_view file) {
-  return std::string(file) +
-         " changed while it was being read; the screens show the version read, and a run again "
-         "will show the change";
-}
-
-std::string standardOutputFailure(std::string_view reason) {
-  return "cannot write to standard output: " + std::string(reason);
-}
-
-std::string cursorOutside(int row, int column, int rows, int columns) {
-  return "cannot place the cursor at row " + std::to_string(row) + ", column " +
-         std::to_string(column) + ": the screen has " + std::to_string(rows) + " rows of " +
-         std::to_string(columns) + " columns";
-}
-
-std::string terminalTooSmall(int columns, int rows, int leastColumns, int leastRows,
-                             int designedColumns, int designedRows) {
-  return "the terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
-         " rows; the banner needs at least " + std::to_string(leastColumns) + " columns and " +
-         std::to_string(leastRows) + " rows (" + std::to_string(designedColumns) + " by " +
-         std::to_string(designedRows) +
-         " to be drawn as designed); run it in a larger window, or with no terminal, as cron "
-         "and systemd do";
-}
-
-// --- The check ---
-
-std::string checkReport(const std::string& monoPath, const std::string& ansiPath) {
-  return "A run would write the MONO screen to " + quoted(monoPath) + " and the ANSI screen to " +
-         quoted(ansiPath) + ".\n";
-}
-
-// --- The lock ---
-
-namespace {
-
-std::string directoryNamed(const std::string& directory) {
-  return quoted(directory.empty() ? "." : directory);
-}
-
-// " (process 4242)", or nothing where the system does not tell.
-std::string holderText(std::optional<long long> holder) {
-  return holder ? " (process " + std::to_string(*holder) + ")" : "";
-}
-
-}  // namespace
-
-std::string waitingForTheRun(const std::string& directory, std::optional<long long> holder,
-                             long long seconds) {
-  return reportLine("waiting for the run in progress in " + directoryNamed(directory) +
-                    holderText(holder) + " to end, for at most " + std::to_string(seconds) +
-                    " seconds");
-}
-
-std::string gaveUpWaiting(const std::string& directory, std::optional<long long> holder,
-                          long long seconds) {
-  return "another run" + holderText(holder) + " has held the directory " +
-         directoryNamed(directory) + " for " + std::to_string(seconds) +
-         " seconds; this run gave up and wrote nothing";
-}
-
-std::string runsWithoutTheLock(std::string_view failure) {
-  return std::string(failure) +
-         "; this run goes on without the lock, and a run there at the same time can mix its "
-         "screens with this one's";
-}
-
-// --- The command line and the help ---
-
-namespace {
-
-std::string refused(std::string_view what, std::string_view word, std::string_view why) {
-  return failureLine(std::string(what) + " " + quoted(std::string(word)) + "; " + std::string(why) +
-                     " (see brellnx --help)");
-}
-
-}  // namespace
-
-std::string usage() {
-  return R"(Usage: brellnx
+// Every message by the name the code gives it; kEntries lists their texts in this order.
+enum class Message : unsigned char {
+  // How a line is reported on standard error
+  kFailureLine,
+  kWarningLine,
+  kNoteLine,
+  kInFile,
+  // Failures of the input files
+  kEmptyFile,
+  kItemTooLong,
+  kLineTooLong,
+  kInputNotFound,
+  kInputNotFoundHere,
+  kHiddenExtensionHint,
+  kOtherCaseHint,
+  kOtherCasesHint,
+  // Input files' warnings and notes
+  kLineNumbered,
+  kItemNumbered,
+  kLoneLineFeeds,
+  kLoneCarriageReturn,
+  kByteOrderMark,
+  kUtf8Text,
+  kWindows1252Text,
+  kMixedText,
+  kEntangledText,
+  kEntangledUtf8Place,
+  kEntangledOtherPlace,
+  kEntangledBothPlaces,
+  kUtf16Text,
+  kUtf16WithMark,
+  kUtf16LittleEndian,
+  kUtf16BigEndian,
+  kCutText,
+  // The configuration
+  kBoardNameItem,
+  kScoresFromItem,
+  kScoresFromCut,
+  kItemsMissing,
+  kItems,
+  kOneItem,
+  kQuoteNeverClosed,
+  kQuoteClosedLater,
+  kSixthItem,
+  kWindowsScreenPaths,
+  kWindowsScreenPath,
+  kLongBoardName,
+  // The score data
+  kTeamAndScoreOnOneLine,
+  kScoreWithNote,
+  kLongScore,
+  kSlipStartsAt,
+  kTabInLine,
+  kMoreThanTwelveGames,
+  // Failures of a file, and what stands in the way
+  kFileFailure,
+  kFileFailureWithNote,
+  kForWriting,
+  kNowEmpty,
+  kNowHeld,
+  kBytes,
+  kOneByte,
+  kIsAFileNote,
+  kNoDirectoryNote,
+  kFifoWithoutReader,
+  // Screen paths
+  kMonoScreenItem,
+  kAnsiScreenItem,
+  kMonoScreenName,
+  kAnsiScreenName,
+  kConfigurationFileRole,
+  kScoreFileRole,
+  kEmptyScreenItem,
+  kEmptyScreenPath,
+  kDosDeviceName,
+  kScreenIsAnInput,
+  kSharedScreenFile,
+  kStandardStreamIsAnInput,
+  kStandardOutputName,
+  kStandardErrorName,
+  kInputChanged,
+  // Failures of the terminal, the memory and the system
+  kOutOfMemory,
+  kInternalError,
+  kUnnamedSystemError,
+  kStandardOutputFailure,
+  kCursorOutside,
+  kTerminalTooSmall,
+  // The check
+  kCheckReport,
+  // The lock
+  kWaitingForTheRun,
+  kGaveUpWaiting,
+  kHolder,
+  kLockPurpose,
+  kRunsWithoutTheLock,
+  // The command line and the help
+  kUsage,
+  kVersionLine,
+  kUnknownOption,
+  kUnexpectedOperand,
+  kOneOptionAtATime,
+  kOptionTakesNoOperand,
+  // Advice
+  kWithThisCommand,
+  kWithThisCommandInPowerShell,
+};
+
+struct Entry {
+  Message id;
+  MessageTemplate message;
+};
+
+// The words of every message. A {name} stands for a part that varies, which the message's
+// function fills in; the texts hold no other braces.
+constexpr Entry kEntries[] = {
+    // How a line is reported on standard error
+    {Message::kFailureLine, {"failureLine", "brellnx: {why}\n"}},
+    {Message::kWarningLine, {"warningLine", "brellnx: warning: {warning}\n"}},
+    {Message::kNoteLine, {"noteLine", "brellnx: note: {note}\n"}},
+    {Message::kInFile, {"inFile", "{file}: {text}"}},
+
+    // Failures of the input files
+    {Message::kEmptyFile, {"emptyFile", "the file is empty"}},
+    {Message::kItemTooLong, {"itemTooLong", "an item is longer than {longest} characters"}},
+    {Message::kLineTooLong, {"lineTooLong", "a line is longer than {longest} characters"}},
+    {Message::kInputNotFound, {"inputNotFound", "cannot open {name} in {directory}: {reason}"}},
+    {Message::kInputNotFoundHere,
+     {"inputNotFoundHere", "cannot open {name} in the current directory: {reason}"}},
+    {Message::kHiddenExtensionHint,
+     {"hiddenExtensionHint",
+      "; {found} is there, a name whose extension an editor added and the system may hide: "
+      "rename it to {name} {advice}"}},
+    {Message::kOtherCaseHint,
+     {"otherCaseHint",
+      "; {names} is there, but letter case counts in names here: rename it to {name}"}},
+    {Message::kOtherCasesHint,
+     {"otherCasesHint",
+      "; {names} are there, but letter case counts in names here: rename one of them to {name}"}},
+
+    // Input files' warnings and notes
+    {Message::kLineNumbered, {"lineNumbered", "line {number}"}},
+    {Message::kItemNumbered, {"itemNumbered", "item {number}"}},
+    {Message::kLoneLineFeeds,
+     {"loneLineFeeds",
+      "line {line} holds line feeds without carriage returns, so its lines read as one; give "
+      "the file CR LF line ends (safe to repeat) {advice}"}},
+    {Message::kLoneCarriageReturn,
+     {"loneCarriageReturn",
+      "line {line} ends with a carriage return that no line feed follows (a file converted "
+      "twice, or old Mac line ends), so an empty line or item follows it; give the file CR LF "
+      "line ends (safe to repeat) {advice}"}},
+    {Message::kByteOrderMark,
+     {"byteOrderMark",
+      "the file starts with a UTF-8 byte-order mark, which callers see as three odd characters: "
+      "it was saved as UTF-8; remove the mark and convert the file from UTF-8 to code page 437, "
+      "once, {advice}"}},
+    {Message::kUtf8Text,
+     {"utf8Text",
+      "{where} holds text that looks like UTF-8, which callers' code page 437 shows as other "
+      "characters; convert the file from UTF-8 to code page 437, once, {advice}"}},
+    {Message::kWindows1252Text,
+     {"windows1252Text",
+      "{where} holds text that looks like Windows-1252, which callers' code page 437 shows as "
+      "other characters; convert the file from Windows-1252 to code page 437, once, {advice}"}},
+    {Message::kMixedText,
+     {"mixedText",
+      "{utf8Where} holds text that looks like UTF-8, and {otherWhere} text in code page 437 (an "
+      "edit made in a UTF-8 editor), so converting the whole file would stop at the first code "
+      "page 437 letter; convert only the lines that are UTF-8, once, {advice}"}},
+    {Message::kEntangledText,
+     {"entangledText",
+      "{bothWhere} mixes UTF-8 and code page 437 text (an edit made in a UTF-8 editor), so no "
+      "command can tell which of its characters to convert{places}; retype the letters outside "
+      "ASCII on those lines in an editor set to code page 437"}},
+    {Message::kEntangledUtf8Place, {"entangledUtf8Place", "; UTF-8 stands on {utf8Where}"}},
+    {Message::kEntangledOtherPlace,
+     {"entangledOtherPlace", "; code page 437 stands on {otherWhere}"}},
+    {Message::kEntangledBothPlaces,
+     {"entangledBothPlaces", "; UTF-8 stands on {utf8Where}, and code page 437 on {otherWhere}"}},
+    {Message::kUtf16Text,
+     {"utf16Text",
+      "the file is saved as UTF-16 ({order}), two bytes to a character, which is read here as a "
+      "NUL byte beside each letter and line ends out of place; convert it to code page 437 with "
+      "CR LF line ends, once, {advice}"}},
+    {Message::kUtf16WithMark, {"utf16WithMark", "with a byte-order mark"}},
+    {Message::kUtf16LittleEndian, {"utf16LittleEndian", "little-endian"}},
+    {Message::kUtf16BigEndian, {"utf16BigEndian", "big-endian"}},
+    {Message::kCutText,
+     {"cutText", "{where}, {value}, shows as its first {width} characters, {shown}"}},
+
+    // The configuration
+    {Message::kBoardNameItem, {"boardNameItem", kBoardNameItem}},
+    {Message::kScoresFromItem, {"scoresFromItem", kScoresFromItem}},
+    {Message::kScoresFromCut, {"scoresFromCut", kScoresFromCut}},
+    {Message::kItemsMissing,
+     {"itemsMissing",
+      "{file} holds {items}; five are needed: the board's name, a spare item, the MONO screen's "
+      "path, the ANSI screen's path and the \"Scores from\" text"}},
+    {Message::kItems, {"items", "{count} items"}},
+    {Message::kOneItem, {"oneItem", "1 item"}},
+    {Message::kQuoteNeverClosed,
+     {"quoteNeverClosed",
+      "item {item}'s double quote on line {openLine} is never closed, so item {item} is read as "
+      "{value}, the rest of the file included; close the quote on the line where it opens"}},
+    {Message::kQuoteClosedLater,
+     {"quoteClosedLater",
+      "item {item}'s double quote on line {openLine} is not closed on that line but on line "
+      "{closeLine}, so item {item} is read as {value}, the lines between included; close the "
+      "quote on the line where it opens"}},
+    {Message::kSixthItem,
+     {"sixthItem",
+      "it holds a sixth item, {value}, so an unquoted comma has probably moved the items down "
+      "one place; put an item that holds a comma in double quotes"}},
+    {Message::kWindowsScreenPaths,
+     {"windowsScreenPaths",
+      "items 3 and 4, the screens' paths {monoPath} and {ansiPath}, look like Windows paths, "
+      "but a backslash and a drive letter are ordinary characters of a name here, so they name "
+      "{monoPlace} and {ansiPlace}; write them with / between directories and no drive letter"}},
+    {Message::kWindowsScreenPath,
+     {"windowsScreenPath",
+      "{item} {path}, looks like a Windows path, but a backslash and a drive letter are "
+      "ordinary characters of a name here, so it names {place}; write it with / between "
+      "directories and no drive letter"}},
+    {Message::kLongBoardName,
+     {"longBoardName",
+      "item 1, the board's name, is {length} characters long, so line 1 of the screens is wider "
+      "than 80 columns and callers' terminals wrap it; keep it to {widest} characters"}},
+
+    // The score data
+    {Message::kTeamAndScoreOnOneLine,
+     {"teamAndScoreOnOneLine",
+      "line {line} holds a team and its score on one line, {value}; put the team's name on one "
+      "line and its score on the next"}},
+    {Message::kScoreWithNote,
+     {"scoreWithNote",
+      "line {line} holds a score with a note, {value}, which does not fit in three characters "
+      "and shows as {shown}; keep each score to three characters at most"}},
+    {Message::kLongScore,
+     {"longScore",
+      "line {line} holds a score of more than three characters, {value}, which is cut; the "
+      "lines have probably slipped by one (an empty line, or a team where a score belongs)"}},
+    {Message::kSlipStartsAt,
+     {"slipStartsAt",
+      "line {line}, {value}, is where the lines slip by one, so that teams stand where scores "
+      "belong and scores where teams belong; delete it if it is one too many, or add the "
+      "missing line before it"}},
+    {Message::kTabInLine,
+     {"tabInLine",
+      "line {line} holds a TAB, which breaks the columns on every caller's screen; use spaces"}},
+    {Message::kMoreThanTwelveGames,
+     {"moreThanTwelveGames",
+      "the file holds more than twelve games; the lines after line 48 are not shown"}},
+
+    // Failures of a file, and what stands in the way
+    {Message::kFileFailure, {"fileFailure", "cannot {operation} {path}{purpose}: {reason}"}},
+    {Message::kFileFailureWithNote,
+     {"fileFailureWithNote", "cannot {operation} {path}{purpose}: {reason} {note}"}},
+    {Message::kForWriting, {"forWriting", kForWriting}},
+    {Message::kNowEmpty, {"nowEmpty", "(the file is now empty)"}},
+    {Message::kNowHeld, {"nowHeld", "(the file now holds its first {bytes} and ends mid-screen)"}},
+    {Message::kBytes, {"bytes", "{count} bytes"}},
+    {Message::kOneByte, {"oneByte", "1 byte"}},
+    {Message::kIsAFileNote, {"isAFileNote", "({directory} is a file)"}},
+    {Message::kNoDirectoryNote, {"noDirectoryNote", "(there is no directory {directory})"}},
+    {Message::kFifoWithoutReader,
+     {"fifoWithoutReader",
+      "{path} is a FIFO that nothing reads now; a run waits there until a reader comes"}},
+
+    // Screen paths
+    {Message::kMonoScreenItem, {"monoScreenItem", kMonoScreenItem}},
+    {Message::kAnsiScreenItem, {"ansiScreenItem", kAnsiScreenItem}},
+    {Message::kMonoScreenName, {"monoScreenName", kMonoScreenName}},
+    {Message::kAnsiScreenName, {"ansiScreenName", kAnsiScreenName}},
+    {Message::kConfigurationFileRole, {"configurationFileRole", kConfigurationFileRole}},
+    {Message::kScoreFileRole, {"scoreFileRole", kScoreFileRole}},
+    {Message::kEmptyScreenItem,
+     {"emptyScreenItem",
+      "brellnx.cfg: {item}, is empty; give the path of the file to write it to"}},
+    {Message::kEmptyScreenPath,
+     {"emptyScreenPath", "cannot create a screen file: its path is empty"}},
+    {Message::kDosDeviceName,
+     {"dosDeviceName", "cannot create {path}: names a DOS device, which is not here"}},
+    {Message::kScreenIsAnInput, {"screenIsAnInput", "{screen} {path} is {role} {input}"}},
+    {Message::kSharedScreenFile,
+     {"sharedScreenFile",
+      "brellnx.cfg: items 3 and 4 name the same file, {path}, which then holds only the ANSI "
+      "screen, so callers of the plain screen get escape codes; give each screen a path of its "
+      "own"}},
+    {Message::kStandardStreamIsAnInput,
+     {"standardStreamIsAnInput",
+      "{stream} is {role} {input}, which a run never writes: send it elsewhere; nothing was read "
+      "or written"}},
+    {Message::kStandardOutputName, {"standardOutputName", kStandardOutputName}},
+    {Message::kStandardErrorName, {"standardErrorName", kStandardErrorName}},
+    {Message::kInputChanged,
+     {"inputChanged",
+      "{file} changed while it was being read; the screens show the version read, and a run "
+      "again will show the change"}},
+
+    // Failures of the terminal, the memory and the system
+    {Message::kOutOfMemory, {"outOfMemory", "out of memory"}},
+    {Message::kInternalError, {"internalError", "internal error: {what}"}},
+    {Message::kUnnamedSystemError, {"unnamedSystemError", "system error {code}"}},
+    {Message::kStandardOutputFailure,
+     {"standardOutputFailure", "cannot write to standard output: {reason}"}},
+    {Message::kCursorOutside,
+     {"cursorOutside",
+      "cannot place the cursor at row {row}, column {column}: the screen has {rows} rows of "
+      "{columns} columns"}},
+    {Message::kTerminalTooSmall,
+     {"terminalTooSmall",
+      "the terminal has {columns} columns and {rows} rows; the banner needs at least "
+      "{leastColumns} columns and {leastRows} rows ({designedColumns} by {designedRows} to be "
+      "drawn as designed); run it in a larger window, or with no terminal, as cron and systemd "
+      "do"}},
+
+    // The check
+    {Message::kCheckReport,
+     {"checkReport",
+      "A run would write the MONO screen to {monoPath} and the ANSI screen to {ansiPath}.\n"}},
+
+    // The lock
+    {Message::kWaitingForTheRun,
+     {"waitingForTheRun",
+      "waiting for the run in progress in {directory}{holder} to end, for at most {seconds} "
+      "seconds"}},
+    {Message::kGaveUpWaiting,
+     {"gaveUpWaiting",
+      "another run{holder} has held the directory {directory} for {seconds} seconds; this run "
+      "gave up and wrote nothing"}},
+    {Message::kHolder, {"holder", " (process {process})"}},
+    {Message::kLockPurpose, {"lockPurpose", kLockPurpose}},
+    {Message::kRunsWithoutTheLock,
+     {"runsWithoutTheLock",
+      "{failure}; this run goes on without the lock, and a run there at the same time can mix "
+      "its screens with this one's"}},
+
+    // The command line and the help
+    {Message::kUsage, {"usage", R"(Usage: brellnx
        brellnx --check | --help | --version
 
 Writes the sports-results bulletins of a bulletin board. brellnx reads brellnx.cfg
@@ -458,39 +383,541 @@ Exit status:
   same signal.
 
 The manual page tells more: man brellnx
-)";
+)"}},
+    {Message::kVersionLine, {"versionLine", "brellnx {version}\n"}},
+    {Message::kUnknownOption,
+     {"unknownOption",
+      "unknown option {word}; the options are --check, --help and --version (see brellnx "
+      "--help)"}},
+    {Message::kUnexpectedOperand,
+     {"unexpectedOperand",
+      "unexpected argument {word}; brellnx takes no operand: it reads brellnx.cfg and "
+      "brellnx.dat in the current directory (see brellnx --help)"}},
+    {Message::kOneOptionAtATime,
+     {"oneOptionAtATime",
+      "unexpected argument {word}; brellnx takes one option at a time (see brellnx --help)"}},
+    {Message::kOptionTakesNoOperand,
+     {"optionTakesNoOperand",
+      "unexpected argument {word}; {option} takes no operand (see brellnx --help)"}},
+
+    // Advice
+    {Message::kWithThisCommand, {"withThisCommand", "with this command: {command}"}},
+    {Message::kWithThisCommandInPowerShell,
+     {"withThisCommandInPowerShell",
+      "with this command in PowerShell, in the file's folder: {command}"}},
+};
+
+constexpr std::size_t kCount = std::size(kEntries);
+
+// The entries stand in the order of Message, so that a message is found by its number.
+constexpr bool inOrder() {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (static_cast<std::size_t>(kEntries[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(inOrder(), "kEntries must list the messages in the order of Message");
+
+constexpr std::array<MessageTemplate, kCount> kCatalogue = [] {
+  std::array<MessageTemplate, kCount> catalogue{};
+  for (std::size_t i = 0; i < kCount; ++i) catalogue[i] = kEntries[i].message;
+  return catalogue;
+}();
+
+// A path, put in single quotes and made safe for the terminal by quoted(); and a piece of the
+// data, shown by excerpt().
+struct Quoted {
+  std::string_view text;
+};
+struct Excerpt {
+  std::string_view text;
+};
+
+struct Field;
+
+// What fills one placeholder: a text as it stands, a path or a piece of the data, a number in
+// decimal, or another message, which takes its own placeholders from the same fields. The
+// code of each message only stores what it has, and the formatter does the rest. A text is
+// not copied, so it must outlive the call that formats it, as a temporary of that call does.
+class Value {
+ public:
+  Value(std::string_view text) : kind_(Kind::kText), text_(text) {}
+  Value(const std::string& text) : kind_(Kind::kText), text_(text) {}
+  Value(const char* text) : kind_(Kind::kText), text_(text) {}
+  Value(Quoted path) : kind_(Kind::kQuoted), text_(path.text) {}
+  Value(Excerpt data) : kind_(Kind::kExcerpt), text_(data.text) {}
+  Value(Message message) : kind_(Kind::kMessage), message_(message) {}
+  template <std::integral Number>
+  Value(Number number)
+      : kind_(std::is_signed_v<Number> ? Kind::kSigned : Kind::kUnsigned),
+        number_(static_cast<unsigned long long>(number)) {}
+
+  void appendTo(std::string& text, std::initializer_list<Field> fields) const;
+
+ private:
+  enum class Kind : unsigned char { kText, kQuoted, kExcerpt, kMessage, kSigned, kUnsigned };
+  Kind kind_;
+  union {
+    std::string_view text_;
+    unsigned long long number_;
+    Message message_;
+  };
+};
+
+struct Field {
+  std::string_view name;
+  Value value;
+};
+
+// For long long and unsigned long long alone, so that one copy of each serves every message.
+template <typename Number>
+void appendNumber(std::string& text, Number number) {
+  char digits[24];
+  text.append(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr);
 }
 
+// Appends the text of `message` with each {name} replaced by the value of the field of that
+// name. A placeholder with no field stays as it is, which the catalogue's test would show.
+void appendMessage(std::string& text, Message message, std::initializer_list<Field> fields) {
+  const std::string_view words = kCatalogue[static_cast<std::size_t>(message)].text;
+  std::size_t at = 0;
+  for (std::size_t open; (open = words.find('{', at)) != std::string_view::npos;) {
+    const std::size_t close = words.find('}', open);
+    if (close == std::string_view::npos) break;
+    text += words.substr(at, open - at);
+    const std::string_view name = words.substr(open + 1, close - open - 1);
+    const Field* filled = nullptr;
+    for (const Field& field : fields) {
+      if (field.name == name) filled = &field;
+    }
+    if (filled != nullptr) {
+      filled->value.appendTo(text, fields);
+    } else {
+      text += words.substr(open, close + 1 - open);
+    }
+    at = close + 1;
+  }
+  text += words.substr(at);
+}
+
+void Value::appendTo(std::string& text, std::initializer_list<Field> fields) const {
+  switch (kind_) {
+    case Kind::kText:
+      text += text_;
+      return;
+    case Kind::kQuoted:
+      text += quoted(std::string(text_));
+      return;
+    case Kind::kExcerpt:
+      text += excerpt(text_);
+      return;
+    case Kind::kMessage:
+      appendMessage(text, message_, fields);
+      return;
+    case Kind::kSigned:
+      appendNumber(text, static_cast<long long>(number_));
+      return;
+    case Kind::kUnsigned:
+      appendNumber(text, number_);
+      return;
+  }
+}
+
+// Out of line, so that the code of each message only fills in its fields.
+[[gnu::noinline]] std::string format(Message message, std::initializer_list<Field> fields = {}) {
+  std::string text;
+  appendMessage(text, message, fields);
+  return text;
+}
+
+// Between the items of a list: "A", "A and B", "A, B and C".
+std::string_view listSeparator(std::size_t i, std::size_t count) {
+  return i == 0 ? "" : i + 1 == count ? " and " : ", ";
+}
+
+// `value` in single quotes with `more` before the closing one, made safe for the terminal and
+// in its character set, so that the text stays one plain line and acts on nothing.
+std::string quotedData(std::string_view value, std::string_view more) {
+  std::string text = "'";
+  text += shownData(value);
+  text += more;
+  text += '\'';
+  return text;
+}
+
+}  // namespace
+
+std::span<const MessageTemplate> messageCatalogue() { return kCatalogue; }
+
+// --- How a line is reported on standard error ---
+
+std::string failureLine(std::string_view why) {
+  return format(Message::kFailureLine, {{"why", why}});
+}
+
+std::string warningLine(std::string_view warning) {
+  return format(Message::kWarningLine, {{"warning", warning}});
+}
+
+std::string noteLine(std::string_view note) { return format(Message::kNoteLine, {{"note", note}}); }
+
+std::string inFile(std::string_view file, std::string_view text) {
+  return format(Message::kInFile, {{"file", file}, {"text", text}});
+}
+
+// --- Failures of the input files ---
+
+std::string emptyFile(std::string_view file) {
+  return format(Message::kInFile, {{"file", file}, {"text", Message::kEmptyFile}});
+}
+
+std::string itemTooLong(std::string_view file, std::size_t longest) {
+  return format(Message::kInFile,
+                {{"file", file}, {"text", Message::kItemTooLong}, {"longest", longest}});
+}
+
+std::string lineTooLong(std::string_view file, std::size_t longest) {
+  return format(Message::kInFile,
+                {{"file", file}, {"text", Message::kLineTooLong}, {"longest", longest}});
+}
+
+std::string inputNotFound(const std::string& name, const std::string& where,
+                          std::string_view reason) {
+  return format(where.empty() ? Message::kInputNotFoundHere : Message::kInputNotFound,
+                {{"name", Quoted{name}}, {"directory", Quoted{where}}, {"reason", reason}});
+}
+
+std::string hiddenExtensionHint(const std::string& found, const std::string& name,
+                                std::string_view renameAdvice) {
+  return format(Message::kHiddenExtensionHint,
+                {{"found", Quoted{found}}, {"name", Quoted{name}}, {"advice", renameAdvice}});
+}
+
+std::string otherCaseHint(const std::vector<std::string>& names, const std::string& name) {
+  std::string listed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    listed += listSeparator(i, names.size());
+    listed += quoted(names[i]);
+  }
+  return format(names.size() == 1 ? Message::kOtherCaseHint : Message::kOtherCasesHint,
+                {{"names", listed}, {"name", Quoted{name}}});
+}
+
+// --- Input files' warnings and notes ---
+
+std::string excerpt(std::string_view value) {
+  constexpr std::size_t kShown = 24;
+  return value.size() > kShown ? quotedData(value.substr(0, kShown), "...") : quotedData(value, "");
+}
+
+std::string lineNumbered(std::size_t number) {
+  return format(Message::kLineNumbered, {{"number", number}});
+}
+
+// The plural is the word with an s: "line", "lines"; "item", "items".
+std::string numberList(std::string_view what, const std::vector<std::size_t>& numbers) {
+  std::string text(what);
+  if (numbers.size() > 1) text += 's';
+  if (!numbers.empty()) text += ' ';
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    text += listSeparator(i, numbers.size());
+    appendNumber(text, static_cast<unsigned long long>(numbers[i]));
+  }
+  return text;
+}
+
+std::string loneLineFeeds(std::size_t line, std::string_view advice) {
+  return format(Message::kLoneLineFeeds, {{"line", line}, {"advice", advice}});
+}
+
+std::string loneCarriageReturn(std::size_t line, std::string_view advice) {
+  return format(Message::kLoneCarriageReturn, {{"line", line}, {"advice", advice}});
+}
+
+std::string byteOrderMark(std::string_view advice) {
+  return format(Message::kByteOrderMark, {{"advice", advice}});
+}
+
+std::string utf8Text(std::string_view where, std::string_view advice) {
+  return format(Message::kUtf8Text, {{"where", where}, {"advice", advice}});
+}
+
+std::string windows1252Text(std::string_view where, std::string_view advice) {
+  return format(Message::kWindows1252Text, {{"where", where}, {"advice", advice}});
+}
+
+std::string mixedText(std::string_view utf8Where, std::string_view otherWhere,
+                      std::string_view advice) {
+  return format(Message::kMixedText,
+                {{"utf8Where", utf8Where}, {"otherWhere", otherWhere}, {"advice", advice}});
+}
+
+// Where either kind of line stands alone, if anywhere.
+std::string entangledText(std::string_view bothWhere, std::string_view utf8Where,
+                          std::string_view otherWhere) {
+  const Value places = utf8Where.empty()
+                           ? otherWhere.empty() ? Value("") : Message::kEntangledOtherPlace
+                       : otherWhere.empty() ? Message::kEntangledUtf8Place
+                                            : Message::kEntangledBothPlaces;
+  return format(Message::kEntangledText, {{"bothWhere", bothWhere},
+                                          {"places", places},
+                                          {"utf8Where", utf8Where},
+                                          {"otherWhere", otherWhere}});
+}
+
+std::string utf16WithMarkText(std::string_view advice) {
+  return format(Message::kUtf16Text, {{"order", Message::kUtf16WithMark}, {"advice", advice}});
+}
+
+std::string utf16LittleEndianText(std::string_view advice) {
+  return format(Message::kUtf16Text, {{"order", Message::kUtf16LittleEndian}, {"advice", advice}});
+}
+
+std::string utf16BigEndianText(std::string_view advice) {
+  return format(Message::kUtf16Text, {{"order", Message::kUtf16BigEndian}, {"advice", advice}});
+}
+
+// The characters shown are in quotes in full, as the screens show them.
+std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
+  return format(Message::kCutText, {{"where", where},
+                                    {"value", Excerpt{value}},
+                                    {"width", width},
+                                    {"shown", quotedData(value.substr(0, width), "")}});
+}
+
+// --- The configuration ---
+
+std::string itemsMissing(std::string_view file, std::size_t found) {
+  return format(Message::kItemsMissing,
+                {{"file", file},
+                 {"items", found == 1 ? Message::kOneItem : Message::kItems},
+                 {"count", found}});
+}
+
+std::string longQuote(std::size_t item, std::size_t openLine, std::size_t closeLine,
+                      std::string_view value) {
+  return format(closeLine == 0 ? Message::kQuoteNeverClosed : Message::kQuoteClosedLater,
+                {{"item", item},
+                 {"openLine", openLine},
+                 {"closeLine", closeLine},
+                 {"value", Excerpt{value}}});
+}
+
+std::string sixthItem(std::string_view value) {
+  return format(Message::kSixthItem, {{"value", Excerpt{value}}});
+}
+
+std::string windowsScreenPaths(const std::string& monoPath, const std::string& ansiPath,
+                               const std::string& monoPlace, const std::string& ansiPlace) {
+  return format(Message::kWindowsScreenPaths, {{"monoPath", Quoted{monoPath}},
+                                               {"ansiPath", Quoted{ansiPath}},
+                                               {"monoPlace", Quoted{monoPlace}},
+                                               {"ansiPlace", Quoted{ansiPlace}}});
+}
+
+std::string windowsScreenPath(bool mono, const std::string& path, const std::string& place) {
+  return format(Message::kWindowsScreenPath,
+                {{"item", mono ? Message::kMonoScreenItem : Message::kAnsiScreenItem},
+                 {"path", Quoted{path}},
+                 {"place", Quoted{place}}});
+}
+
+std::string longBoardName(std::size_t length, std::size_t widest) {
+  return format(Message::kLongBoardName, {{"length", length}, {"widest", widest}});
+}
+
+// --- The score data ---
+
+std::string teamAndScoreOnOneLine(std::size_t line, std::string_view value) {
+  return format(Message::kTeamAndScoreOnOneLine, {{"line", line}, {"value", Excerpt{value}}});
+}
+
+std::string scoreWithNote(std::size_t line, std::string_view value, std::string_view shown) {
+  return format(Message::kScoreWithNote,
+                {{"line", line}, {"value", Excerpt{value}}, {"shown", Excerpt{shown}}});
+}
+
+std::string longScore(std::size_t line, std::string_view value) {
+  return format(Message::kLongScore, {{"line", line}, {"value", Excerpt{value}}});
+}
+
+std::string slipStartsAt(std::size_t line, std::string_view value) {
+  return format(Message::kSlipStartsAt, {{"line", line}, {"value", Excerpt{value}}});
+}
+
+std::string tabInLine(std::size_t line) { return format(Message::kTabInLine, {{"line", line}}); }
+
+std::string moreThanTwelveGames() { return format(Message::kMoreThanTwelveGames); }
+
+// --- Failures of a file, and what stands in the way ---
+
+std::string fileFailure(std::string_view operation, const std::string& path,
+                        std::string_view purpose, std::string_view reason, std::string_view note) {
+  return format(note.empty() ? Message::kFileFailure : Message::kFileFailureWithNote,
+                {{"operation", operation},
+                 {"path", Quoted{path}},
+                 {"purpose", purpose},
+                 {"reason", reason},
+                 {"note", note}});
+}
+
+std::string heldNote(unsigned long long size) {
+  if (size == 0) return format(Message::kNowEmpty);
+  return format(Message::kNowHeld,
+                {{"bytes", size == 1 ? Message::kOneByte : Message::kBytes}, {"count", size}});
+}
+
+std::string isAFileNote(const std::string& directory) {
+  return format(Message::kIsAFileNote, {{"directory", Quoted{directory}}});
+}
+
+std::string noDirectoryNote(const std::string& directory) {
+  return format(Message::kNoDirectoryNote, {{"directory", Quoted{directory}}});
+}
+
+std::string fifoWithoutReader(const std::string& path) {
+  return format(Message::kFifoWithoutReader, {{"path", Quoted{path}}});
+}
+
+// --- Screen paths ---
+
+std::string emptyScreenItem(std::string_view item) {
+  return format(Message::kEmptyScreenItem, {{"item", item}});
+}
+
+std::string emptyScreenPath() { return format(Message::kEmptyScreenPath); }
+
+std::string dosDeviceName(const std::string& path) {
+  return format(Message::kDosDeviceName, {{"path", Quoted{path}}});
+}
+
+std::string screenIsAnInput(std::string_view screen, const std::string& path, std::string_view role,
+                            std::string_view input) {
+  return format(Message::kScreenIsAnInput,
+                {{"screen", screen}, {"path", Quoted{path}}, {"role", role}, {"input", input}});
+}
+
+std::string sharedScreenFile(const std::string& path) {
+  return format(Message::kSharedScreenFile, {{"path", Quoted{path}}});
+}
+
+std::string standardStreamIsAnInput(std::string_view stream, std::string_view role,
+                                    std::string_view input) {
+  return format(Message::kStandardStreamIsAnInput,
+                {{"stream", stream}, {"role", role}, {"input", input}});
+}
+
+std::string inputChanged(std::string_view file) {
+  return format(Message::kInputChanged, {{"file", file}});
+}
+
+// --- Failures of the terminal, the memory and the system ---
+
+std::string outOfMemory() { return format(Message::kOutOfMemory); }
+
+std::string internalError(std::string_view what) {
+  return format(Message::kInternalError, {{"what", what}});
+}
+
+std::string unnamedSystemError(unsigned long code) {
+  return format(Message::kUnnamedSystemError, {{"code", code}});
+}
+
+std::string standardOutputFailure(std::string_view reason) {
+  return format(Message::kStandardOutputFailure, {{"reason", reason}});
+}
+
+std::string cursorOutside(int row, int column, int rows, int columns) {
+  return format(Message::kCursorOutside,
+                {{"row", row}, {"column", column}, {"rows", rows}, {"columns", columns}});
+}
+
+std::string terminalTooSmall(int columns, int rows, int leastColumns, int leastRows,
+                             int designedColumns, int designedRows) {
+  return format(Message::kTerminalTooSmall, {{"columns", columns},
+                                             {"rows", rows},
+                                             {"leastColumns", leastColumns},
+                                             {"leastRows", leastRows},
+                                             {"designedColumns", designedColumns},
+                                             {"designedRows", designedRows}});
+}
+
+// --- The check ---
+
+std::string checkReport(const std::string& monoPath, const std::string& ansiPath) {
+  return format(Message::kCheckReport,
+                {{"monoPath", Quoted{monoPath}}, {"ansiPath", Quoted{ansiPath}}});
+}
+
+// --- The lock ---
+
+namespace {
+
+// The current directory is named ".".
+std::string_view directoryNamed(const std::string& directory) {
+  return directory.empty() ? "." : std::string_view(directory);
+}
+
+}  // namespace
+
+// The holder's process is named only where the system tells it.
+std::string waitingForTheRun(const std::string& directory, std::optional<long long> holder,
+                             long long seconds) {
+  return format(Message::kFailureLine, {{"why", Message::kWaitingForTheRun},
+                                        {"directory", Quoted{directoryNamed(directory)}},
+                                        {"holder", holder ? Value(Message::kHolder) : Value("")},
+                                        {"process", holder.value_or(0)},
+                                        {"seconds", seconds}});
+}
+
+std::string gaveUpWaiting(const std::string& directory, std::optional<long long> holder,
+                          long long seconds) {
+  return format(Message::kGaveUpWaiting, {{"holder", holder ? Value(Message::kHolder) : Value("")},
+                                          {"process", holder.value_or(0)},
+                                          {"directory", Quoted{directoryNamed(directory)}},
+                                          {"seconds", seconds}});
+}
+
+std::string runsWithoutTheLock(std::string_view failure) {
+  return format(Message::kRunsWithoutTheLock, {{"failure", failure}});
+}
+
+// --- The command line and the help ---
+
+std::string usage() { return format(Message::kUsage); }
+
 std::string versionLine(std::string_view version) {
-  return "brellnx " + std::string(version) + "\n";
+  return format(Message::kVersionLine, {{"version", version}});
 }
 
 std::string unknownOption(std::string_view word) {
-  return refused("unknown option", word, "the options are --check, --help and --version");
+  return format(Message::kFailureLine, {{"why", Message::kUnknownOption}, {"word", Quoted{word}}});
 }
 
 std::string unexpectedOperand(std::string_view word) {
-  return refused("unexpected argument", word,
-                 "brellnx takes no operand: it reads brellnx.cfg and brellnx.dat in the current "
-                 "directory");
+  return format(Message::kFailureLine,
+                {{"why", Message::kUnexpectedOperand}, {"word", Quoted{word}}});
 }
 
 std::string oneOptionAtATime(std::string_view word) {
-  return refused("unexpected argument", word, "brellnx takes one option at a time");
+  return format(Message::kFailureLine,
+                {{"why", Message::kOneOptionAtATime}, {"word", Quoted{word}}});
 }
 
 std::string optionTakesNoOperand(std::string_view option, std::string_view word) {
-  return refused("unexpected argument", word, std::string(option) + " takes no operand");
+  return format(
+      Message::kFailureLine,
+      {{"why", Message::kOptionTakesNoOperand}, {"word", Quoted{word}}, {"option", option}});
 }
 
 // --- Advice ---
 
 std::string withThisCommand(std::string_view command) {
-  return "with this command: " + std::string(command);
+  return format(Message::kWithThisCommand, {{"command", command}});
 }
 
 std::string withThisCommandInPowerShell(std::string_view command) {
-  return "with this command in PowerShell, in the file's folder: " + std::string(command);
+  return format(Message::kWithThisCommandInPowerShell, {{"command", command}});
 }
 
 }  // namespace brellnx

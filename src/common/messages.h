@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +11,19 @@
 namespace brellnx {
 
 // Every text the program prints, apart from the console's own texts and the screens' contents,
-// so that all of its words can be read in one place and kept alike. Each function takes the
-// variable parts and gives the whole text. A path or a piece of the data in a text goes through
-// quoted() or excerpt(), which make it safe for the terminal.
+// so that all of its words can be read in one place and kept alike. The words stand in one
+// table in messages.cpp, listed by messageCatalogue(); each function below takes the parts
+// that vary, fills them into its message and gives the whole text. A path or a piece of the
+// data in a text goes through quoted() or excerpt(), which make it safe for the terminal.
+
+// One message of the table: the name the code gives it, and its text, in which each {name}
+// stands for a part that varies. Some texts are parts of others ("line {number}").
+struct MessageTemplate {
+  std::string_view name;
+  std::string_view text;
+};
+// Every message, in the table's order; src/common/messages.txt lists the same, for people.
+std::span<const MessageTemplate> messageCatalogue();
 
 // --- How a line is reported on standard error ---
 

@@ -15,31 +15,31 @@ struct Advice {
   const char* posix;
   const char* windows;
 };
-const Advice kAdvice[] = {
-    {"CR LF line ends", Remedy::kCrLfLineEnds,
-     R"cmd(with this command: sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.dat)cmd",
-     R"cmd(with this command in PowerShell, in the file's folder: $text = [Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes("$PWD\brellnx.dat")) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(28591)))cmd"},
-    {"from UTF-8", Remedy::kFromUtf8,
-     R"cmd(with this command: iconv -f UTF-8 -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
-     R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::UTF8); [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
-    {"from UTF-8 with its mark", Remedy::kFromUtf8AndMark,
-     R"cmd(with this command: sed -i '1s/^\xEF\xBB\xBF//' brellnx.dat && iconv -f UTF-8 -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
-     R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::UTF8); [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
-    {"from Windows-1252", Remedy::kFromWindows1252,
-     R"cmd(with this command: iconv -f CP1252 -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
-     R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::GetEncoding(1252)); [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
-    {"the UTF-8 lines", Remedy::kFromUtf8ByLine,
-     R"cmd(with this command: while e='\n'; IFS= read -r l || { e=; [ -n "$l" ]; }; do c=$(printf %s "$l" | iconv -f UTF-8 -t CP437//TRANSLIT 2>/dev/null) && l=$c; printf "%s$e" "$l"; done < brellnx.dat > brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
-     R"cmd(with this command in PowerShell, in the file's folder: $bytes = [Text.Encoding]::GetEncoding(28591); $utf8 = New-Object Text.UTF8Encoding $false, $true; $cp437 = [Text.Encoding]::GetEncoding(437); $lines = foreach ($line in ($bytes.GetString([IO.File]::ReadAllBytes("$PWD\brellnx.dat")) -split "`n")) { try { $bytes.GetString($cp437.GetBytes($utf8.GetString($bytes.GetBytes($line)))) } catch { $line } }; [IO.File]::WriteAllBytes("$PWD\brellnx.dat", $bytes.GetBytes($lines -join "`n")))cmd"},
-    {"from UTF-16 with a mark", Remedy::kFromUtf16,
-     R"cmd(with this command: iconv -f UTF-16 -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
-     R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::Unicode) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
-    {"from UTF-16 little-endian", Remedy::kFromUtf16Le,
-     R"cmd(with this command: iconv -f UTF-16LE -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
-     R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::Unicode) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
-    {"from UTF-16 big-endian", Remedy::kFromUtf16Be,
-     R"cmd(with this command: iconv -f UTF-16BE -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
-     R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::BigEndianUnicode) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
+const Advice
+    kAdvice[] =
+        {
+            {"CR LF line ends", Remedy::kCrLfLineEnds,
+             R"cmd(with this command: sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.dat)cmd",
+             R"cmd(with this command in PowerShell, in the file's folder: $text = [Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes("$PWD\brellnx.dat")) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(28591)))cmd"},
+            {"from UTF-8", Remedy::kFromUtf8,
+             R"cmd(with this command: iconv -f UTF-8 -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
+             R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::UTF8); [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
+            {"from UTF-8 with its mark", Remedy::kFromUtf8AndMark,
+             R"cmd(with this command: sed -i '1s/^\xEF\xBB\xBF//' brellnx.dat && iconv -f UTF-8 -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
+             R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::UTF8); [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
+            {"from Windows-1252", Remedy::kFromWindows1252,
+             R"cmd(with this command: iconv -f CP1252 -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
+             R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::GetEncoding(1252)); [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
+            {"the UTF-8 lines", Remedy::kFromUtf8ByLine, R"cmd(with this command: while e='\n'; IFS= read -r l || { e=; [ -n "$l" ]; }; do c=$(printf %s "$l" | iconv -f UTF-8 -t CP437//TRANSLIT 2>/dev/null) && l=$c; printf "%s$e" "$l"; done < brellnx.dat > brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd", R"cmd(with this command in PowerShell, in the file's folder: $bytes = [Text.Encoding]::GetEncoding(28591); $utf8 = New-Object Text.UTF8Encoding $false, $true; $cp437 = [Text.Encoding]::GetEncoding(437); $lines = foreach ($line in ($bytes.GetString([IO.File]::ReadAllBytes("$PWD\brellnx.dat")) -split "`n")) { try { $bytes.GetString($cp437.GetBytes($utf8.GetString($bytes.GetBytes($line)))) } catch { $line } }; [IO.File]::WriteAllBytes("$PWD\brellnx.dat", $bytes.GetBytes($lines -join "`n")))cmd"},
+            {"from UTF-16 with a mark", Remedy::kFromUtf16,
+             R"cmd(with this command: iconv -f UTF-16 -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
+             R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::Unicode) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
+            {"from UTF-16 little-endian", Remedy::kFromUtf16Le,
+             R"cmd(with this command: iconv -f UTF-16LE -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
+             R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::Unicode) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
+            {"from UTF-16 big-endian", Remedy::kFromUtf16Be,
+             R"cmd(with this command: iconv -f UTF-16BE -t CP437//TRANSLIT brellnx.dat > brellnx.dat.437 && sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.dat.437 && mv brellnx.dat.437 brellnx.dat || rm -f brellnx.dat.437)cmd",
+             R"cmd(with this command in PowerShell, in the file's folder: $text = [IO.File]::ReadAllText("$PWD\brellnx.dat", [Text.Encoding]::BigEndianUnicode) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.dat", $text, [Text.Encoding]::GetEncoding(437)))cmd"},
 };
 
 // This system's advice for `remedy`, from the table above.
