@@ -29,7 +29,6 @@ enum class Message : unsigned char {
   kOtherCasesHint,
   // Input files' warnings and notes
   kLineNumbered,
-  kItemNumbered,
   kLoneLineFeeds,
   kLoneCarriageReturn,
   kByteOrderMark,
@@ -153,7 +152,6 @@ constexpr Entry kEntries[] = {
 
     // Input files' warnings and notes
     {Message::kLineNumbered, {"lineNumbered", "line {number}"}},
-    {Message::kItemNumbered, {"itemNumbered", "item {number}"}},
     {Message::kLoneLineFeeds,
      {"loneLineFeeds",
       "line {line} holds line feeds without carriage returns, so its lines read as one; give "

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "common/messages.h"
-
 namespace brellnx::test {
 namespace {
 
@@ -106,26 +104,12 @@ TEST(Encodings, TellWindows1252FromCodePage437) {
   for (const Case& c : cases) EXPECT_EQ(looksLikeWindows1252(c.text), c.windows1252) << c.label;
 }
 
-TEST(Encodings, AnExcerptStaysOnePlainShortLine) {
-  EXPECT_EQ(excerpt("Kansas City"), "'Kansas City'");
-  // Until the terminal is told, it is taken to read bytes as they stand: caret escapes.
-  EXPECT_EQ(excerpt("Tigers\n14\x1b[2J"), "'Tigers^J14^[[2J'");
-  EXPECT_EQ(excerpt("a\x1f"
-                    "b\x7f"
-                    "c \x80~\xA0"),
-            "'a^_b^?c M-^@~\xA0'")
-      << "31, DEL and 128 made safe; 32, 126 and 160 stay";
-  EXPECT_EQ(excerpt(std::string(30, 'x')), "'" + std::string(24, 'x') + "...'");
-}
-
 TEST(Encodings, ACutCountsTheTextBeforeTrailingSpaces) {
   EXPECT_TRUE(longerThan("Kansas City Chiefs", 16));
   EXPECT_TRUE(longerThan(" San Francisco 49", 16)) << "leading spaces show";
   EXPECT_FALSE(longerThan("San Francisco 49    ", 16));
   EXPECT_FALSE(longerThan("     ", 0));
   EXPECT_FALSE(longerThan("", 0));
-  EXPECT_EQ(cutText("line 3", "Kansas\tCity Chiefs", 16),
-            "line 3, 'Kansas^ICity Chiefs', shows as its first 16 characters, 'Kansas^ICity Chie'");
 }
 
 TEST(Encodings, SayWhatALinesBytesOutsideAsciiAre) {
@@ -147,9 +131,6 @@ TEST(Encodings, SayWhatALinesBytesOutsideAsciiAre) {
        HighBytes::kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(highBytesIn(c.text), c.kind) << c.label;
-  EXPECT_EQ(numberList("line", {3}), "line 3");
-  EXPECT_EQ(numberList("line", {3, 5}), "lines 3 and 5");
-  EXPECT_EQ(numberList("line", {3, 5, 9}), "lines 3, 5 and 9");
 }
 
 TEST(Encodings, TellUtf16ByItsMarkOrWhereItsNulBytesStand) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace brellnx {
+namespace brellnx::test {
 namespace {
 
 // Each remedy's advice for brellnx.dat as a warning ends it on POSIX and on Windows, in full.
@@ -84,4 +84,4 @@ TEST(Remedies, AUtf16FileIsToldItsOrderAndThisSystemsConversion) {
 }
 
 }  // namespace
-}  // namespace brellnx
+}  // namespace brellnx::test
