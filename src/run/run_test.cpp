@@ -234,38 +234,33 @@ TEST(Run, AFailedMonoScreenShowsOnlyTheMonoMessage) {
 
 // Each way a body can end becomes one result; only a failure has a line to report.
 TEST(ErrorTrap, GivesOneResultForEachEnd) {
+  // Plain fields, not a RunResult: g++ 12 at -O3 takes the strings of an array of aggregates
+  // for uninitialised on the path where building one of them throws.
   const struct {
     const char* label;
     std::function<void()> body;
-    RunResult expected;
-    std::string reported;
+    RunOutcome outcome;
+    const char* why;
+    Stop stop;
+    const char* reported;
   } cases[] = {
-      {"returns", [] {}, {}, ""},
-      {"RunError",
-       [] { throw RunError("brellnx.dat: the file is empty"); },
-       {.outcome = RunOutcome::kFailed, .why = "brellnx.dat: the file is empty"},
-       "brellnx: brellnx.dat: the file is empty\n"},
-      {"out of memory",
-       [] { throw std::bad_alloc(); },
-       {.outcome = RunOutcome::kFailed, .why = "out of memory"},
-       "brellnx: out of memory\n"},
-      {"another exception",
-       [] { throw std::out_of_range("entry 25"); },
-       {.outcome = RunOutcome::kFailed, .why = "internal error: entry 25"},
-       "brellnx: internal error: entry 25\n"},
-      {"a stop",
-       [] { throw StopRequested{Stop::kHangUp}; },
-       {.outcome = RunOutcome::kStopped, .why = "", .stop = Stop::kHangUp},
-       ""},
+      {"returns", [] {}, RunOutcome::kComplete, "", Stop::kNone, ""},
+      {"RunError", [] { throw RunError("brellnx.dat: the file is empty"); }, RunOutcome::kFailed,
+       "brellnx.dat: the file is empty", Stop::kNone, "brellnx: brellnx.dat: the file is empty\n"},
+      {"out of memory", [] { throw std::bad_alloc(); }, RunOutcome::kFailed, "out of memory",
+       Stop::kNone, "brellnx: out of memory\n"},
+      {"another exception", [] { throw std::out_of_range("entry 25"); }, RunOutcome::kFailed,
+       "internal error: entry 25", Stop::kNone, "brellnx: internal error: entry 25\n"},
+      {"a stop", [] { throw StopRequested{Stop::kHangUp}; }, RunOutcome::kStopped, "",
+       Stop::kHangUp, ""},
   };
   for (const auto& c : cases) {
     const RunResult result = errorTrap([&](RunState&) { c.body(); });
-    EXPECT_EQ(result.outcome, c.expected.outcome) << c.label;
-    EXPECT_EQ(result.why, c.expected.why) << c.label;
-    EXPECT_EQ(result.stop, c.expected.stop) << c.label;
+    EXPECT_EQ(result.outcome, c.outcome) << c.label;
+    EXPECT_EQ(result.why, c.why) << c.label;
+    EXPECT_EQ(result.stop, c.stop) << c.label;
     std::string reported;
-    EXPECT_EQ(reportIfFailed(result, [&](std::string_view line) { reported += line; }),
-              c.expected.outcome)
+    EXPECT_EQ(reportIfFailed(result, [&](std::string_view line) { reported += line; }), c.outcome)
         << c.label;
     EXPECT_EQ(reported, c.reported) << c.label;
   }
