@@ -1,6 +1,7 @@
 // brellnx: writes the two bulletin screens of a board's sports results from brellnx.cfg and
 // brellnx.dat in the current directory. It takes no settings from its command line.
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -99,3 +100,11 @@ int main(int argc, char* argv[]) {
   if (outcome == RunOutcome::kStopped) endByStop(pendingStop());
   return exitStatus(outcome);
 }
+
+// Every exception of brellnx is caught and reported by runOnce and checkOnce; one that escapes
+// main is a fault of the program, which ends by abort as std::terminate's own rule says. The
+// C++ runtime's default handler would print the exception's type first, demangled, and links a
+// demangler of about 50 KB into the program for that alone: memory that every run maps.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
