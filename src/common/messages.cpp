@@ -1,5 +1,6 @@
 #include "common/messages.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <concepts>
@@ -603,9 +604,11 @@ std::string otherCaseHint(const std::vector<std::string>& names, const std::stri
 
 // --- Input files' warnings and notes ---
 
+constexpr std::size_t kExcerptLength = 24;
+
 std::string excerpt(std::string_view value) {
-  constexpr std::size_t kShown = 24;
-  return value.size() > kShown ? quotedData(value.substr(0, kShown), "...") : quotedData(value, "");
+  return value.size() > kExcerptLength ? quotedData(value.substr(0, kExcerptLength), "...")
+                                       : quotedData(value, "");
 }
 
 std::string lineNumbered(std::size_t number) {
@@ -676,6 +679,11 @@ std::string utf16BigEndianText(std::string_view advice) {
 }
 
 // The characters shown are in quotes in full, as the screens show them.
+std::string_view cutTextPart(std::string_view value, std::size_t width) {
+  // One character past the excerpt tells that there is more.
+  return value.substr(0, std::max(width, kExcerptLength + 1));
+}
+
 std::string cutText(std::string_view where, std::string_view value, std::size_t width) {
   return format(Message::kCutText, {{"where", where},
                                     {"value", Excerpt{value}},

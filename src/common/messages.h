@@ -90,6 +90,10 @@ std::string utf16WithMarkText(std::string_view advice);
 std::string utf16LittleEndianText(std::string_view advice);
 std::string utf16BigEndianText(std::string_view advice);
 
+// The start of `value` that cutText(where, value, width) quotes, which gives the same note for
+// it as for the whole value: what keeps a long text only for that note keeps this much.
+std::string_view cutTextPart(std::string_view value, std::size_t width);
+
 // The note for the text at `where`, `value`, which the screens show as its first `width`
 // characters: the value as an excerpt, then those characters in full.
 std::string cutText(std::string_view where, std::string_view value, std::size_t width);

@@ -226,6 +226,19 @@ TEST(Messages, AnExcerptStaysOnePlainShortLine) {
             "line 3, 'Kansas^ICity Chiefs', shows as its first 16 characters, 'Kansas^ICity Chie'");
 }
 
+// A long text is kept only as far as its note quotes it; the note must not change for that.
+TEST(Messages, ACutTextsNoteIsTheSameForThePartThatItQuotes) {
+  for (const std::size_t width : {std::size_t{16}, std::size_t{56}}) {
+    for (const std::size_t length : {16, 24, 25, 26, 56, 57, 32766}) {
+      std::string value(length, 'x');
+      value.back() = 'y';  // a note that quotes the last character shows a part too short
+      SCOPED_TRACE(testing::Message() << "width " << width << ", length " << length);
+      EXPECT_EQ(cutText("line 1", cutTextPart(value, width), width),
+                cutText("line 1", value, width));
+    }
+  }
+}
+
 TEST(Messages, AListOfNumbersReadsAsEnglish) {
   EXPECT_EQ(numberList("line", {3}), "line 3");
   EXPECT_EQ(numberList("line", {3, 5}), "lines 3 and 5");

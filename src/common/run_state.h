@@ -64,7 +64,7 @@ struct InputRead {
 struct CutNote {
   std::string file;   // the input file that holds it
   std::string where;  // its line or item, in the words of a note
-  std::string value;  // the whole text
+  std::string value;  // as much of the whole text as a note quotes (cutTextPart)
   std::size_t width;  // how much of it the screens show
 };
 

@@ -175,7 +175,7 @@ void readConfiguration(RunState& state, FileSystem& files, StopCheck& stops) {
   if (longerThan(items[4], ScoresFrom::width())) {
     state.notes.push_back({.file = kConfigurationFile,
                            .where = std::string(kScoresFromCut),
-                           .value = items[4],
+                           .value = std::string(cutTextPart(items[4], ScoresFrom::width())),
                            .width = ScoresFrom::width()});
   }
   reader.close();

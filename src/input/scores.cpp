@@ -257,8 +257,10 @@ void noteCuts(RunState& state, const std::string& path) {
   for (std::size_t number = 1; number <= kScoreLineCount; number += 2) {
     const std::string& team = state.scoreLines.line(number);
     if (longerThan(team, TeamName::width()))
-      state.notes.push_back(
-          {.file = path, .where = lineNumbered(number), .value = team, .width = TeamName::width()});
+      state.notes.push_back({.file = path,
+                             .where = lineNumbered(number),
+                             .value = std::string(cutTextPart(team, TeamName::width())),
+                             .width = TeamName::width()});
   }
 }
 

@@ -207,7 +207,11 @@ std::optional<std::string> TextReader::readLine() {
 
   // LFs belong to the line, and so does a CR right after them.
   constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
-  std::string line;
+  // The line grows in lineBuffer_, which keeps its room from one line to the next, and is
+  // handed out as a copy of its own length: a caller that keeps every line of a long file then
+  // holds no room that the growth left over.
+  std::string& line = lineBuffer_;
+  line.clear();
   bool afterLf = false;
   for (; c != kEnd; c = take()) {
     if (c == kNul) {

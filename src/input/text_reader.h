@@ -108,6 +108,7 @@ class TextReader {
   QuoteLines lastQuoteLines_;
   std::size_t linesInQuotes_ = 0;
   std::array<char, kBlockSize> firstBytes_;
+  std::string lineBuffer_;
   std::size_t firstBytesUsed_ = 0;
   bool fetchedAny_ = false;
   std::size_t lineEnds_ = 0;
