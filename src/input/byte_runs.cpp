@@ -22,23 +22,32 @@ Word wordAt(std::string_view text, std::size_t at) {
 
 Word everyByte(char byte) { return kEachByte * static_cast<unsigned char>(byte); }
 
-// True when a byte of `word` is below `limit`, which is at most 128. Subtracting `limit` from
-// every byte borrows from the next byte only at a byte below it, and gives that byte its high
-// bit; without one, no byte gains a high bit that it did not have.
-bool holdsBelow(Word word, unsigned char limit) {
-  return ((word - kEachByte * limit) & ~word & kHighBits) != 0;
+// The high bit of each byte of `word` that is below `limit`, which is at most 128, and maybe of
+// bytes after such a byte; none when no byte is. Subtracting `limit` from every byte borrows
+// from the next byte only at a byte below it, and gives that byte its high bit; without one,
+// no byte gains a high bit that it did not have.
+Word bytesBelow(Word word, unsigned char limit) {
+  return (word - kEachByte * limit) & ~word & kHighBits;
 }
 
-bool holdsByte(Word word, char byte) { return holdsBelow(word ^ everyByte(byte), 1); }
+Word bytesEqual(Word word, char byte) { return bytesBelow(word ^ everyByte(byte), 1); }
 
-// The run of bytes for which `inRun` holds. Whole words pass at once while `wordInRun` holds,
-// which it may only do for a word whose bytes are all in the run; a word for which it does
-// not is looked at byte by byte, and the run may go on through it.
-template <typename WordInRun, typename InRun>
-std::size_t runIn(std::string_view text, WordInRun wordInRun, InRun inRun) {
+// The run of bytes for which `inRun` holds. `outOfRun` gives a word that is 0 only when every
+// byte of the word at hand is in the run. Four words at a time pass with one test while it is
+// 0 for all of them, then one word at a time; a word for which it is not 0 is looked at byte by
+// byte, and the run may go on through it.
+template <typename OutOfRun, typename InRun>
+std::size_t runIn(std::string_view text, OutOfRun outOfRun, InRun inRun) {
+  constexpr std::size_t kBlock = 4 * sizeof(Word);
   std::size_t at = 0;
   for (;;) {
-    while (at + sizeof(Word) <= text.size() && wordInRun(wordAt(text, at))) at += sizeof(Word);
+    while (at + kBlock <= text.size() &&
+           (outOfRun(wordAt(text, at)) | outOfRun(wordAt(text, at + sizeof(Word))) |
+            outOfRun(wordAt(text, at + 2 * sizeof(Word))) |
+            outOfRun(wordAt(text, at + 3 * sizeof(Word)))) == 0) {
+      at += kBlock;
+    }
+    while (at + sizeof(Word) <= text.size() && outOfRun(wordAt(text, at)) == 0) at += sizeof(Word);
     const std::size_t wordEnd = std::min(text.size(), at + sizeof(Word));
     for (; at < wordEnd; ++at) {
       if (!inRun(text[at])) return at;
@@ -52,30 +61,37 @@ std::size_t runIn(std::string_view text, WordInRun wordInRun, InRun inRun) {
 std::size_t runOf(char byte, std::string_view text) {
   const Word all = everyByte(byte);
   return runIn(
-      text, [all](Word word) { return word == all; }, [byte](char c) { return c == byte; });
+      text, [all](Word word) { return word ^ all; }, [byte](char c) { return c == byte; });
 }
 
 std::size_t asciiRun(std::string_view text) {
   return runIn(
-      text, [](Word word) { return (word & kHighBits) == 0; },
+      text, [](Word word) { return word & kHighBits; },
       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::size_t runWithout(const RunStops& stops, std::string_view text) {
   // A word passes at once when it holds no control byte and none of the other stops: a word of
   // letters, digits, spaces, signs or bytes from 128. One that holds a control byte that is no
-  // stop, a TAB say, goes byte by byte.
+  // stop, a TAB say, goes byte by byte. The other stops are told apart by their number, so that
+  // the test of a word has no loop.
   const std::string_view others = stops.others();
-  return runIn(
-      text,
-      [others](Word word) {
-        if (holdsBelow(word, RunStops::kFirstPrintable)) return false;
-        for (const char stop : others) {
-          if (holdsByte(word, stop)) return false;
-        }
-        return true;
-      },
-      [&stops](char c) { return !stops.holds(c); });
+  const auto inRun = [&stops](char c) { return !stops.holds(c); };
+  const auto controls = [](Word word) { return bytesBelow(word, RunStops::kFirstPrintable); };
+  switch (others.size()) {
+    case 0:
+      return runIn(text, controls, inRun);
+    case 1:
+      return runIn(
+          text, [&](Word word) { return controls(word) | bytesEqual(word, others[0]); }, inRun);
+    default:
+      return runIn(
+          text,
+          [&](Word word) {
+            return controls(word) | bytesEqual(word, others[0]) | bytesEqual(word, others[1]);
+          },
+          inRun);
+  }
 }
 
 }  // namespace brellnx
