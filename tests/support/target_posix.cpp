@@ -238,6 +238,8 @@ class PosixTarget : public Target {
       case Feature::kShellScripts:
         return std::system("command -v flock > /dev/null") == 0 ? ""
                                                                 : "flock is not installed here";
+      case Feature::kOpenFilesLimit:
+        return command().size() > 1 ? "qemu-user needs descriptors of its own" : "";
       default:
         return "";
     }
