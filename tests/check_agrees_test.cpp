@@ -177,7 +177,8 @@ TEST(CheckAgrees, FailsUnderALimitOfDescriptorsAsTheRunDoes) {
     options.openFilesLimit = limit;
     const ProgramResult checked = check(dir, options);
     const ProgramResult run = runProgram(dir.path(), options);
-    EXPECT_EQ(checked.exitStatus, run.exitStatus) << "--check: " << checked.err << "run: " << run.err;
+    EXPECT_EQ(checked.exitStatus, run.exitStatus)
+        << "--check: " << checked.err << "run: " << run.err;
     if (run.exitStatus != 0) {
       EXPECT_EQ(lastLine(checked.err), lastLine(run.err));
     }
