@@ -253,10 +253,10 @@ std::optional<std::string> noteWithoutOpening(const std::string& path, FileIdent
 
 // The one way a screen's path is opened. The file as it is, opened for writing only and never
 // cut here; where there is none, the file made there, as a shell's > makes it (through a
-// symbolic link to a missing file, that file). A check does not wait for a FIFO's reader,
-// closes what it opened, and asks whether a missing file could be made instead of making
-// it. Returns the descriptor (the run's) or -1 (a check's), and throws what the run would.
-// `found` takes what a check found.
+// symbolic link to a missing file, that file). A check never opens a FIFO or a leased file
+// (noteWithoutOpening), closes what it opened, and asks whether a missing file could be made
+// instead of making it. Returns the descriptor (the run's) or -1 (a check's), and throws what the
+// run would. `found` takes what a check found.
 int openScreenFile(const std::string& path, Opening opening, CheckFound& found) {
   const bool checking = opening == Opening::kCheck;
   if (checking) {

@@ -11,7 +11,8 @@ namespace brellnx {
 // break, even one with O_NONBLOCK that fails at once, so these only look.
 
 // True when a lease is held on the file that `file` tells of, as /proc/locks lists it (Linux);
-// false where it lists none or cannot be read.
+// false where it lists none or cannot be read (a unit's ProcSubset=pid hides it), where only
+// the check's open finds the lease, failing with EWOULDBLOCK.
 bool leaseIsHeldOn(const struct stat& file);
 
 // How long, in seconds, an open waits at most for a lease's holder to give it up: the system's

@@ -274,7 +274,10 @@ void installStopHandlers() {
   // and its line says what the file holds. The soft limit of processor time (ulimit -t,
   // LimitCPU=soft:hard) sends SIGXCPU, which the next block read or written gives up for
   // (throwIfOverProcessorTime); at the hard limit SIGKILL ends the process, and no handler
-  // sees it. No file is mapped, so no SIGBUS comes from a file cut under the run.
+  // sees it. The other limits raise no signal: memory (RLIMIT_AS, RLIMIT_DATA) fails an
+  // allocation, which is the run's out-of-memory line; descriptors fail an open (EMFILE). No
+  // file is mapped, so no SIGBUS comes from a file cut under the run, and the stack is
+  // shallow.
   signal(SIGXFSZ, SIG_IGN);
 }
 
