@@ -513,8 +513,8 @@ TEST(Check, NotesAFifoThatNothingReadsAndPasses) {
   EXPECT_FALSE(result.killedAtDeadline) << "--check waited for a reader";
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, kFullNotes[0] + target().lineEnd() + kFullNotes[1] + target().lineEnd() +
-                            "brellnx: note: 'board.fifo' is a FIFO that nothing reads now; a run "
-                            "waits there until a reader comes" +
+                            "brellnx: note: 'board.fifo' is a FIFO; a run writes the screen into "
+                            "it, and waits there for a reader if there is none" +
                             target().lineEnd());
 }
 

@@ -12,11 +12,13 @@ function(brellnx_add_end_to_end_tests description)
   set(tests ${BRELLNX_SOURCE_DIR}/tests)
   add_executable(brellnx_end_to_end
     ${tests}/batch_file_test.cpp
+    ${tests}/check_agrees_test.cpp
     ${tests}/check_test.cpp
     ${tests}/command_line_test.cpp
     ${tests}/end_to_end_test.cpp
     ${tests}/fault_matrix_test.cpp
     ${tests}/hostile_input_test.cpp
+    ${tests}/limits_test.cpp
     ${tests}/names_test.cpp
     ${tests}/run_lock_test.cpp
     ${tests}/stops_test.cpp

@@ -505,7 +505,8 @@ const std::vector<Row> kRows = {
            if (s.needs(Feature::kFileSizeLimit)) s.options.fileSizeLimit = 700;
          },
      .status = 1,
-     .error = {"cannot write 'scores.txt': ", OtherFailure::kFileTooLarge},
+     .error = {"cannot write 'scores.txt': ", OtherFailure::kFileTooLarge,
+               " (the file now holds its first 700 bytes and ends mid-screen)"},
      .messages = 1,
      .mono = firstBytes(700),
      .ansi = kAbsent},
@@ -561,7 +562,8 @@ const std::vector<Row> kRows = {
            if (s.needs(Feature::kFileSizeLimit)) s.options.fileSizeLimit = 1200;
          },
      .status = 1,
-     .error = {"cannot write 'scores.ans': ", OtherFailure::kFileTooLarge},
+     .error = {"cannot write 'scores.ans': ", OtherFailure::kFileTooLarge,
+               " (the file now holds its first 1200 bytes and ends mid-screen)"},
      .messages = 2,
      .mono = kComplete,
      .ansi = firstBytes(1200)},

@@ -75,7 +75,9 @@ enum class Message : unsigned char {
   kOneByte,
   kIsAFileNote,
   kNoDirectoryNote,
-  kFifoWithoutReader,
+  kFifoScreen,
+  kLeaseOnScreen,
+  kProcessorTimeUsedUp,
   // Screen paths
   kMonoScreenItem,
   kAnsiScreenItem,
@@ -275,9 +277,19 @@ constexpr Entry kEntries[] = {
     {Message::kOneByte, {"oneByte", "1 byte"}},
     {Message::kIsAFileNote, {"isAFileNote", "({directory} is a file)"}},
     {Message::kNoDirectoryNote, {"noDirectoryNote", "(there is no directory {directory})"}},
-    {Message::kFifoWithoutReader,
-     {"fifoWithoutReader",
-      "{path} is a FIFO that nothing reads now; a run waits there until a reader comes"}},
+    {Message::kFifoScreen,
+     {"fifoScreen",
+      "{path} is a FIFO; a run writes the screen into it, and waits there for a reader if there "
+      "is none"}},
+    {Message::kLeaseOnScreen,
+     {"leaseOnScreen",
+      "{path} has a lease on it that another program holds (a file server, say); a run waits "
+      "there until the lease is given up, for at most {seconds} seconds, the system's "
+      "lease-break time"}},
+    {Message::kProcessorTimeUsedUp,
+     {"processorTimeUsedUp",
+      "the run has used the processor time that its limit allows (ulimit -t, or LimitCPU= in a "
+      "unit), and stopped"}},
 
     // Screen paths
     {Message::kMonoScreenItem, {"monoScreenItem", kMonoScreenItem}},
@@ -781,8 +793,14 @@ std::string noDirectoryNote(const std::string& directory) {
   return format(Message::kNoDirectoryNote, {{"directory", Quoted{directory}}});
 }
 
-std::string fifoWithoutReader(const std::string& path) {
-  return format(Message::kFifoWithoutReader, {{"path", Quoted{path}}});
+std::string fifoScreen(const std::string& path) {
+  return format(Message::kFifoScreen, {{"path", Quoted{path}}});
+}
+
+std::string processorTimeUsedUp() { return format(Message::kProcessorTimeUsedUp); }
+
+std::string leaseOnScreen(const std::string& path, long long seconds) {
+  return format(Message::kLeaseOnScreen, {{"path", Quoted{path}}, {"seconds", seconds}});
 }
 
 // --- Screen paths ---

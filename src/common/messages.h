@@ -148,8 +148,14 @@ std::string heldNote(unsigned long long size);
 // A file `directory` where a directory should be; the first directory on the way, missing.
 std::string isAFileNote(const std::string& directory);
 std::string noDirectoryNote(const std::string& directory);
-// A screen's path that names a FIFO with no reader now, which a check cannot know of ahead.
-std::string fifoWithoutReader(const std::string& path);
+// A screen's path that names a FIFO, which a check never opens: an open would meet a reader
+// that waits there, and closing it would hand that reader an end of file.
+std::string fifoScreen(const std::string& path);
+// A screen file under another program's lease, which a run's open waits on, for at most
+// `seconds`; a check never opens it, as any open for writing starts breaking the lease.
+std::string leaseOnScreen(const std::string& path, long long seconds);
+// The soft limit of processor time was reached (SIGXCPU), and the run gave up at a block.
+std::string processorTimeUsedUp();
 
 // --- Screen paths ---
 

@@ -70,11 +70,14 @@ class FileSystem {
 
   // Takes the steps that openForWriting(path) takes, in a way that changes nothing, and throws
   // the RunError that it would throw: an existing file is opened for writing as the run opens
-  // it, without cutting it and without waiting for a FIFO's reader, and closed again with
-  // nothing written; for a missing file, whether it could be made there is asked. Returns a
-  // note, for the sysop, of what only the run itself can find (a FIFO that nothing reads
-  // yet, which the run waits on), or "" when there is none. `opened` takes the identity of
-  // the file opened, or none (a missing file, a device) where nothing was opened.
+  // it, without cutting it, and closed again with nothing written; for a missing file, whether
+  // it could be made there is asked, with the files that earlier checks found the run would
+  // make counted as there. What an open would change is not opened, and only whether the run
+  // may write it is asked: a FIFO (its waiting reader would be handed an end of file) and a
+  // file under a lease (the open starts breaking it). Returns a note, for the sysop, of what
+  // the run meets there (a FIFO that it waits on for a reader, a lease that it waits on), or
+  // "" when there is none. `opened` takes the identity of the file there, or none (a missing
+  // file, a device, a FIFO).
   virtual std::string checkWritable(const std::string& path, FileIdentity& opened) = 0;
 
   // True when both paths name one regular file, so that the second screen written there

@@ -54,8 +54,13 @@ int main(int argc, char* argv[]) {
   }
   if (command.request == Request::kCheck) {
     PlatformStopCheck stops;
-    // The terminal that a run's banner would be drawn on, asked for its size alone.
-    const ScreenSize terminalSize = openTerminal()->size();
+    // What a run holds open while it reads and writes is held here too, in the run's order, so
+    // that a limit on open files fails a check where it fails the run: the board directory's
+    // lock, not taken, and the terminal that a run's banner would be drawn on, asked for its
+    // size alone.
+    const auto directoryHeld = makeRunLock();
+    const auto terminal = openTerminal();
+    const ScreenSize terminalSize = terminal->size();
     CheckServices services{.files = *files,
                            .directory = *directory,
                            .stops = stops,

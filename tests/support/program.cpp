@@ -177,11 +177,17 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     sigemptyset(&blocked);
     for (const int number : options.blocked) sigaddset(&blocked, number);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    // brellnx meets the limit with SIGXFSZ as it is by default, which would end it silently.
     if (options.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);
       const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
                             static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.processorSeconds >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.processorSeconds),
+                            static_cast<rlim_t>(options.processorSeconds + 60)};
+      setrlimit(RLIMIT_CPU, &limit);
     }
     const int in = open(options.input.c_str(), O_RDONLY);
     const int out = options.output >= 0 ? options.output
@@ -206,6 +212,13 @@ ProgramResult runProgram(const fs::path& dir, const ProgramOptions& options) {
     dup2(out, 1);
     dup2(err, 2);
     for (const int fd : options.closed) close(fd);
+    // Only the standard descriptors then, so that the limit counts what brellnx opens.
+    if (options.openFilesLimit >= 0) {
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      const rlimit limit = {static_cast<rlim_t>(options.openFilesLimit),
+                            static_cast<rlim_t>(options.openFilesLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -25,7 +25,10 @@ struct ProgramOptions {
   std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // NAME=value settings added to the test's own
   std::string input = "/dev/null";       // what standard input is
-  long fileSizeLimit = -1;               // bytes; SIGXFSZ is ignored, so writes come up short
+  long fileSizeLimit = -1;               // bytes; SIGXFSZ as by default, as a shell leaves it
+  long openFilesLimit = -1;              // RLIMIT_NOFILE, the standard descriptors included
+  long processorSeconds = -1;            // the soft limit of processor time (SIGXCPU); the hard
+                                         // one, which kills, a minute later
   int output = -1;                       // standard output's descriptor when not captured
   int error = -1;                        // standard error's descriptor when not captured
   std::vector<int> closed;               // standard descriptors it starts with closed

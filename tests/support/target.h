@@ -56,6 +56,10 @@ enum class Feature {
                             // reported as an I/O error
   kEmptyWritesReturned,     // a write that the file system takes nothing of comes back to
                             // brellnx as a write of 0 bytes
+  kProcessorTimeLimit,      // a process can be held to a soft limit of processor time (SIGXCPU)
+  kOpenFilesLimit,          // a process can be held to a number of descriptors (RLIMIT_NOFILE)
+  kLeases,                  // another program can hold a lease on a file (F_SETLEASE), which an
+                            // open for writing waits on
 };
 
 // What a warning tells the sysop to do to an input file.

@@ -238,6 +238,14 @@ class PosixTarget : public Target {
       case Feature::kShellScripts:
         return std::system("command -v flock > /dev/null") == 0 ? ""
                                                                 : "flock is not installed here";
+      case Feature::kOpenFilesLimit:
+        // Built with the program's own flags, so the tests know a sanitized build.
+#ifdef __SANITIZE_ADDRESS__
+        return "the sanitizers need descriptors of their own (UBSan's look at memory opens a "
+               "pipe)";
+#else
+        return "";
+#endif
       default:
         return "";
     }

@@ -253,6 +253,12 @@ class WindowsTarget : public Target {
         return "Windows has no /dev/stdout, /dev/fd or terminal devices to name as a path";
       case Feature::kFileSizeLimit:
         return "Windows has no file-size limit for a process";
+      case Feature::kProcessorTimeLimit:
+        return "Windows has no soft limit of processor time that a process is told of";
+      case Feature::kOpenFilesLimit:
+        return "Windows has no limit on a process's handles to set, and Wine needs its own";
+      case Feature::kLeases:
+        return "a lease is Linux's own: Wine opens a leased file as the run does, waiting";
       case Feature::kOrdinaryUser:
         return "Wine runs only in a prefix that the user owns";
       case Feature::kRefusingModes:

@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/messages.h"
 #include "platform/file_system.h"
+#include "platform/posix/leases_posix.h"
 #include "platform/posix/posix_io.h"
+#include "platform/posix/stops_posix.h"
 #include "platform/posix/system_failure_posix.h"
 #include "platform/standard_output_file.h"
 #include "platform/stops.h"
@@ -122,6 +126,45 @@ bool madeInOnePlace(const std::string& first, const std::string& second) {
          (one->directory == other->directory || directory == directoryAt(other->directory));
 }
 
+// The files that a check found the run would make, each as its directory's identity and its
+// name, so that a later screen's path that goes through one of them fails in the check as it
+// fails in the run, where that file is there by then ("x", then "x/y").
+using MadeFiles = std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>>;
+
+// Where a file made at `path` would be, as a MadeFiles entry; nullopt where it names no file.
+std::optional<MadeFiles::value_type> madeEntry(const std::string& path) {
+  const std::optional<Place> place = whereMade(path);
+  if (!place) return std::nullopt;
+  const auto directory = directoryAt(place->directory);
+  if (!directory) return std::nullopt;
+  return MadeFiles::value_type{*directory, place->name};
+}
+
+bool isMade(const MadeFiles& made, const std::string& path) {
+  if (made.empty()) return false;
+  const auto entry = madeEntry(path);
+  return entry && std::find(made.begin(), made.end(), *entry) != made.end();
+}
+
+// stat(), as the run finds `path` by the time it opens the screen being checked: a file that
+// it has made by then is a regular file, and a path past one fails as past a file. Returns 0,
+// or the error.
+int lookAsTheRun(const std::string& path, struct stat& info, const MadeFiles& made) {
+  if (::stat(path.c_str(), &info) == 0) return 0;
+  const int error = errno;
+  if (error != ENOENT || made.empty()) return error;
+  if (isMade(made, path)) {
+    info = {};
+    info.st_mode = S_IFREG;
+    return 0;
+  }
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    if (isMade(made, path.substr(0, slash))) return ENOTDIR;
+  }
+  return error;
+}
+
 // True when opening a path failed with `error` because there is no file there: it is missing,
 // lies past a file ("file.txt/x"), or has a name too long for any file to have. A screen is
 // then made there, or the failure to make it is what is reported.
@@ -129,15 +172,16 @@ bool isNoFile(int error) { return error == ENOENT || error == ENOTDIR || error =
 
 // Creating `path` failed with `error`. For a missing directory on the way, or a file where a
 // directory should be, the message names it.
-[[noreturn]] void throwCreateError(const std::string& path, int error) {
+[[noreturn]] void throwCreateError(const std::string& path, int error, const MadeFiles& made = {}) {
   std::string note;
   if (error == ENOENT || error == ENOTDIR) {
-    note = inTheWay(whereCreated(path), "/", [](const std::string& directory) {
+    note = inTheWay(whereCreated(path), "/", [&made](const std::string& directory) {
       struct stat info;
-      if (::stat(directory.c_str(), &info) == 0) {
+      const int looked = lookAsTheRun(directory, info, made);
+      if (looked == 0) {
         return S_ISDIR(info.st_mode) ? OnTheWay::kDirectory : OnTheWay::kNoDirectory;
       }
-      return errno == ENOENT || errno == ENOTDIR ? OnTheWay::kMissing : OnTheWay::kUnknown;
+      return looked == ENOENT || looked == ENOTDIR ? OnTheWay::kMissing : OnTheWay::kUnknown;
     });
   }
   throw systemError(Operation::kCreate, path, strerror(error), failureOf(error), "", note);
@@ -159,11 +203,11 @@ std::string withoutTrailingSlashes(std::string path) {
 // directory that would hold it must be there; "x/" can be no new file, which Linux refuses as
 // a directory, whatever "x" is; a name too long, or past a file, fails as it did; and the
 // directory must take a new name.
-int creationError(const std::string& path, int openError) {
+int creationError(const std::string& path, int openError, const MadeFiles& made) {
   const std::string created = whereCreated(path);
   const std::string directory = directoryOf(withoutTrailingSlashes(created));
   struct stat info;
-  if (::stat(directory.c_str(), &info) != 0) return errno;
+  if (const int looked = lookAsTheRun(directory, info, made)) return looked;
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   if (created.ends_with('/')) return EISDIR;
   if (openError != ENOENT) return openError;
@@ -177,32 +221,74 @@ constexpr int kWriteFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 // that changes nothing.
 enum class Opening { kRun, kCheck };
 
+// What a check of a screen's path found, besides the failure that it throws.
+struct CheckFound {
+  std::string note;         // what only the run can find, for the sysop
+  FileIdentity opened;      // the file there, or none (a missing file, a device)
+  bool wouldMake = false;   // there is no file there, and the run makes one
+  const MadeFiles* made{};  // the files that the run has made by then
+};
+
+// A screen file that a check must not open, and what it notes of it: a FIFO, whose waiting
+// reader an open would meet and a close would hand an end of file; a file under a lease, whose
+// break any open for writing starts. Whether the run may open it is asked without opening it.
+// nullopt for any other file, which the check opens as the run does.
+std::optional<std::string> noteWithoutOpening(const std::string& path, FileIdentity& opened) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  std::string note;
+  if (S_ISFIFO(info.st_mode)) {
+    note = fifoScreen(path);
+  } else if (S_ISREG(info.st_mode) && leaseIsHeldOn(info)) {
+    note = leaseOnScreen(path, leaseBreakSeconds());
+    opened = identityOf(info, path);
+  } else {
+    return std::nullopt;
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    throwSystemError(Operation::kOpen, path, errno, kForWriting);
+  }
+  return note;
+}
+
 // The one way a screen's path is opened. The file as it is, opened for writing only and never
 // cut here; where there is none, the file made there, as a shell's > makes it (through a
-// symbolic link to a missing file, that file). A check does not wait for a FIFO's reader,
-// closes what it opened, and asks whether a missing file could be made instead of making
-// it. Returns the descriptor (the run's) or -1 (a check's), and throws what the run would.
-// `note` takes what only the run can find, and `opened` a check's file's identity.
-int openScreenFile(const std::string& path, Opening opening, std::string& note,
-                   FileIdentity& opened) {
+// symbolic link to a missing file, that file). A check never opens a FIFO or a leased file
+// (noteWithoutOpening), closes what it opened, and asks whether a missing file could be made
+// instead of making it. Returns the descriptor (the run's) or -1 (a check's), and throws what the
+// run would. `found` takes what a check found.
+int openScreenFile(const std::string& path, Opening opening, CheckFound& found) {
   const bool checking = opening == Opening::kCheck;
+  if (checking) {
+    if (std::optional<std::string> note = noteWithoutOpening(path, found.opened)) {
+      found.note = std::move(*note);
+      return -1;
+    }
+  }
   const int fd =
       checking ? ::open(path.c_str(), kWriteFlags | O_NONBLOCK) : openWaiting(path, kWriteFlags);
   if (fd >= 0) {
     if (!checking) return fd;
-    opened = identityOf(fd, path);
+    found.opened = identityOf(fd, path);
     ::close(fd);
     return -1;
   }
   const int error = errno;
   struct stat info;
-  if (checking && error == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
-    note = fifoWithoutReader(path);
-    return -1;
+  // Made a FIFO, or leased, since the look above: the open did not wait, and says so.
+  if (checking && (error == ENXIO || error == EWOULDBLOCK) && ::stat(path.c_str(), &info) == 0) {
+    if (S_ISFIFO(info.st_mode)) found.note = fifoScreen(path);
+    if (S_ISREG(info.st_mode)) found.note = leaseOnScreen(path, leaseBreakSeconds());
+    if (!found.note.empty()) return -1;
   }
   if (!isNoFile(error)) throwSystemError(Operation::kOpen, path, error, kForWriting);
   if (checking) {
-    if (const int refused = creationError(path, error)) throwCreateError(path, refused);
+    static const MadeFiles none;
+    const MadeFiles& made = found.made ? *found.made : none;
+    if (const int refused = creationError(path, error, made)) {
+      throwCreateError(path, refused, made);
+    }
+    found.wouldMake = true;
     return -1;
   }
   const int created = openWaiting(path, kWriteFlags | O_CREAT, 0666);
@@ -241,6 +327,7 @@ class PosixInputFile : public InputFile {
   const FileStamp& stamp() const override { return stamp_; }
 
   std::size_t read(std::span<char> into) override {
+    throwIfOverProcessorTime();
     const ssize_t got = waitingCall([&] { return ::read(fd_.get(), into.data(), into.size()); });
     // A directory opens for reading, and its first read fails: that is the open's failure.
     if (got < 0) {
@@ -258,7 +345,10 @@ class PosixInputFile : public InputFile {
 
 // True when a write that failed with `error` may have left part of a screen in the file: no
 // room, a quota, or an I/O error.
-bool leavesPartOfAScreen(int error) { return error == ENOSPC || error == EDQUOT || error == EIO; }
+bool leavesPartOfAScreen(int error) {
+  // EFBIG: past the process's file-size limit (ulimit -f, LimitFSIZE=), with SIGXFSZ ignored.
+  return error == ENOSPC || error == EDQUOT || error == EIO || error == EFBIG;
+}
 
 class PosixOutputFile : public OutputFile {
  public:
@@ -275,6 +365,7 @@ class PosixOutputFile : public OutputFile {
   }
 
   void write(std::string_view bytes) override {
+    throwIfOverProcessorTime();
     if (!writeAll(fd_.get(), bytes)) {
       const int error = errno;
       struct stat info;
@@ -343,18 +434,29 @@ class PosixFileSystem : public FileSystem {
     if (isStandardOutput(lookAt(path))) {
       return std::make_unique<StandardOutputFile>(path, identityOf(*standardOutput(), path));
     }
-    std::string note;
-    FileIdentity unused;
-    const int fd = openScreenFile(path, Opening::kRun, note, unused);
+    CheckFound unused;
+    const int fd = openScreenFile(path, Opening::kRun, unused);
     const struct stat info = lookAtOpened(fd, path, Operation::kCreate);
     return std::make_unique<PosixOutputFile>(fd, path, identityOf(info, path));
   }
 
+  // A file that the run would make is remembered, so that a later screen past it is checked
+  // as the run finds it.
   std::string checkWritable(const std::string& path, FileIdentity& opened) override {
-    std::string note;
-    opened = {};
-    openScreenFile(path, Opening::kCheck, note, opened);
-    return note;
+    // Standard output's own file is never opened by the run, so neither is it here: a pipe
+    // would look like a FIFO.
+    if (isStandardOutput(lookAt(path))) {
+      opened = identityOf(*standardOutput(), path);
+      return "";
+    }
+    CheckFound found;
+    found.made = &madeByCheck_;
+    openScreenFile(path, Opening::kCheck, found);
+    opened = found.opened;
+    if (found.wouldMake) {
+      if (auto entry = madeEntry(path)) madeByCheck_.push_back(std::move(*entry));
+    }
+    return found.note;
   }
 
   FileIdentity standardStreamIdentity(Stream stream) override {
@@ -409,6 +511,7 @@ class PosixFileSystem : public FileSystem {
            output->st_ino == named.info.st_ino;
   }
 
+  MadeFiles madeByCheck_;
   bool standardOutputKnown_ = false;
   bool standardOutputOpen_ = false;
   struct stat standardOutput_ {};

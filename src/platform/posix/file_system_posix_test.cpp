@@ -135,7 +135,8 @@ TEST_F(PosixFileSystem, CheckingAPathFailsExactlyWhereOpeningItDoes) {
   std::string note;
   EXPECT_EQ(messageOf([&] { note = checkWritable(*files_, at("unread.fifo")); }), "");
   EXPECT_EQ(note, "'" + at("unread.fifo") +
-                      "' is a FIFO that nothing reads now; a run waits there until a reader comes");
+                      "' is a FIFO; a run writes the screen into it, and waits there for a "
+                      "reader if there is none");
 }
 
 // Two screen paths are one file when they lead to one place, before the file is made as well

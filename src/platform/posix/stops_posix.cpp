@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "common/error.h"
+#include "common/messages.h"
 #include "platform/stop_state.h"
 
 // Present only when the program is linked with --coverage: writes the counters that exit
@@ -41,6 +43,8 @@ volatile sig_atomic_t controlTerminal = -1;
 termios keySaved;
 termios keyRaw;
 volatile sig_atomic_t keyWaiting = 0;
+// Set by SIGXCPU, and taken by the read or write that gives up for it.
+volatile sig_atomic_t overProcessorTime = 0;
 
 constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h";  // colours reset, cursor shown
 constexpr int kTickMicroseconds = 20000;
@@ -242,10 +246,12 @@ void handleUnlessIgnored(int signal, void (*handler)(int), int flags) {
   throw StopRequested{stop};
 }
 
+extern "C" void noteProcessorTime(int) { overProcessorTime = 1; }
+
 }  // namespace
 
 void installStopHandlers() {
-  constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT};
+  constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT, SIGXCPU};
   sigset_t held, before;
   sigemptyset(&held);
   for (const int signal : kHandled) sigaddset(&held, signal);
@@ -254,6 +260,7 @@ void installStopHandlers() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) handleUnlessIgnored(signal, noteStop, 0);
   handleUnlessIgnored(SIGTSTP, suspend, SA_RESTART);
   handleUnlessIgnored(SIGQUIT, quit, 0);
+  handleUnlessIgnored(SIGXCPU, noteProcessorTime, SA_RESTART);
   sigprocmask(SIG_SETMASK, &before, nullptr);
   // The stops, and the tick after one, must get through whatever mask the process was
   // started with (a service manager's, env --block-signal); one that came while blocked is
@@ -263,6 +270,15 @@ void installStopHandlers() {
   // A reader that went away makes the write fail with EPIPE: an error like any other, with
   // its line on standard error and the terminal given back, instead of a silent death.
   signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit (ulimit -f, LimitFSIZE=) fails with EFBIG the same way,
+  // and its line says what the file holds. The soft limit of processor time (ulimit -t,
+  // LimitCPU=soft:hard) sends SIGXCPU, which the next block read or written gives up for
+  // (throwIfOverProcessorTime); at the hard limit SIGKILL ends the process, and no handler
+  // sees it. The other limits raise no signal: memory (RLIMIT_AS, RLIMIT_DATA) fails an
+  // allocation, which is the run's out-of-memory line; descriptors fail an open (EMFILE). No
+  // file is mapped, so no SIGBUS comes from a file cut under the run, and the stack is
+  // shallow.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 Stop pendingStop() { return stops.first(); }
@@ -344,5 +360,11 @@ HoldSuspend::HoldSuspend() {
 }
 
 HoldSuspend::~HoldSuspend() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void throwIfOverProcessorTime() {
+  if (!overProcessorTime) return;
+  overProcessorTime = 0;
+  throw RunError(processorTimeUsedUp());
+}
 
 }  // namespace brellnx

@@ -62,6 +62,11 @@ class HoldSuspend {
   sigset_t previous_;
 };
 
+// Throws RunError once the soft limit of processor time has sent SIGXCPU, and only once: a
+// run spends its time on blocks of its files, so each block that a screen or an input reads
+// or writes asks first. A run stuck on an endless input (/dev/zero) ends there, with its line.
+void throwIfOverProcessorTime();
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_PLATFORM_POSIX_STOPS_POSIX_H_

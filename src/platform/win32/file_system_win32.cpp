@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
+#include <vector>
 
 #include "common/messages.h"
 #include "platform/file_system.h"
@@ -109,6 +111,38 @@ std::wstring fullPath(const std::string& path) {
   }
 }
 
+// `full` without the prefix of Windows' device namespace (\\.\ or \\?\) where what follows
+// names a place on a volume: \\.\Z:\x is Z:\x.
+std::wstring withoutDevicePrefix(const std::wstring& full) {
+  if (full.size() < 6 || full[0] != L'\\' || full[1] != L'\\' || full[3] != L'\\' ||
+      (full[2] != L'.' && full[2] != L'?')) {
+    return full;
+  }
+  const std::wstring rest = full.substr(4);
+  if (rest.size() >= 3 && std::iswalpha(rest[0]) && rest[1] == L':' &&
+      (rest[2] == L'\\' || rest[2] == L'/')) {
+    return rest;
+  }
+  if (rest.size() > 4 && CompareStringOrdinal(rest.data(), 4, L"UNC\\", 4, TRUE) == CSTR_EQUAL) {
+    return L"\\" + rest.substr(3);
+  }
+  return full;
+}
+
+// The files that a check found the run would make, by their full paths, so that a later
+// screen's path that goes through one of them fails in the check as in the run ("x", then
+// "x\y").
+using MadeFiles = std::vector<std::wstring>;
+
+bool isMade(const MadeFiles& made, const std::string& path) {
+  if (made.empty()) return false;
+  const std::wstring full = withoutDevicePrefix(fullPath(path));
+  return std::any_of(made.begin(), made.end(), [&](const std::wstring& file) {
+    return CompareStringOrdinal(file.data(), static_cast<int>(file.size()), full.data(),
+                                static_cast<int>(full.size()), TRUE) == CSTR_EQUAL;
+  });
+}
+
 // True when there is no file at `path` but its directory is there, so that a file can be
 // made there.
 bool isMissingFile(const std::string& path) {
@@ -118,17 +152,21 @@ bool isMissingFile(const std::string& path) {
 
 // Creating `path` failed with `error`. For a missing directory on the way, or a file where a
 // directory should be (Windows says only that it cannot find the path), the message names it.
-[[noreturn]] void throwCreateError(const std::string& path, DWORD error) {
+// A file in `made` counts as there, as the run finds it by then.
+[[noreturn]] void throwCreateError(const std::string& path, DWORD error,
+                                   const MadeFiles& made = {}) {
   throwIfInterruptingStop();
   std::string note;
   if (error == ERROR_PATH_NOT_FOUND) {
-    note = inTheWay(path, "\\/", [](const std::string& directory) {
+    note = inTheWay(path, "\\/", [&made](const std::string& directory) {
       const DWORD attributes = GetFileAttributesW(widePath(directory).c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES) {
         return attributes & FILE_ATTRIBUTE_DIRECTORY ? OnTheWay::kDirectory
                                                      : OnTheWay::kNoDirectory;
       }
-      return isMissing(GetLastError()) ? OnTheWay::kMissing : OnTheWay::kUnknown;
+      const DWORD looked = GetLastError();
+      if (isMade(made, directory)) return OnTheWay::kNoDirectory;
+      return isMissing(looked) ? OnTheWay::kMissing : OnTheWay::kUnknown;
     });
   }
   throw systemError(Operation::kCreate, path, windowsReason(error), failureOf(error), {}, note);
@@ -243,8 +281,13 @@ HANDLE openForWritingOnly(const std::wstring& path, DWORD disposition) {
 }
 
 // True when Windows takes `path` for a device (COM3, LPT1, NUL; on older Windows in any
-// directory and with an extension too), which it then names in full as \\.\COM3.
-bool namesDevice(const std::string& path) { return fullPath(path).starts_with(L"\\\\.\\"); }
+// directory and with an extension too), which it then names in full as \\.\COM3. A path
+// through the device namespace to a place on a volume (\\.\Z:\x, \\.\UNC\server\share\x)
+// names a file like any other.
+bool namesDevice(const std::string& path) {
+  const std::wstring full = fullPath(path);
+  return full.starts_with(L"\\\\.\\") && withoutDevicePrefix(full) == full;
+}
 
 // A device is opened, never created: there is no file of its name to make, and only opening
 // tells whether it is there (a COM port that the machine lacks).
@@ -264,7 +307,9 @@ enum class Opening { kRun, kCheck };
 // and where the run would make the file, makes nothing: what only creating can find (a name
 // that the file system refuses) is left to the run. The handle is invalid for a check, and
 // `opened` takes the identity of the file that the check opened.
-OwnedHandle openOrCreate(const std::string& path, Opening opening, FileIdentity& opened) {
+// `made` takes, for a check, the file that the run would make.
+OwnedHandle openOrCreate(const std::string& path, Opening opening, FileIdentity& opened,
+                         MadeFiles* made = nullptr) {
   if (hasNameTooLong(path)) throwCreateError(path, ERROR_FILENAME_EXCED_RANGE);
   const std::wstring wide = widePath(path);
   HANDLE handle = openForWritingOnly(wide, OPEN_EXISTING);
@@ -275,12 +320,16 @@ OwnedHandle openOrCreate(const std::string& path, Opening opening, FileIdentity&
     const DWORD error = GetLastError();
     const OwnedHandle checked(handle);
     if (checked.valid()) opened = stampOf(checked.get()).identity;
-    if (!checked.valid() && error != ERROR_FILE_NOT_FOUND) throwCreateError(path, error);
+    static const MadeFiles none;
+    if (!checked.valid() && error != ERROR_FILE_NOT_FOUND) {
+      throwCreateError(path, error, made ? *made : none);
+    }
     // A missing name that ends in a separator ("new\") is no file to make: Windows refuses
     // the name itself when it is created.
     if (!checked.valid() && path.find_last_of("\\/") + 1 == path.size()) {
       throwCreateError(path, ERROR_INVALID_NAME);
     }
+    if (!checked.valid() && made) made->push_back(withoutDevicePrefix(fullPath(path)));
     return OwnedHandle(INVALID_HANDLE_VALUE);
   }
   if (handle == INVALID_HANDLE_VALUE) {
@@ -330,7 +379,7 @@ class Win32FileSystem : public FileSystem {
     if (namesDevice(path)) {
       openDevice(path);
     } else {
-      openOrCreate(path, Opening::kCheck, opened);
+      openOrCreate(path, Opening::kCheck, opened, &madeByCheck_);
     }
     return {};
   }
@@ -357,7 +406,8 @@ class Win32FileSystem : public FileSystem {
     if (isStandardOutput(other)) return false;
     if (one) return other && isOneFile(one->identity, other->identity);
     if (hasNameTooLong(first) || !isMissingFile(first) || !isMissingFile(second)) return false;
-    const std::wstring a = fullPath(first), b = fullPath(second);
+    const std::wstring a = withoutDevicePrefix(fullPath(first));
+    const std::wstring b = withoutDevicePrefix(fullPath(second));
     return !a.empty() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
   }
@@ -386,6 +436,7 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::optional<FileIdentity> standardOutput_;
+  MadeFiles madeByCheck_;
 };
 
 }  // namespace
