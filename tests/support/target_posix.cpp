@@ -249,6 +249,12 @@ class PosixTarget : public Target {
 #else
         return "";
 #endif
+      case Feature::kFullDevice:
+        return access("/dev/full", W_OK) == 0 ? "" : "there is no /dev/full here";
+      case Feature::kLiveLockHolders:
+        return access("/proc/self/fdinfo", R_OK) == 0
+                   ? ""
+                   : "there is no /proc/PID/fdinfo here to list the locks of each descriptor";
       default:
         return "";
     }
