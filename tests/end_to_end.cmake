@@ -23,6 +23,7 @@ function(brellnx_add_end_to_end_tests description)
     ${tests}/run_lock_test.cpp
     ${tests}/stops_test.cpp
     ${tests}/terminal_test.cpp
+    ${tests}/true_words_test.cpp
     ${tests}/warnings_test.cpp
     ${tests}/support/faulty_mount.cpp
     ${tests}/support/program.cpp

@@ -119,12 +119,23 @@ enum class Message : unsigned char {
   // Advice
   kWithThisCommand,
   kWithThisCommandInPowerShell,
+  // The configuration's items, counted as the reader reads them
+  kOneEmptyItem,
+  kBothItemsEmpty,
+  kItemsAllEmpty,
+  kItemsOneEmpty,
+  kItemsSomeEmpty,
+  kAtLeastItems,
+  kManyItems,
 };
 
 struct Entry {
   Message id;
   MessageTemplate message;
 };
+
+// How much of a value a warning quotes, a path's or the data's.
+constexpr std::size_t kExcerptLength = 24;
 
 // The words of every message. A {name} stands for a part that varies, which the message's
 // function fills in; the texts hold no other braces.
@@ -416,6 +427,19 @@ The manual page tells more: man brellnx
     {Message::kWithThisCommandInPowerShell,
      {"withThisCommandInPowerShell",
       "with this command in PowerShell, in the file's folder: {command}"}},
+
+    // The configuration's items, counted as the reader reads them
+    {Message::kOneEmptyItem, {"oneEmptyItem", "1 item, an empty one"}},
+    {Message::kBothItemsEmpty, {"bothItemsEmpty", "2 items, both empty"}},
+    {Message::kItemsAllEmpty, {"itemsAllEmpty", "{count} items, all empty"}},
+    {Message::kItemsOneEmpty, {"itemsOneEmpty", "{count} items, one of them empty"}},
+    {Message::kItemsSomeEmpty, {"itemsSomeEmpty", "{count} items, {empty} of them empty"}},
+    {Message::kAtLeastItems, {"atLeastItems", "at least {count} items"}},
+    {Message::kManyItems,
+     {"manyItems",
+      "it holds {items}, not five: a sixth item, {value}, and more after it, none of which is "
+      "used; keep the file to its five items, one to a line, and put an item that holds a comma "
+      "in double quotes"}},
 };
 
 constexpr std::size_t kCount = std::size(kEntries);
@@ -443,6 +467,10 @@ struct Quoted {
 struct Excerpt {
   std::string_view text;
 };
+// A path's start, as a warning quotes an item that is a path: spelled as every path is.
+struct PathExcerpt {
+  std::string_view text;
+};
 
 struct Field;
 
@@ -457,6 +485,7 @@ class Value {
   Value(const char* text) : kind_(Kind::kText), text_(text) {}
   Value(Quoted path) : kind_(Kind::kQuoted), text_(path.text) {}
   Value(Excerpt data) : kind_(Kind::kExcerpt), text_(data.text) {}
+  Value(PathExcerpt path) : kind_(Kind::kPathExcerpt), text_(path.text) {}
   Value(Message message) : kind_(Kind::kMessage), message_(message) {}
   template <std::integral Number>
   Value(Number number)
@@ -466,7 +495,15 @@ class Value {
   void appendTo(std::string& text, std::initializer_list<Field> fields) const;
 
  private:
-  enum class Kind : unsigned char { kText, kQuoted, kExcerpt, kMessage, kSigned, kUnsigned };
+  enum class Kind : unsigned char {
+    kText,
+    kQuoted,
+    kExcerpt,
+    kPathExcerpt,
+    kMessage,
+    kSigned,
+    kUnsigned
+  };
   Kind kind_;
   union {
     std::string_view text_;
@@ -521,6 +558,9 @@ void Value::appendTo(std::string& text, std::initializer_list<Field> fields) con
       return;
     case Kind::kExcerpt:
       text += excerpt(text_);
+      return;
+    case Kind::kPathExcerpt:
+      text += quotedStart(text_, kExcerptLength);
       return;
     case Kind::kMessage:
       appendMessage(text, message_, fields);
@@ -616,8 +656,6 @@ std::string otherCaseHint(const std::vector<std::string>& names, const std::stri
 
 // --- Input files' warnings and notes ---
 
-constexpr std::size_t kExcerptLength = 24;
-
 std::string excerpt(std::string_view value) {
   return value.size() > kExcerptLength ? quotedData(value.substr(0, kExcerptLength), "...")
                                        : quotedData(value, "");
@@ -705,24 +743,38 @@ std::string cutText(std::string_view where, std::string_view value, std::size_t 
 
 // --- The configuration ---
 
-std::string itemsMissing(std::string_view file, std::size_t found) {
+// "1 item", "3 items", and how many of them are empty: "1 item, an empty one", "2 items, both
+// empty", "4 items, all empty", "3 items, one of them empty", "4 items, 2 of them empty".
+std::string itemsMissing(std::string_view file, std::size_t found, std::size_t empty) {
+  Message items = found == 1 ? Message::kOneItem : Message::kItems;
+  if (empty == found && found > 0) {
+    items = found == 1   ? Message::kOneEmptyItem
+            : found == 2 ? Message::kBothItemsEmpty
+                         : Message::kItemsAllEmpty;
+  } else if (empty > 0) {
+    items = empty == 1 ? Message::kItemsOneEmpty : Message::kItemsSomeEmpty;
+  }
   return format(Message::kItemsMissing,
-                {{"file", file},
-                 {"items", found == 1 ? Message::kOneItem : Message::kItems},
-                 {"count", found}});
+                {{"file", file}, {"items", items}, {"count", found}, {"empty", empty}});
 }
 
 std::string longQuote(std::size_t item, std::size_t openLine, std::size_t closeLine,
-                      std::string_view value) {
+                      std::string_view value, bool path) {
   return format(closeLine == 0 ? Message::kQuoteNeverClosed : Message::kQuoteClosedLater,
                 {{"item", item},
                  {"openLine", openLine},
                  {"closeLine", closeLine},
-                 {"value", Excerpt{value}}});
+                 {"value", path ? Value(PathExcerpt{value}) : Value(Excerpt{value})}});
 }
 
 std::string sixthItem(std::string_view value) {
   return format(Message::kSixthItem, {{"value", Excerpt{value}}});
+}
+
+std::string manyItems(std::size_t count, bool allSeen, std::string_view sixth) {
+  return format(Message::kManyItems, {{"items", allSeen ? Message::kItems : Message::kAtLeastItems},
+                                      {"count", count},
+                                      {"value", Excerpt{sixth}}});
 }
 
 std::string windowsScreenPaths(const std::string& monoPath, const std::string& ansiPath,

@@ -106,14 +106,19 @@ inline constexpr std::string_view kScoresFromItem = "item 5 (the Scores from tex
 // The same, as the note of a cut Scores from text names it.
 inline constexpr std::string_view kScoresFromCut = "item 5, the Scores from text";
 
-// The file `file` ends after `found` items of the five.
-std::string itemsMissing(std::string_view file, std::size_t found);
+// The file `file` ends after `found` items of the five, `empty` of them empty (a line of
+// blanks).
+std::string itemsMissing(std::string_view file, std::size_t found, std::size_t empty);
 // Item `item`'s double quote opened on line `openLine` and closed on `closeLine` (0: never), so
-// that the item read as `value`.
+// that the item read as `value`; a `path` (a screen's) is quoted as a failure names it.
 std::string longQuote(std::size_t item, std::size_t openLine, std::size_t closeLine,
-                      std::string_view value);
+                      std::string_view value, bool path);
 // A sixth item, `value`: an unquoted comma probably moved the items down.
 std::string sixthItem(std::string_view value);
+// `count` items up to the last that holds text, the sixth being `sixth`: all that the file
+// holds, or, where the look past the fifth item stopped before the end (not `allSeen`), at
+// least as many.
+std::string manyItems(std::size_t count, bool allSeen, std::string_view sixth);
 // Screen paths written for Windows on a system where they name other files: both, leading to
 // `monoPlace` and `ansiPlace`; or one, the MONO screen's when `mono`, leading to `place`.
 std::string windowsScreenPaths(const std::string& monoPath, const std::string& ansiPath,

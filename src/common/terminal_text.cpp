@@ -45,6 +45,50 @@ void appendMeta(std::string& out, unsigned char c) {
   }
 }
 
+// The length of the UTF-8 character that `text` starts with, or 0 where it starts with no
+// whole, well-formed one: a lone continuation byte, 0xC0, 0xC1 or 0xF5 to 0xFF, an overlong
+// form, a surrogate, a code point past U+10FFFF, or a character cut short.
+std::size_t utf8Length(std::string_view text) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A path's shown text in single quotes, `more` before the closing one, with each single
+// quote in it closed, escaped and opened again, as a shell reads it.
+std::string quotedPathText(std::string_view shown, std::string_view more) {
+  std::string text = "'";
+  for (const char c : shown) {
+    if (c == '\'') {
+      text += "'\\''";
+    } else {
+      text += c;
+    }
+  }
+  text += more;
+  text += '\'';
+  return text;
+}
+
 }  // namespace
 
 void setTerminalCharacters(TerminalCharacters characters) {
@@ -85,27 +129,54 @@ std::string shownData(std::string_view text) {
 }
 
 std::string shownPath(std::string_view path) {
-  const bool utf8 = current().utf8;
+  const TerminalCharacters& terminal = current();
   std::string out;
   out.reserve(path.size());
-  for (std::size_t at = 0; at < path.size(); ++at) {
+  for (std::size_t at = 0; at < path.size();) {
     const auto c = static_cast<unsigned char>(path[at]);
-    const bool encodedC1 =
-        utf8 && c == 0xC2 && at + 1 < path.size() && isC1(static_cast<unsigned char>(path[at + 1]));
     if (isControl(c)) {
       appendCaret(out, c);
-    } else if (encodedC1) {
-      appendMeta(out, c);
-      appendMeta(out, static_cast<unsigned char>(path[++at]));
-    } else if (!utf8 && isC1(c)) {
-      appendMeta(out, c);
-    } else {
+    } else if (c < 0x80) {
       out += static_cast<char>(c);
+    } else if (terminal.utf8) {
+      // A whole character goes out as it stands, but for a C1 code (0xC2 then 128 to 159),
+      // which acts on the terminal; any other byte would reach it as no character, or as one
+      // that the file's name does not hold, and a terminal may drop it.
+      const std::size_t length = utf8Length(path.substr(at));
+      if (length > 0 && !(c == 0xC2 && isC1(static_cast<unsigned char>(path[at + 1])))) {
+        out += path.substr(at, length);
+        at += length;
+        continue;
+      }
+      appendMeta(out, c);
+    } else if (terminal.showsCodePage437 && !isC1(c)) {
+      // A console that shows the upper half as letters.
+      out += static_cast<char>(c);
+    } else {
+      // Where the terminal's character set is unknown (the C locale), no byte above 127 is
+      // taken for a character.
+      appendMeta(out, c);
     }
+    ++at;
   }
   return out;
 }
 
-std::string quoted(const std::string& path) { return "'" + shownPath(path) + "'"; }
+std::string quoted(const std::string& path) { return quotedPathText(shownPath(path), ""); }
+
+std::string quotedStart(std::string_view path, std::size_t most) {
+  if (path.size() <= most) return quotedPathText(shownPath(path), "");
+  // The cut moves back to the start of a character that it would split.
+  std::size_t cut = most;
+  for (std::size_t back = 1; back <= 3 && back <= most; ++back) {
+    const std::size_t start = most - back;
+    if (utf8Length(path.substr(start)) > back) {
+      cut = start;
+      break;
+    }
+    if ((static_cast<unsigned char>(path[start]) & 0xC0) != 0x80) break;
+  }
+  return quotedPathText(shownPath(path.substr(0, cut)), "...");
+}
 
 }  // namespace brellnx

@@ -37,13 +37,22 @@ void findTerminalCharactersWhenNeeded(std::function<TerminalCharacters()> find);
 std::string shownData(std::string_view text);
 
 // A path made safe in the same way, but shown by its own bytes, never converted from code page
-// 437: on POSIX those bytes name a real file. Control bytes show as caret escapes, and so do
-// C1 control codes, as bytes 128 to 159 where the terminal does not take UTF-8, or as their
-// UTF-8 form (0xC2 then 128 to 159) where it does.
+// 437: on POSIX those bytes name a real file. Control bytes show as caret escapes. A byte above
+// 127 shows as it stands only where the terminal takes it for the character that the name
+// holds: as part of a well-formed UTF-8 character where the terminal takes UTF-8, or as a
+// letter on a console that shows code page 437's upper half; elsewhere, and for the C1 control
+// codes (bytes 128 to 159, or their UTF-8 form), it shows as an "M-" escape ("M-^[" for 0x9B,
+// "M-^?" for 0xFF). Every path that the program shows goes through here, so that a path is
+// spelled alike wherever it stands.
 std::string shownPath(std::string_view path);
 
-// A path as a message shows it: 'out/news.txt', made safe by shownPath.
+// A path as a message shows it: 'out/news.txt', made safe by shownPath, with a single quote in
+// it written as a shell needs it inside quotes ('it'\''s/m.txt'), so that it can be pasted.
 std::string quoted(const std::string& path);
+
+// The same for the first `most` bytes of `path` and "..." after them where it is longer
+// ('out/news...'): the cut moves back to the start of a UTF-8 character that it would split.
+std::string quotedStart(std::string_view path, std::size_t most);
 
 }  // namespace brellnx
 

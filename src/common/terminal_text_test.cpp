@@ -78,18 +78,42 @@ TEST_F(TerminalTextTest, APathKeepsItsOwnBytesAndLosesOnlyWhatWouldActOnTheTermi
   const Case cases[] = {
       {"an ESC in a name", kUtf8Terminal, "out/\x1B[2J.txt", "out/^[[2J.txt"},
       {"a UTF-8 name stays as it is", kUtf8Terminal, "caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
-      {"a code page 437 name is not converted", kUtf8Terminal, "m\x9Bn\x84.txt", "m\x9Bn\x84.txt"},
+      {"a character of four bytes", kUtf8Terminal, "\xF0\x9F\x8F\x88.txt", "\xF0\x9F\x8F\x88.txt"},
       {"a C1 code in UTF-8", kUtf8Terminal,
        "a\xC2\x9B"
        "2J",
        "aM-BM-^[2J"},
+      // Bytes that are no UTF-8 character are never converted from code page 437 either: they
+      // name the file by themselves.
+      {"lone bytes of the upper half in UTF-8", kUtf8Terminal, "m\x9Bn\x84.txt", "mM-^[nM-^D.txt"},
+      {"0xFF in UTF-8", kUtf8Terminal, "a\xFF", "aM-^?"},
+      {"an overlong form", kUtf8Terminal, "a\xC0\xAF", "aM-@M-/"},
+      {"a surrogate", kUtf8Terminal, "\xED\xA0\x80", "M-mM- M-^@"},
+      {"a character cut short", kUtf8Terminal, "caf\xC3", "cafM-C"},
       {"a C1 byte on an 8-bit terminal", kEightBitTerminal, "m\x9Bn\x84.txt", "mM-^[nM-^D.txt"},
-      {"an upper-half letter above the C1 codes", kEightBitTerminal, "\xE9t\xE9", "\xE9t\xE9"},
+      {"an upper-half letter in the C locale", kEightBitTerminal, "\xE9t\xE9", "M-itM-i"},
+      {"UTF-8 in the C locale", kEightBitTerminal, "caf\xC3\xA9", "cafM-CM-)"},
+      {"the upper half on a code page 437 console", kCodePage437Console, "m\x9Bn\xE9.txt",
+       "mM-^[n\xE9.txt"},
   };
   for (const Case& c : cases) {
     setTerminalCharacters(c.terminal);
     EXPECT_EQ(shownPath(c.path), c.shown) << c.label;
   }
+}
+
+// A quoted path can be pasted into a shell as it stands, and a long one is cut between
+// characters.
+TEST_F(TerminalTextTest, AQuotedPathReadsAsAShellWordWouldHoldIt) {
+  setTerminalCharacters(kUtf8Terminal);
+  EXPECT_EQ(quoted("it's/m.txt"), "'it'\\''s/m.txt'");
+  EXPECT_EQ(quoted("new\r\nline"), "'new^M^Jline'");
+  EXPECT_EQ(quotedStart("out/news.txt", 12), "'out/news.txt'");
+  EXPECT_EQ(quotedStart("out/news.txt", 8), "'out/news...'");
+  EXPECT_EQ(quotedStart("caf\xC3\xA9.txt", 4), "'caf...'") << "not between the bytes of \u00E9";
+  EXPECT_EQ(quotedStart("caf\xC3\xA9.txt", 5), "'caf\xC3\xA9...'");
+  EXPECT_EQ(quotedStart("ab\x9B\x84", 3), "'abM-^[...'") << "lone bytes are cut where they fall";
+  EXPECT_EQ(quotedStart("it's", 3), "'it'\\''...'");
 }
 
 TEST_F(TerminalTextTest, UntilTheTerminalIsToldNothingIsTakenForText) {

@@ -26,19 +26,23 @@ struct LongQuote {
   std::string value;
 };
 
+// Items 3 and 4, the screens' paths, which a warning spells as the failure that names them.
+bool isScreenPath(std::size_t item) { return item == 3 || item == 4; }
+
 // What the reader made of an item whose quote runs past its line: the reader's result stands,
 // and the words say how it came about.
 std::string longQuoteText(const LongQuote& quote) {
-  return longQuote(quote.item, quote.lines.openLine, quote.lines.closeLine, quote.value);
+  return longQuote(quote.item, quote.lines.openLine, quote.lines.closeLine, quote.value,
+                   isScreenPath(quote.item));
 }
 
 // The advice for line ends.
 std::string lineEndAdvice() { return remedyAdvice(Remedy::kCrLfLineEnds, kConfigurationFile); }
 
-// The failure of a file that ends after `found` items.
-[[noreturn]] void throwItemMissing(std::size_t found, const TextReader& reader,
+// The failure of a file that ends after `found` items, `empty` of them empty.
+[[noreturn]] void throwItemMissing(std::size_t found, std::size_t empty, const TextReader& reader,
                                    const LongQuote& quote) {
-  std::string why = itemsMissing(kConfigurationFile, found);
+  std::string why = itemsMissing(kConfigurationFile, found, empty);
   // A quote that runs on, or Unix line ends, join lines into one item: the likelier causes.
   // In a UTF-16 file, every line end is out of place, and its conversion is the one remedy.
   if (const Utf16 order = utf16In(reader.firstBytes()); order != Utf16::kNone) {
@@ -58,10 +62,13 @@ struct Items {
 
 Items readItems(TextReader& reader, StopCheck& stops) {
   Items items;
+  std::size_t empty = 0;
   for (std::size_t found = 0; found < items.values.size(); ++found) {
     stops.check(Checkpoint::kBeforeRead);
     std::optional<std::string> item = reader.readItem();
-    if (!item) throwItemMissing(found, reader, items.longQuote);
+    if (!item) throwItemMissing(found, empty, reader, items.longQuote);
+    // A line of blanks is an item, and an empty one, as the reader reads it.
+    if (item->empty()) ++empty;
     items.values[found] = std::move(*item);
     const TextReader::QuoteLines lines = reader.lastQuoteLines();
     if (reader.lastItemQuoted() && lines.closeLine != lines.openLine && items.longQuote.item == 0) {
@@ -71,13 +78,34 @@ Items readItems(TextReader& reader, StopCheck& stops) {
   return items;
 }
 
-// One more item that holds text means that an unquoted comma probably moved the items down.
-// The look takes at most 32766 characters past item 5, the longest text that one read may
-// collect, whatever follows: the warning quotes only the item's start, and no item after the
-// fifth is ever used, so a longer one is no failure and its rest stays unread.
-std::string readSixthItem(TextReader& reader, StopCheck& stops) {
+// What follows item 5, as one look finds it: the sixth item, and how many items the file holds
+// up to the last one that holds text.
+struct PastTheFifth {
+  std::string sixth;      // "" when it is empty, or there is none
+  std::size_t items = 5;  // counted only where the sixth holds text
+  bool allSeen = true;    // the look reached the end of the text, so no item is left uncounted
+};
+
+// One more item that holds text means that an unquoted comma probably moved the items down;
+// many more, that the file holds more than its five items. The look takes at most 32766
+// characters past item 5 in all, the longest text that one read may collect, whatever follows:
+// the warning quotes only the sixth item's start and counts the items within the look, and no
+// item after the fifth is ever used, so a longer one is no failure and the rest stays unread.
+PastTheFifth lookPastTheFifthItem(TextReader& reader, StopCheck& stops) {
+  PastTheFifth past;
+  std::size_t reach = TextReader::kMaxLength;
   stops.check(Checkpoint::kBeforeRead);
-  return reader.readItemStart().value_or(std::string());
+  past.sixth = reader.readItemWithin(reach).value_or(std::string());
+  if (past.sixth.empty()) return past;
+  past.items = 6;
+  for (std::size_t item = 7; reach > 0; ++item) {
+    stops.check(Checkpoint::kBeforeRead);
+    const std::optional<std::string> next = reader.readItemWithin(reach);
+    if (!next) break;
+    if (!next->empty()) past.items = item;
+  }
+  past.allSeen = reach > 0;
+  return past;
 }
 
 // A drive letter (C:\, C:/, C:x) or a backslash, as in a path written for Windows.
@@ -154,8 +182,10 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
     noteCharacterSet(looksLikeUtf8, utf8Text, Remedy::kFromUtf8);
     noteCharacterSet(looksLikeWindows1252, windows1252Text, Remedy::kFromWindows1252);
   }
-  if (const std::string sixth = readSixthItem(reader, stops); !sixth.empty()) {
-    warn(sixthItem(sixth));
+  if (const PastTheFifth past = lookPastTheFifthItem(reader, stops); past.items == 6) {
+    warn(sixthItem(past.sixth));
+  } else if (past.items > 6) {
+    warn(manyItems(past.items, past.allSeen, past.sixth));
   }
   if (windowsPathsAreNames()) {
     if (const std::string paths = windowsPaths(items[2], items[3]); !paths.empty()) warn(paths);

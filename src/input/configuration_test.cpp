@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "platform/host_system.h"
@@ -87,6 +88,11 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
       {"spaces for the fifth", "b\r\ns\r\nm\r\na\r\n   ", missing("4 items")},
       {"one item", "b", missing("1 item")},
       {"empty file", "", missing("0 items")},
+      // A line of blanks is an item, an empty one, as the reader reads it.
+      {"a line of blanks", "   \t \r\n", missing("1 item, an empty one")},
+      {"two empty lines", "\r\n\r\n", missing("2 items, both empty")},
+      {"an empty line among items", "b\r\n\r\nm\r\n", missing("3 items, one of them empty")},
+      {"empty quotes", "\"\"\r\n  \r\nm\r\n\r\n", missing("4 items, 3 of them empty")},
       {"LF line ends", "board\nspare\nmono\nansi\nfrom\n",
        missing("1 item") + "; line 1" + lineEnds},
       {"CR LF lines, then LF lines", "board\r\nspare\r\nmono\nansi\nfrom\n",
@@ -110,6 +116,49 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
            "opens"},
   };
   for (const auto& c : cases) EXPECT_EQ(messageFor(c.bytes), c.message) << c.label;
+}
+
+// What follows the fifth item is counted within one look of at most 32766 characters: one
+// item more is a comma that moved the items down, many more are more items than the file's
+// five, and where the look ends first the count is a lower bound.
+TEST(Configuration, ItemsPastTheFifthAreCountedWithinTheLook) {
+  const std::string five = "b\r\ns\r\nm\r\na\r\nf\r\n";
+  const std::string sixth =
+      "brellnx.cfg: it holds a sixth item, 'Week 14', so an unquoted comma has probably moved the "
+      "items down one place; put an item that holds a comma in double quotes";
+  const auto many = [](const std::string& items) {
+    return "brellnx.cfg: it holds " + items +
+           ", not five: a sixth item, 'Week 14', and more after it, none of which is used; keep "
+           "the file to its five items, one to a line, and put an item that holds a comma in "
+           "double quotes";
+  };
+  std::string hundred = five;
+  for (int i = 6; i <= 100; ++i) hundred += i == 6 ? "Week 14\r\n" : "x" + std::to_string(i) + ",";
+  std::string pastTheLook = five + "Week 14,";
+  // 32758 characters more within the look, two to an item, and more after them.
+  for (int i = 0; i < 20'000; ++i) pastTheLook += "x,";
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"five items", five, {}},
+      {"a sixth item", five + "Week 14\r\n", {sixth}},
+      {"a sixth item, then empty lines", five + "Week 14\r\n\r\n \r\n", {sixth}},
+      {"an empty sixth item before a seventh", five + "\r\nWeek 14\r\n", {}},
+      {"a seventh item", five + "Week 14, 7\r\n", {many("7 items")}},
+      {"a hundred items", hundred, {many("100 items")}},
+      {"items past the look", pastTheLook, {many("at least 16385 items")}},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem files;
+    files.files["brellnx.cfg"].bytes = c.bytes;
+    NoStop stops;
+    RunState state;
+    readConfiguration(state, files, stops);
+    EXPECT_EQ(state.warnings, c.warnings) << c.label;
+    EXPECT_EQ(state.config.scoresFrom.view().substr(0, 2), "f ") << c.label;
+  }
 }
 
 // A drive letter is a letter, z included, and nothing between Z and a.

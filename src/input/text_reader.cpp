@@ -128,13 +128,17 @@ inline void TextReader::collect(std::string& text, int c, TooLong tooLong) const
 void TextReader::throwTooLong(TooLong tooLong) const { throw RunError(tooLong(path_, kMaxLength)); }
 
 std::optional<std::string> TextReader::readItem() {
-  return scanItem(std::numeric_limits<std::size_t>::max());
+  std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+  return scanItem(unbounded);
 }
 
-std::optional<std::string> TextReader::readItemStart() { return scanItem(kMaxLength); }
+std::optional<std::string> TextReader::readItemWithin(std::size_t& reach) {
+  return scanItem(reach);
+}
 
-// An item, from at most `reach` characters: once they are taken, the scan ends as at the end.
-std::optional<std::string> TextReader::scanItem(std::size_t reach) {
+// An item, from at most `reach` characters, taken off it: once they are taken, the scan ends
+// as at the end.
+std::optional<std::string> TextReader::scanItem(std::size_t& reach) {
   const auto next = [&] {
     if (reach == 0) return kEnd;
     --reach;

@@ -34,10 +34,11 @@ class TextReader {
   // Nothing when only spaces are left.
   std::optional<std::string> readItem();
 
-  // The next item as readItem gives it, from at most kMaxLength characters taken in all: of a
-  // longer item, the start, and the rest stays unread; nothing when only spaces are left within
-  // them. Never fails for an item's length.
-  std::optional<std::string> readItemStart();
+  // The next item as readItem gives it, from at most `reach` characters taken, which are taken
+  // off `reach`, so that several reads share one bound: of a longer item, the start, and the
+  // rest stays unread; nothing when only spaces are left within them, or none is. Never fails
+  // for an item's length when `reach` is kMaxLength or less.
+  std::optional<std::string> readItemWithin(std::size_t& reach);
 
   // The next line, whole, up to its CR (and the LF after it). Nothing when no text is left.
   std::optional<std::string> readLine();
@@ -83,7 +84,7 @@ class TextReader {
   static constexpr int kEnd = -1;
   static constexpr int kNothing = -2;
 
-  std::optional<std::string> scanItem(std::size_t reach);
+  std::optional<std::string> scanItem(std::size_t& reach);
   int take();
   int takeSlowly();
   void stepBack(int c) { steppedBack_ = c; }

@@ -15,10 +15,12 @@ namespace {
 
 using std::string;
 
-// Drives a reader with a sequence of operations, I for readItem, S for readItemStart, L for
+// Drives a reader with a sequence of operations, I for readItem, S for readItemWithin a reach
+// of kMaxLength of its own, W for readItemWithin a reach of 12 that the Ws share, L for
 // readLine, E for atEnd, T for textAhead(5) and Q for lastQuoteLines, and writes down each
-// result: "I:value", "S:value", "L:value", "E:1" or "E:0", "T:1" or "T:0", "Q:open-close";
-// "I-", "S-" or "L-" for a read that found the end, and "I!", "S!" or "L!" for one that raised.
+// result: "I:value", "S:value", "W:value", "L:value", "E:1" or "E:0", "T:1" or "T:0",
+// "Q:open-close"; "I-", "S-", "W-" or "L-" for a read that found the end, and "I!", "S!" or "L!"
+// for one that raised.
 std::vector<string> drive(const string& bytes, const string& ops, std::size_t chunk) {
   FakeFileSystem files;
   files.files["in"].bytes = bytes;
@@ -28,10 +30,15 @@ std::vector<string> drive(const string& bytes, const string& ops, std::size_t ch
   const auto read = [&](char op, const std::optional<string>& value) {
     results.push_back(string(1, op) + (value ? ":" + *value : "-"));
   };
+  std::size_t sharedReach = 12;
   for (const char op : ops) {
     try {
       if (op == 'I') read(op, reader.readItem());
-      if (op == 'S') read(op, reader.readItemStart());
+      if (op == 'S') {
+        std::size_t reach = TextReader::kMaxLength;
+        read(op, reader.readItemWithin(reach));
+      }
+      if (op == 'W') read(op, reader.readItemWithin(sharedReach));
       if (op == 'L') read(op, reader.readLine());
       if (op == 'E') results.push_back(reader.atEnd() ? "E:1" : "E:0");
       if (op == 'T') results.push_back(reader.textAhead(5) ? "T:1" : "T:0");
@@ -68,7 +75,7 @@ const string kLeadingNuls(514, '\0');
 const string kNuls(512, '\0');
 string letters(std::size_t count) { return string(count, 'a'); }
 string spaces(std::size_t count) { return string(count, ' '); }
-// For readItemStart, which takes at most kMaxLength characters: an empty line first, so that
+// For readItemWithin, which takes at most kMaxLength characters here: an empty line first, so that
 // the 32767th character it would take is the first byte of a block.
 const string kEmptyLine = "\r\n";
 
@@ -246,7 +253,7 @@ const std::vector<ReaderCase> kCases = {
      kLeadingNuls + letters(300) + kNuls + letters(kMaxLength - 299),
      "L",
      {"L!"}},
-    // readItemStart takes at most kMaxLength characters, whatever they are
+    // readItemWithin takes at most kMaxLength characters here, whatever they are
     {"an item's start after spaces, within reach",
      kEmptyLine + spaces(kMaxLength - 1) + "x",
      "LS",
@@ -279,6 +286,10 @@ const std::vector<ReaderCase> kCases = {
      kEmptyLine + "\"" + letters(kMaxLength) + "\"",
      "LSL",
      {"L:", "S:" + letters(kMaxLength - 1), "L:a\""}},
+    {"reads within one reach share it",
+     "abc,def,ghijkl,m",
+     "WWWWL",
+     {"W:abc", "W:def", "W:ghij", "W-", "L:kl,m"}},
     // Special bytes on the boundary between the first and second block
     {"CR at 512, LF at 513", kFill + "\r\nb", "LLE", {"L:" + kFill, "L:b", "E:1"}},
     {"CR at 512, LF at 513, items", kFill + "\r\nb", "II", {"I:" + kFill, "I:b"}},

@@ -31,7 +31,8 @@ class RunLock {
   // Tries once to take the lock, without waiting.
   virtual LockTry tryLock() = 0;
 
-  // The process that holds the lock where the system tells it; nullopt where it does not.
+  // A live process that holds the lock, where the system tells one; nullopt where it does not
+  // (Windows: a mutex names no owner), or where no process that holds it can be looked at.
   virtual std::optional<long long> holder() = 0;
 };
 

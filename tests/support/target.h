@@ -60,6 +60,8 @@ enum class Feature {
   kOpenFilesLimit,          // a process can be held to a number of descriptors (RLIMIT_NOFILE)
   kLeases,                  // another program can hold a lease on a file (F_SETLEASE), which an
                             // open for writing waits on
+  kFullDevice,              // /dev/full opens, and every write to it fails for want of room
+  kLiveLockHolders,         // the system tells which live process holds a run's lock
 };
 
 // What a warning tells the sysop to do to an input file.

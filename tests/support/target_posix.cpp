@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -65,7 +64,8 @@ std::string wordsOfFailing(const std::function<int()>& failing) {
 }
 
 // An flock on the directory, as a run holds it, through `dir` + "/.": any spelling of the
-// directory leads to its one inode. Linux names its holder, this process, in /proc/locks.
+// directory leads to its one inode. Linux tells that this process holds it, in the lines that
+// /proc/self/fdinfo gives for the descriptor.
 class PosixRunLock : public HeldRunLock {
  public:
   explicit PosixRunLock(const std::string& dir)
@@ -81,8 +81,11 @@ class PosixRunLock : public HeldRunLock {
   PosixRunLock& operator=(const PosixRunLock&) = delete;
 
   std::string holderShown() const override {
-    return std::filesystem::exists("/proc/locks") ? " (process " + std::to_string(getpid()) + ")"
-                                                  : "";
+    std::ifstream fdinfo("/proc/self/fdinfo/" + std::to_string(fd_));
+    const std::string lines((std::istreambuf_iterator<char>(fdinfo)),
+                            std::istreambuf_iterator<char>());
+    return lines.find("FLOCK") != std::string::npos ? " (process " + std::to_string(getpid()) + ")"
+                                                    : "";
   }
 
  private:
@@ -246,6 +249,12 @@ class PosixTarget : public Target {
 #else
         return "";
 #endif
+      case Feature::kFullDevice:
+        return access("/dev/full", W_OK) == 0 ? "" : "there is no /dev/full here";
+      case Feature::kLiveLockHolders:
+        return access("/proc/self/fdinfo", R_OK) == 0
+                   ? ""
+                   : "there is no /proc/PID/fdinfo here to list the locks of each descriptor";
       default:
         return "";
     }

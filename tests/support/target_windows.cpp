@@ -303,6 +303,12 @@ class WindowsTarget : public Target {
                "run here";
       case Feature::kShellScripts:
         return "README.md's shell script is for a POSIX shell; its batch file is Windows' own";
+      case Feature::kFullDevice:
+        return "Windows has no device that refuses every write for want of room, as /dev/full "
+               "does";
+      case Feature::kLiveLockHolders:
+        return "a named mutex tells no owner, so a run's wait names no process on Windows (the "
+               "RunLock rows show that)";
       case Feature::kLocaleCharacterSet:
         return "Windows shows --check's screen in the console's code page, which no locale "
                "variable sets";

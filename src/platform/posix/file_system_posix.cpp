@@ -369,7 +369,8 @@ class PosixOutputFile : public OutputFile {
     if (!writeAll(fd_.get(), bytes)) {
       const int error = errno;
       struct stat info;
-      if (!leavesPartOfAScreen(error) || ::fstat(fd_.get(), &info) != 0) {
+      // A device (/dev/full) holds nothing that its size could tell.
+      if (!leavesPartOfAScreen(error) || !identity_.regular || ::fstat(fd_.get(), &info) != 0) {
         throwSystemError(Operation::kWrite, path_, error);
       }
       throw systemError(Operation::kWrite, path_, strerror(error), failureOf(error), "",

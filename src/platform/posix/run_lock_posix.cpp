@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/run_lock.h"
@@ -15,9 +17,9 @@ namespace brellnx {
 namespace {
 
 // The whole of a file under /proc, whose size stat does not tell; empty when it cannot be read.
-std::string readProcFile(const char* path) {
+std::string readProcFile(const std::string& path) {
   std::string text;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
   char block[4096];
   for (;;) {
@@ -30,32 +32,71 @@ std::string readProcFile(const char* path) {
   return text;
 }
 
-// The holder of an flock on the file `file` is, as /proc/locks lists it (Linux): a line
-// "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF", its device as major:minor in hex and
-// its inode in decimal. A waiter's line has "->" after the number, so its fields do not match;
-// a holder that is not in this process's PID namespace shows as 0.
-std::optional<long long> flockHolder(const struct stat& file) {
-  const std::string locks = readProcFile("/proc/locks");
-  std::size_t at = 0;
-  while (at < locks.size()) {
-    std::size_t end = locks.find('\n', at);
-    if (end == std::string::npos) end = locks.size();
-    const std::string line = locks.substr(at, end - at);
-    at = end + 1;
-    char kind[16], mode[16], access[16];
+// A process's number from its directory's name under /proc; 0 for any other name.
+long long processNumber(const char* name) {
+  char* end = nullptr;
+  const long long number = std::strtoll(name, &end, 10);
+  return end != name && *end == '\0' ? number : 0;
+}
+
+// The process that took an flock on `file` (its device and inode), from the lines that
+// /proc/PID/fdinfo/N gives for a descriptor whose open file holds locks (Linux): "lock:\t1:
+// FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF", the device as major:minor in hex and the
+// inode in decimal. -1 when no line is of an flock on it; the number may be of a process that
+// has ended, or 0 for one outside this PID namespace.
+long long flockTaker(const std::string& fdinfo, const struct stat& file) {
+  for (std::size_t at = fdinfo.find("lock:"); at != std::string::npos;
+       at = fdinfo.find("lock:", at + 1)) {
+    char kind[16];
     long long pid = 0;
     unsigned major_ = 0, minor_ = 0;
     unsigned long long inode = 0;
-    if (sscanf(line.c_str(), "%*s %15s %15s %15s %lld %x:%x:%llu", kind, mode, access, &pid,
-               &major_, &minor_, &inode) != 7) {
-      continue;
-    }
-    if (strcmp(kind, "FLOCK") == 0 && major_ == major(file.st_dev) &&
-        minor_ == minor(file.st_dev) && inode == file.st_ino && pid > 0) {
+    if (sscanf(fdinfo.c_str() + at, "lock: %*s %15s %*s %*s %lld %x:%x:%llu", kind, &pid, &major_,
+               &minor_, &inode) == 5 &&
+        strcmp(kind, "FLOCK") == 0 && major_ == major(file.st_dev) &&
+        minor_ == minor(file.st_dev) && inode == file.st_ino) {
       return pid;
     }
   }
-  return std::nullopt;
+  return -1;
+}
+
+// The taker of the flock on `file` that a descriptor of process `pid` (its name under /proc)
+// holds, or -1 when none does, or when its descriptors cannot be looked at (another user's
+// process, to all but root). Read from /proc/PID/fdinfo, which names the locked device and
+// inode without touching the file (a stat of /proc/PID/fd/N would wait on a stalled file
+// system), and lists no lock for a run that only waits with the directory open.
+long long flockTakerHeldBy(const std::string& pid, const struct stat& file) {
+  const std::string fdinfo = "/proc/" + pid + "/fdinfo";
+  DIR* descriptors = opendir(fdinfo.c_str());
+  if (descriptors == nullptr) return -1;
+  long long taker = -1;
+  while (const dirent* descriptor = readdir(descriptors)) {
+    if (descriptor->d_name[0] == '.') continue;
+    taker = flockTaker(readProcFile(fdinfo + "/" + descriptor->d_name), file);
+    if (taker >= 0) break;
+  }
+  closedir(descriptors);
+  return taker;
+}
+
+// A live process that holds the flock on `directory`. The process that took it, which
+// /proc/locks names, may have ended while a child that it started goes on holding it; so only
+// a process that has the lock's open file now is named, the taker first if it is one of them.
+std::optional<long long> liveFlockHolder(const struct stat& directory) {
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return std::nullopt;
+  std::optional<long long> holder;
+  while (const dirent* process = readdir(processes)) {
+    const long long pid = processNumber(process->d_name);
+    if (pid <= 0) continue;
+    const long long taker = flockTakerHeldBy(process->d_name, directory);
+    if (taker < 0) continue;
+    if (!holder || pid == taker) holder = pid;
+    if (pid == taker) break;
+  }
+  closedir(processes);
+  return holder;
 }
 
 // An flock on the directory itself, through a descriptor that opens it for reading.
@@ -90,7 +131,7 @@ class PosixRunLock : public RunLock {
   std::optional<long long> holder() override {
     struct stat directory;
     if (fd_ < 0 || ::fstat(fd_, &directory) != 0) return std::nullopt;
-    return flockHolder(directory);
+    return liveFlockHolder(directory);
   }
 
  private:

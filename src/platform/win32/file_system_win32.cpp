@@ -256,7 +256,8 @@ class Win32OutputFile : public OutputFile {
     if (writeAll(handle_.get(), bytes)) return;
     const DWORD error = GetLastError();
     LARGE_INTEGER size{};
-    if (!leavesPartOfAScreen(error) || !GetFileSizeEx(handle_.get(), &size)) {
+    // A device holds nothing that its size could tell.
+    if (!leavesPartOfAScreen(error) || !disk_ || !GetFileSizeEx(handle_.get(), &size)) {
       throwSystemError(Operation::kWrite, path_, error);
     }
     throwIfInterruptingStop();
