@@ -1,6 +1,7 @@
 // --check's colour preview against a terminal emulator: the ANSI screen that a run writes,
 // drawn by tmux, and the preview that --check shows of the same board, read back from a tmux
-// pane of its own, cell by cell.
+// pane of its own, cell by cell. tmux follows xterm, and where xterm's rules differ from a
+// caller's PC, the rows compare only the screen's rows where the two agree.
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sample data with teams whose names hold a TAB, a BS, escape sequences (a colour, an
-// erase, cursor moves) and a CR, which a caller's terminal acts on. The CR stands after a LF,
-// the one place where the reader keeps a CR inside a line. Each stays in its 16 characters.
-// No name holds a DEL or makes a line end in column 80: there the emulator follows xterm, and
-// a caller's PC does not (caller_terminal.cpp says how).
-std::string dataWithControlBytes() {
-  const std::string teams[] = {
-      "GB\tPackers",         // entry 1, game 1, on row 7
-      "Chicago\x1B[1K",      // entry 2, under it on row 8: erases the row up to the cursor
-      "Green Bay\b\b\bBAY",  // entry 3, game 2
-      "Up\x1B[AHi\x1B[B",    // entry 4: "Hi" a row up, then back
-      "\x1B[1;31mDallas",    // entry 5, game 3: bright red
-      "KC\n\rChiefs",        // entry 6: row 9, column 1; every row below moves down one
-  };
+// The sample data with `teams` in place of its first ones (entry 1, game 1's first team,
+// first).
+std::string dataWithTeams(const std::vector<std::string>& teams) {
   const std::string data = readFile(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.dat");
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < data.size();) {
@@ -38,7 +28,7 @@ std::string dataWithControlBytes() {
     lines.push_back(data.substr(at, end - at));
     at = end + 2;
   }
-  for (std::size_t entry = 0; entry < std::size(teams); ++entry) lines.at(2 * entry) = teams[entry];
+  for (std::size_t entry = 0; entry < teams.size(); ++entry) lines.at(2 * entry) = teams[entry];
   std::string changed;
   for (const std::string& line : lines) changed += line + "\r\n";
   return changed;
@@ -67,47 +57,99 @@ std::string difference(const Cell& preview, const Cell& emulator) {
   return "";
 }
 
-// The preview draws the data's control bytes as the caller's terminal does: every cell of its
-// 25 rows as tmux draws the ANSI screen that the run writes.
+// What the preview shows from a row and a column (from 1) on; "" for nothing there.
+struct Shown {
+  int row;
+  int column;
+  std::string text;
+};
+
+// Teams put into the sample data, the rows of the preview where the emulator follows xterm's
+// rules and a caller's PC does not (caller_terminal.cpp says how), and what the preview shows.
+struct PreviewRow {
+  const char* label;
+  std::vector<std::string> teams;
+  int unlikeFrom = 0;  // the rows that are not compared, from unlikeFrom to unlikeTo
+  int unlikeTo = -1;
+  std::vector<Shown> shows = {};
+};
+
+const PreviewRow kPreviewRows[] = {
+    // Every cell agrees. The CR stands after a LF, the one place where the reader keeps a CR
+    // inside a line; each name stays in its 16 characters.
+    {.label = "a TAB, a BS, escape sequences and a CR",
+     .teams =
+         {
+             "GB\tPackers",         // entry 1, game 1, on row 7
+             "Chicago\x1B[1K",      // entry 2, under it on row 8: erases the row to the cursor
+             "Green Bay\b\b\bBAY",  // entry 3, game 2
+             "Up\x1B[AHi\x1B[B",    // entry 4: "Hi" a row up, then back
+             "\x1B[1;31mDallas",    // entry 5, game 3: bright red
+             "KC\n\rChiefs",        // entry 6: row 9, column 1; every row below moves down one
+         },
+     .shows = {{7, 1, "  GB    Packers"},
+               {7, 27, "Hi"},
+               {7, 32, "Green BAY"},
+               {7, 52, "Dallas"},
+               {8, 1, std::string(16, ' ') + "24"},
+               {9, 1, "Chiefs"}}},
+    {.label = "a DEL, which a PC draws and xterm ignores",
+     .teams = {"Del\x7F"
+               "ete"},
+     .unlikeFrom = 7,
+     .unlikeTo = 7,
+     .shows = {{7, 1, "  Del\u2302ete"}}},
+    // The TAB moves the rest of row 7 five columns right, so that it ends in column 80.
+    {.label = "a row that ends in column 80, after which xterm holds the cursor there",
+     .teams = {"\tPackers"},
+     .unlikeFrom = 8,
+     .unlikeTo = 17,
+     .shows = {{8, 1, ""}, {9, 1, "  Kansas City"}}},
+};
+
+// The preview draws the data's control bytes as the caller's terminal does: each cell of its
+// 25 rows as tmux draws the ANSI screen that the run writes, except where tmux follows xterm.
 TEST(Preview, DrawsTheDatasControlBytesAsATerminalEmulatorDrawsTheAnsiScreen) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   BRELLNX_SKIP_UNLESS(Feature::kColourPreview);
-  ScopedTempDir dir;
-  fs::copy_file(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.cfg", dir / "brellnx.cfg");
-  writeFile(dir / "brellnx.dat", dataWithControlBytes());
-  ASSERT_EQ(runProgram(dir.path()).exitStatus, 0);
-  // The warnings go to a file, so that the preview starts on the pane's second row. The
-  // emulator gets the screen's bytes as they stand: no LF made CR LF on the way.
-  TmuxPane preview(80, 30, dir.path(),
-                   brellnxInAPane({.arguments = " --check", .redirect = " 2>warnings.txt"}));
-  TmuxPane emulator(80, 25, dir.path(),
-                    "stty -opost; iconv -f CP437 -t UTF-8 scores.ans; printf '\\033]2;%s\\007' " +
-                        shellQuote(kRunEndedTitle) + "; sleep 60");
-  ASSERT_TRUE(waitUntilTheRunHasEnded(preview));
-  ASSERT_TRUE(waitUntilTheRunHasEnded(emulator));
-  const Screenshot shown = preview.capture();
-  const Screenshot drawn = emulator.capture();
-  EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kComplete));
-  ASSERT_EQ(shown.text(1), "earlier text");
-  // Row 7 of the preview is the pane's row 8.
-  EXPECT_EQ(shown.text(8).substr(0, 15), "  GB    Packers") << "the TAB";
-  EXPECT_EQ(shown.text(8).substr(26, 2), "Hi") << "the cursor up";
-  EXPECT_EQ(shown.text(8).substr(31, 9), "Green BAY") << "the BS";
-  EXPECT_EQ(shown.at(8, 52).glyph + std::to_string(shown.at(8, 52).fg), "D31") << "the SGR";
-  EXPECT_EQ(shown.text(9).find_first_not_of(' '), 16) << "the erase, up to the score";
-  EXPECT_TRUE(shown.text(10).starts_with("Chiefs")) << "the LF and the CR";
-  std::string differences;
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      const std::string found =
-          difference(shown.at(row + 1, column), emulatorCell(drawn, row, column));
-      if (!found.empty()) {
-        differences += "row " + std::to_string(row) + ", column " + std::to_string(column) + ": " +
-                       found + "\n";
+  for (const PreviewRow& c : kPreviewRows) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    fs::copy_file(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.cfg", dir / "brellnx.cfg");
+    writeFile(dir / "brellnx.dat", dataWithTeams(c.teams));
+    ASSERT_EQ(runProgram(dir.path()).exitStatus, 0);
+    // The warnings go to a file, so that the preview starts on the pane's second row. The
+    // emulator gets the screen's bytes as they stand: no LF made CR LF on the way.
+    TmuxPane preview(80, 30, dir.path(),
+                     brellnxInAPane({.arguments = " --check", .redirect = " 2>warnings.txt"}));
+    TmuxPane emulator(80, 25, dir.path(),
+                      "stty -opost; iconv -f CP437 -t UTF-8 scores.ans; printf '\\033]2;%s\\007' " +
+                          shellQuote(kRunEndedTitle) + "; sleep 60");
+    ASSERT_TRUE(waitUntilTheRunHasEnded(preview));
+    ASSERT_TRUE(waitUntilTheRunHasEnded(emulator));
+    const Screenshot shown = preview.capture();
+    const Screenshot drawn = emulator.capture();
+    EXPECT_EQ(readFile(dir / "status"), target().paneStatus(Ending::kComplete));
+    ASSERT_EQ(shown.text(1), "earlier text");
+    for (const Shown& expected : c.shows) {
+      const std::string text = shown.text(expected.row + 1, expected.column);  // below that line
+      EXPECT_EQ(expected.text.empty() ? text : text.substr(0, expected.text.size()), expected.text)
+          << "row " << expected.row << ", column " << expected.column;
+    }
+    std::string differences;
+    for (int row = 1; row <= 25; ++row) {
+      if (row >= c.unlikeFrom && row <= c.unlikeTo) continue;
+      for (int column = 1; column <= 80; ++column) {
+        const std::string found =
+            difference(shown.at(row + 1, column), emulatorCell(drawn, row, column));
+        if (!found.empty()) {
+          differences += "row " + std::to_string(row) + ", column " + std::to_string(column) +
+                         ": " + found + "\n";
+        }
       }
     }
+    EXPECT_EQ(differences, "");
   }
-  EXPECT_EQ(differences, "");
 }
 
 }  // namespace
