@@ -372,15 +372,16 @@ TEST(Check, OnAUtf8TerminalTheRulesShowAsDoubleLines) {
 
 // On a terminal that shows colours, --check shows the ANSI screen as a caller's terminal draws
 // it: one column in, the board's name in bright red from column 4, the rules in bright blue,
-// the teams in bright yellow. A team's name that holds escape sequences shows them as glyphs,
-// and they act on nothing: the terminal is not cleared, its cursor not moved.
+// the teams in bright yellow, all 25 rows. A team's name that holds escape sequences acts on
+// the preview as on a caller's terminal (tests/preview_test.cpp compares every cell), and on
+// nothing of the sysop's: the terminal is not cleared, its cursor not moved.
 TEST(Check, InAColourTerminalShowsTheAnsiScreenAsACallerSeesIt) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   BRELLNX_SKIP_UNLESS(Feature::kColourPreview);
   ScopedTempDir dir;
   fs::copy_file(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.cfg", dir / "brellnx.cfg");
   std::string data = readFile(fs::path(BRELLNX_SOURCE_DIR) / "examples" / "brellnx.dat");
-  data.replace(0, data.find('\r'), "Evil\x1B[2J\x1B[H\x07");
+  data.replace(0, data.find('\r'), "Evil\x1B]2;X\x07\x1B[31m!");  // a retitle, then red
   writeFile(dir / "brellnx.dat", data);
   TmuxPane pane(80, 30, dir.path(), brellnxInAPane({.arguments = " --check"}));
   ASSERT_TRUE(waitUntilTheRunHasEnded(pane));
@@ -394,11 +395,14 @@ TEST(Check, InAColourTerminalShowsTheAnsiScreenAsACallerSeesIt) {
   EXPECT_TRUE(shot.at(2, 4).bold);
   EXPECT_EQ(shot.text(3), " " + rule);
   EXPECT_EQ(shot.at(3, 2).fg, 34) << "bright blue";
-  EXPECT_TRUE(shot.text(8).starts_with("  Evil\u2190[2J\u2190[H\u2022    "))
-      << shot.text(8) << ": the data's escapes are drawn, not acted on";
+  EXPECT_TRUE(shot.text(8).starts_with("  Evil!  27      Green Bay"))
+      << shot.text(8) << ": the data's escapes are acted on, not drawn";
   EXPECT_EQ(shot.at(8, 3).fg, 33) << "bright yellow";
+  EXPECT_EQ(shot.at(8, 7).fg, 31) << "the team's own red";
   EXPECT_EQ(shot.text(22), " @MORE@");
-  EXPECT_EQ(shot.text(23), kWouldWrite.substr(0, 80));
+  EXPECT_EQ(shot.text(26), "") << "row 25, drawn";
+  EXPECT_EQ(shot.at(26, 80).bg, 40) << "in black";
+  EXPECT_EQ(shot.text(27), kWouldWrite.substr(0, 80));
   EXPECT_FALSE(fs::exists(dir / "scores.txt"));
 }
 

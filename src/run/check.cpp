@@ -45,14 +45,15 @@ class CheckActions : public StageActions {
   }
 
  private:
-  // What callers will see: the ANSI screen drawn as a caller's terminal would draw it, its
-  // colours and cursor moves acted on and never a byte of the data; or the MONO screen as a
-  // run writes it. The data's bytes are made safe either way, and the sysop's screen is
-  // neither cleared nor is its cursor moved.
+  // What callers will see: the ANSI screen as a run writes it, drawn as a caller's terminal
+  // draws it, the data's control bytes and sequences acted on as the screen's own are, and
+  // then only the finished grid shown; or the MONO screen as a run writes it. The data's bytes
+  // are made safe either way, and the sysop's screen is neither cleared nor is its cursor
+  // moved.
   std::string preview(const RunState& state) const {
     if (services_.showsColours) {
       CallerTerminal caller;
-      caller.draw(ansiScreenPieces(state.config, state.scoreBoard));
+      caller.draw(ansiScreenLines(state.config, state.scoreBoard));
       return caller.rows();
     }
     std::string screen;

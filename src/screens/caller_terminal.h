@@ -8,22 +8,12 @@
 
 namespace brellnx {
 
-// One piece of a line of the ANSI screen as its writer sends it: a control sequence of the
-// screen's own (a colour, a cursor move, the clear), or text that a terminal draws, whether
-// the screen's own words or a field of the data. It views bytes that the screen's constants
-// or the run's state hold, so a line must not outlive the state it was made from.
-struct AnsiPiece {
-  enum class Kind { kSequence, kText };
-  Kind kind;
-  std::string_view bytes;
-};
-using AnsiLine = std::vector<AnsiPiece>;
-
-// The terminal of a caller with ANSI graphics, 80 columns by 25 rows, as it draws the ANSI
-// screen: it acts on the screen's own sequences (SGR colours, cursor position and forward, and
-// ESC [2J, which clears and homes the cursor) and draws every byte of text as the PC's glyph
-// for it, so that a control byte in the data is shown and never acted on. For a preview
-// of what callers see.
+// The terminal of a caller with ANSI graphics on a PC, 80 columns by 25 rows, as it draws the
+// ANSI screen: every byte of the file acts on it as it acts on a caller's terminal, the data's
+// among them. TAB, BS, CR, LF and BEL are control bytes, ESC starts a sequence that is parsed
+// and applied to its grid, and every other byte is the PC's glyph for it (caller_terminal.cpp
+// gives the rules, and where a terminal emulator such as xterm draws otherwise). For a
+// preview of what callers see: only the finished grid ever reaches the sysop's terminal.
 class CallerTerminal {
  public:
   static constexpr int kRows = 25;
@@ -31,35 +21,59 @@ class CallerTerminal {
 
   CallerTerminal();
 
-  // Draws the lines in order, each followed by its CR LF.
-  void draw(const std::vector<AnsiLine>& lines);
+  // Takes bytes as they reach a caller's terminal, in order; a sequence that one call starts
+  // may end in the next.
+  void receive(std::string_view bytes);
 
-  // The rows from the first to the last one drawn on, for the sysop's terminal: each row's
-  // cells with their colours as SGR sequences, its text made safe and in the terminal's
-  // character set (terminal_text.h), its trailing blanks left out, and CR LF after it. Never
-  // clears the sysop's screen or moves the cursor.
+  // Takes the lines of a screen in order, each followed by the CR LF that ends it in the file.
+  void draw(const std::vector<std::string>& lines);
+
+  // All 25 rows of the grid for the sysop's terminal, each of its 80 cells drawn, blanks
+  // included, in its colours as SGR sequences (so that a light terminal shows black where a
+  // caller sees black), its text made safe and in the terminal's character set
+  // (terminal_text.h), and CR LF after each row. Never clears the sysop's screen or moves the
+  // cursor.
   std::string rows() const;
 
  private:
-  struct Cell {
-    unsigned char byte = ' ';
+  // What the PC's attribute byte holds for a cell, with SGR's names for it.
+  struct Colours {
     int foreground = 7;  // ECMA-48's colour numbers: 0 black, 1 red, ... 7 white
     int background = 0;
     bool bold = false;
-    bool operator==(const Cell&) const = default;
+    bool blink = false;
+    bool reverse = false;
+    bool operator==(const Colours&) const = default;
   };
+  struct Cell {
+    unsigned char byte = ' ';
+    Colours colours;
+  };
+  // Where the next byte goes: text, or a part of a sequence (ECMA-48 5.3 and 5.6).
+  enum class State { kText, kEscape, kEscapeIntermediate, kControlSequence, kControlString };
 
-  void act(std::string_view sequence);
-  void selectGraphics(const std::vector<int>& numbers);
+  void take(unsigned char byte);
+  bool actOnControl(unsigned char byte);
+  void takeInEscape(unsigned char byte);
+  void takeInControlSequence(unsigned char byte);
+  void takeInControlString(unsigned char byte);
+  void actOnControlSequence(char final);
+  void selectGraphics();
+  void moveCursor(char final, int count);
+  void erase(int fromCell, int toCell);
   void put(unsigned char byte);
   void lineFeed();
-  void clear();
+  static std::string sgrOf(const Colours& colours);
 
   std::array<std::array<Cell, kColumns>, kRows> cells_;
-  Cell pen_;  // the colours that the next byte is drawn in
+  Colours pen_;  // the colours that the next byte is drawn and a blank is erased in
   int row_ = 0;
-  int column_ = 0;
-  int lastRowDrawn_ = -1;
+  int column_ = 0;  // never kColumns: a byte in the last column moves the cursor on at once
+  int savedRow_ = 0;
+  int savedColumn_ = 0;
+  State state_ = State::kText;
+  std::vector<int> parameters_;  // of the control sequence being taken
+  bool ignored_ = false;         // the sequence has a form that the terminal does not act on
 };
 
 }  // namespace brellnx

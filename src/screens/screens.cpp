@@ -50,16 +50,17 @@ std::string monoGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const Score
   return line;
 }
 
-AnsiPiece sequence(std::string_view bytes) { return {AnsiPiece::Kind::kSequence, bytes}; }
-AnsiPiece text(std::string_view bytes) { return {AnsiPiece::Kind::kText, bytes}; }
+// One line of the ANSI screen as the pieces it is made of, each viewing bytes that the
+// screen's constants or the run's state hold, so that the fields are never copied twice.
+using AnsiLine = std::vector<std::string_view>;
 
 void appendAnsiCell(AnsiLine& line, const ScoreEntry& entry, std::string_view lead) {
-  line.push_back(sequence(kTeamColour));
-  line.push_back(text(lead));
-  line.push_back(text(entry.teamName.view()));
-  line.push_back(sequence(kScoreColour));
-  line.push_back(text("  "));
-  line.push_back(text(entry.score.view()));
+  line.push_back(kTeamColour);
+  line.push_back(lead);
+  line.push_back(entry.teamName.view());
+  line.push_back(kScoreColour);
+  line.push_back("  ");
+  line.push_back(entry.score.view());
 }
 
 AnsiLine ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEntry& e3) {
@@ -74,11 +75,11 @@ AnsiLine ansiGridLine(const ScoreEntry& e1, const ScoreEntry& e2, const ScoreEnt
 // The cursor to column 1 of a row (ESC [ row H), then the one space that puts every line one
 // column in, and the colour of what follows.
 AnsiLine rowStart(std::string_view cursor, std::string_view colour) {
-  return {sequence(cursor), text(" "), sequence(colour)};
+  return {cursor, " ", colour};
 }
 
 AnsiLine withText(AnsiLine line, std::string_view more) {
-  line.push_back(text(more));
+  line.push_back(more);
   return line;
 }
 
@@ -166,17 +167,18 @@ std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoa
   return lines;
 }
 
+namespace {
+
 std::vector<AnsiLine> ansiScreenPieces(const RunConfig& config, const ScoreBoard& board) {
   std::vector<AnsiLine> lines;
   lines.reserve(21);
-  lines.push_back({sequence("\x1B[40m"), sequence("\x1B[2J"), sequence("\x1B[1C"),
-                   sequence("\x1B[0;1;31m"), text("  "), text(config.boardName),
-                   sequence("\x1B[1;32m"), text(kPresents)});
+  lines.push_back({"\x1B[40m", "\x1B[2J", "\x1B[1C", "\x1B[0;1;31m", "  ", config.boardName,
+                   "\x1B[1;32m", kPresents});
   lines.push_back(withText(rowStart("\x1B[2H", kRuleColour), kRule));
   lines.push_back(withText(rowStart("\x1B[3H", kScoreColour), kTitle));
   lines.push_back(withText(rowStart("\x1B[4H", kRuleColour), kRule));
-  lines.push_back({sequence("\x1B[5H"), text(" "), sequence("\x1B[1;35m"), text("  Scores from: "),
-                   sequence("\x1B[0;36m"), text(" "), text(config.scoresFrom.view())});
+  lines.push_back({"\x1B[5H", " ", "\x1B[1;35m", "  Scores from: ", "\x1B[0;36m", " ",
+                   config.scoresFrom.view()});
   lines.emplace_back();
   appendGrid(lines, board, ansiGridLine);
   // The empty line after block 4 only moves the cursor; the rule goes back to row 18.
@@ -187,15 +189,17 @@ std::vector<AnsiLine> ansiScreenPieces(const RunConfig& config, const ScoreBoard
   return lines;
 }
 
+}  // namespace
+
 std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board) {
   std::vector<std::string> lines;
   lines.reserve(21);
   for (const AnsiLine& pieces : ansiScreenPieces(config, board)) {
     std::size_t size = 0;
-    for (const AnsiPiece& piece : pieces) size += piece.bytes.size();
+    for (const std::string_view piece : pieces) size += piece.size();
     std::string& line = lines.emplace_back();
     line.reserve(size);
-    for (const AnsiPiece& piece : pieces) line += piece.bytes;
+    for (const std::string_view piece : pieces) line += piece;
   }
   return lines;
 }

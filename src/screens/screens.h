@@ -7,7 +7,6 @@
 #include "common/run_state.h"
 #include "common/stops.h"
 #include "platform/file_system.h"
-#include "screens/caller_terminal.h"
 
 namespace brellnx {
 
@@ -19,10 +18,6 @@ enum class ScreenKind { kMono, kAnsi };
 // written, the ANSI screen 1,566.
 std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoard& board);
 std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board);
-
-// The ANSI screen's lines as the pieces they are made of: the screen's own sequences apart from
-// the text between them, the data's fields among it, for a terminal that draws them.
-std::vector<AnsiLine> ansiScreenPieces(const RunConfig& config, const ScoreBoard& board);
 
 // Write the screen to its configured path, creating or replacing the file, and look for a
 // break before each line. The file is closed however this ends. A path that opens one of the
