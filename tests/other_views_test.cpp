@@ -35,8 +35,8 @@ class OverlayMount {
                const fs::path& merged)
       : merged_(merged) {
     for (const fs::path& dir : {lower, upper, work, merged}) fs::create_directories(dir);
-    const std::string options = "lowerdir=" + lower.string() + ",upperdir=" + upper.string() +
-                                ",workdir=" + work.string();
+    const std::string options =
+        "lowerdir=" + lower.string() + ",upperdir=" + upper.string() + ",workdir=" + work.string();
     if (mount("overlay", merged.c_str(), "overlay", 0, options.c_str()) != 0) {
       whyNot_ = std::string("cannot mount an overlay here: ") + strerror(errno);
     }
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         ViewRow{"TheDataInCapitalsWhereInodeNumbersAreMadeUp", View::kFatNames, "BRELLNX.DAT",
                 "the MONO screen 'BRELLNX.DAT' is the score file brellnx.dat"},
         ViewRow{"TheConfigurationInMixedCaseWhereInodeNumbersAreMadeUp", View::kFatNames,
-                "Brellnx.Cfg", "the MONO screen 'Brellnx.Cfg' is the configuration file brellnx.cfg"},
-        ViewRow{"TheDataThroughAMirrorOfTheBoard", View::kMirrorFromBacking,
-                "../view/brellnx.dat",
+                "Brellnx.Cfg",
+                "the MONO screen 'Brellnx.Cfg' is the configuration file brellnx.cfg"},
+        ViewRow{"TheDataThroughAMirrorOfTheBoard", View::kMirrorFromBacking, "../view/brellnx.dat",
                 "the MONO screen '../view/brellnx.dat' is the score file brellnx.dat"},
         ViewRow{"TheDataBehindTheMirrorThatIsTheBoard", View::kMirrorFromMount,
                 "../backing/brellnx.dat",

@@ -79,12 +79,12 @@ std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& pa
                                         const RefuseOpened& refuse, const TakeTurn& turn) {
   refuseBadPath(path);
   std::unique_ptr<OutputFile> file = files.openForWriting(path);
-  // The file is closed uncut if either throws.
-  if (turn) turn(*file);
+  // The file is closed uncut if either throws. A refusal waits for no other run's turn.
   if (refuse) {
     OpenedForWriting opened(*file);
     refuse(opened);
   }
+  if (turn) turn(*file);
   return file;
 }
 

@@ -49,7 +49,7 @@ bool holdsTheInput(WrittenFile& written, const FileStamp& inputNow, const std::s
 // closed unchanged.
 using RefuseOpened = std::function<void(WrittenFile& opened)>;
 
-// Called with the file just opened, before `refuse` and before anything is cut or written, to
+// Called with the file just opened, after `refuse` and before anything is cut or written, to
 // wait for this run's turn at it (OutputFile::tryLockForWriting); what it throws, the opening
 // throws, and the file is closed unchanged. A check takes no turn.
 using TakeTurn = std::function<void(OutputFile& opened)>;

@@ -536,7 +536,12 @@ class PosixFileSystem : public FileSystem {
     return other.exists && !isStandardOutput(other) && isOneRegularFile(written, other.info);
   }
 
+  // Standard output's own file is looked at once, as for its identity.
   FileStamp standardStreamStamp(Stream stream) override {
+    if (stream == Stream::kOutput) {
+      const struct stat* const output = standardOutput();
+      return output ? stampFrom(*output, streamName(stream)) : FileStamp{};
+    }
     struct stat info;
     if (::fstat(streamDescriptor(stream), &info) != 0) return {};
     return stampFrom(info, streamName(stream));
