@@ -20,6 +20,7 @@ function(brellnx_add_end_to_end_tests description)
     ${tests}/hostile_input_test.cpp
     ${tests}/limits_test.cpp
     ${tests}/names_test.cpp
+    ${tests}/other_views_test.cpp
     ${tests}/preview_test.cpp
     ${tests}/run_lock_test.cpp
     ${tests}/stops_test.cpp

@@ -9,7 +9,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/faulty_mount.h"
 #include "support/program.h"
 #include "support/screen_texts.h"
 #include "support/target.h"
@@ -258,6 +261,189 @@ TEST(RunLock, TheReadmeScriptRunTwiceAtOnceTakesTurnsAndMovesWholeScreens) {
   EXPECT_EQ(listDirectory(dir.path()),
             (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "scores.ans", "scores.lock",
                                       "scores.txt"}));
+}
+
+// --- Screens that two directories share ---
+// Boards in a/ and b/ whose MONO screens are both ../shared/scores.txt: a run that writes a
+// screen another run is writing waits for it, so that the screen is wholly one run's. The
+// proof holds one run mid-screen on the suite's FUSE file system, whose writes wait until
+// released: a delay that reaches every build, static and Wine alike.
+
+const std::string kSharedMono = "../shared/scores.txt";
+
+std::string screenWaitingLine(const std::string& screen, const std::string& path) {
+  return withLineEnds("brellnx: waiting for the run in progress on " + screen + " '" + path +
+                      "' to end, for at most 30 seconds\n");
+}
+
+// Fixture "full"'s brellnx.dat with the first team renamed, so that two boards' screens differ.
+std::string otherData() {
+  std::string data = readFile(goldenFixture("full") / "brellnx.dat");
+  data.replace(0, data.find('\r'), "Other Team");
+  return data;
+}
+
+// A board at `board` with fixture "full"'s configuration, the screens at `mono` and `ansi`,
+// and `data` as its brellnx.dat.
+void makeBoardAt(const fs::path& board, const std::string& mono, const std::string& ansi,
+                 const std::string& data) {
+  fs::create_directories(board);
+  writeFile(board / "brellnx.cfg", configWith(mono, ansi));
+  writeFile(board / "brellnx.dat", data);
+}
+
+// The MONO and ANSI screens that a run writes from `data`, made by a run of their own.
+struct Screens {
+  std::string mono, ansi;
+};
+Screens screensOf(const std::string& data) {
+  ScopedTempDir scratch;
+  makeBoardAt(scratch.path(), "scores.txt", "scores.ans", data);
+  const ProgramResult result = runProgram(scratch.path());
+  if (result.exitStatus != 0) throw std::runtime_error("a run for the screens: " + result.err);
+  return {readFile(scratch / "scores.txt"), readFile(scratch / "scores.ans")};
+}
+
+TEST(ScreenTurns, ARunWaitsForAnotherDirectorysRunMidScreenAndCheckDoesNot) {
+  ScopedTempDir dir;
+  FaultyMount shared(FaultyMount::Fault::kStalledWrites, dir / "shared-backing", dir / "shared");
+  if (!shared.whyNot().empty()) GTEST_SKIP() << shared.whyNot();
+  const std::string fullData = readFile(goldenFixture("full") / "brellnx.dat");
+  makeBoardAt(dir / "a", kSharedMono, "scores.ans", fullData);
+  makeBoardAt(dir / "b", kSharedMono, "scores.ans", otherData());
+  const Screens b = screensOf(otherData());
+  const std::string waiting = screenWaitingLine("the MONO screen", kSharedMono);
+  ErrorFile aErr, bErr;
+  ProgramOptions first, second;
+  first.error = aErr.fd();
+  second.error = bErr.fd();
+  first.deadlineSeconds = second.deadlineSeconds = 25;
+  ProgramResult checked, secondResult;
+  second.whileRunning = [&](pid_t) {
+    EXPECT_TRUE(waitForText(bErr.path(), waiting)) << bErr.text();
+    shared.release();
+  };
+  first.whileRunning = [&](pid_t) {
+    ASSERT_TRUE(shared.waitUntilAWriteStalls()) << "no write waited";
+    ProgramOptions check;
+    check.arguments = {"--check"};
+    check.deadlineSeconds = 10;
+    checked = runProgram(dir / "b", check);
+    secondResult = runProgram(dir / "b", second);
+  };
+  const ProgramResult firstResult = runProgram(dir / "a", first);
+  EXPECT_EQ(firstResult.exitStatus, 0) << aErr.text();
+  EXPECT_EQ(aErr.text(), "");
+  EXPECT_EQ(secondResult.exitStatus, 0) << bErr.text();
+  EXPECT_EQ(bErr.text(), waiting) << "said once, and nothing more";
+  EXPECT_EQ(checked.exitStatus, 0) << checked.err;
+  EXPECT_EQ(checked.err.find("waiting"), std::string::npos) << "--check waited: " << checked.err;
+  EXPECT_EQ(readFile(dir / "shared-backing" / "scores.txt"), b.mono) << "not wholly b's";
+  EXPECT_EQ(readFile(dir / "a" / "scores.ans"), readFile(goldenFixture("full") / "scores.ans"));
+  EXPECT_EQ(readFile(dir / "b" / "scores.ans"), b.ansi);
+}
+
+// Boards whose screens are each other's: a/ writes x then y, b/ y then x. Held while each
+// writes its first, each has one screen's lock; since a run holds one at a time, both go on
+// once released, and each screen ends as the run that wrote it last left it.
+TEST(ScreenTurns, TwoBoardsWithSwappedScreenPathsBothFinish) {
+  ScopedTempDir dir;
+  FaultyMount shared(FaultyMount::Fault::kStalledWrites, dir / "shared-backing", dir / "shared");
+  if (!shared.whyNot().empty()) GTEST_SKIP() << shared.whyNot();
+  const std::string fullData = readFile(goldenFixture("full") / "brellnx.dat");
+  makeBoardAt(dir / "a", "../shared/x", "../shared/y", fullData);
+  makeBoardAt(dir / "b", "../shared/y", "../shared/x", otherData());
+  const Screens b = screensOf(otherData());
+  ProgramOptions first, second;
+  first.deadlineSeconds = second.deadlineSeconds = 25;
+  ProgramResult secondResult;
+  second.whileRunning = [&](pid_t) {
+    EXPECT_TRUE(shared.waitUntilAWriteStalls()) << "b's first write did not wait";
+    shared.release();
+  };
+  first.whileRunning = [&](pid_t) {
+    ASSERT_TRUE(shared.waitUntilAWriteStalls()) << "a's first write did not wait";
+    secondResult = runProgram(dir / "b", second);
+  };
+  const ProgramResult firstResult = runProgram(dir / "a", first);
+  EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.err;
+  EXPECT_EQ(secondResult.exitStatus, 0) << secondResult.err;
+  EXPECT_EQ(readFile(dir / "shared-backing" / "x"), b.ansi) << "b wrote x after a";
+  EXPECT_EQ(readFile(dir / "shared-backing" / "y"), readFile(goldenFixture("full") / "scores.ans"))
+      << "a wrote y after b";
+}
+
+// Runs started together in two directories, at most 20 pairs or 5 seconds: the shared screen
+// is always wholly one run's.
+TEST(ScreenTurns, RacingRunsInTwoDirectoriesLeaveTheSharedScreenWhollyOneRuns) {
+  ScopedTempDir dir;
+  const std::string fullData = readFile(goldenFixture("full") / "brellnx.dat");
+  fs::create_directories(dir / "shared");
+  makeBoardAt(dir / "a", kSharedMono, "scores.ans", fullData);
+  makeBoardAt(dir / "b", kSharedMono, "scores.ans", otherData());
+  const std::string aMono = readFile(goldenFixture("full") / "scores.txt");
+  const std::string bMono = screensOf(otherData()).mono;
+  const auto until = steady_clock::now() + std::chrono::seconds(5);
+  for (int pair = 0; pair < 20 && steady_clock::now() < until; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    ProgramResult secondResult;
+    ProgramOptions first;
+    first.deadlineSeconds = 30;
+    first.whileRunning = [&](pid_t) { secondResult = runProgram(dir / "b"); };
+    const ProgramResult firstResult = runProgram(dir / "a", first);
+    EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.err;
+    EXPECT_EQ(secondResult.exitStatus, 0) << secondResult.err;
+    const std::string screen = readFile(dir / "shared" / "scores.txt");
+    EXPECT_TRUE(screen == aMono || screen == bMono) << "a mixed screen:\n" << screen;
+  }
+}
+
+// One path for both screens: the MONO screen's lock goes with its close, so the ANSI screen
+// never waits for its own run.
+TEST(ScreenTurns, TheSamePathForBothScreensNeverWaitsForItself) {
+  ScopedTempDir dir;
+  makeBoardAt(dir.path(), "same.txt", "same.txt", readFile(goldenFixture("full") / "brellnx.dat"));
+  ProgramOptions options;
+  options.deadlineSeconds = 10;
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err,
+            withLineEnds("brellnx: warning: brellnx.cfg: items 3 and 4 name the same file, "
+                         "'same.txt', which then holds only the ANSI screen, so callers of the "
+                         "plain screen get escape codes; give each screen a path of its own\n"));
+  EXPECT_EQ(readFile(dir / "same.txt"), readFile(goldenFixture("full") / "scores.ans"));
+}
+
+// The null device as the MONO screen of two boards at once, while this process holds a lock
+// on all of /dev/null: a device is never locked, so neither run waits.
+TEST(ScreenTurns, TheNullDeviceInTwoBoardsAtOnceIsNeverLocked) {
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  struct flock all {};
+  all.l_type = F_WRLCK;
+  all.l_whence = SEEK_SET;
+  EXPECT_EQ(fcntl(null, F_OFD_SETLK, &all), 0) << strerror(errno);
+  const std::string data = readFile(goldenFixture("full") / "brellnx.dat");
+  for (const std::string& path : target().nullDevicePaths()) {
+    SCOPED_TRACE(path);
+    ScopedTempDir dir;
+    makeBoardAt(dir / "a", path, "scores.ans", data);
+    makeBoardAt(dir / "b", path, "scores.ans", data);
+    ProgramResult secondResult;
+    ProgramOptions first;
+    first.deadlineSeconds = 10;
+    first.whileRunning = [&](pid_t) {
+      ProgramOptions second;
+      second.deadlineSeconds = 10;
+      secondResult = runProgram(dir / "b", second);
+    };
+    const ProgramResult firstResult = runProgram(dir / "a", first);
+    EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.err;
+    EXPECT_EQ(secondResult.exitStatus, 0) << secondResult.err;
+    EXPECT_EQ(firstResult.err, "");
+    EXPECT_EQ(secondResult.err, "");
+  }
+  close(null);
 }
 
 }  // namespace

@@ -109,6 +109,9 @@ enum class Message : unsigned char {
   kHolder,
   kLockPurpose,
   kRunsWithoutTheLock,
+  // A screen's turn
+  kWaitingForTheScreen,
+  kGaveUpOnTheScreen,
   // The command line and the help
   kUsage,
   kVersionLine,
@@ -370,6 +373,16 @@ constexpr Entry kEntries[] = {
      {"runsWithoutTheLock",
       "{failure}; this run goes on without the lock, and a run there at the same time can mix "
       "its screens with this one's"}},
+
+    // A screen's turn
+    {Message::kWaitingForTheScreen,
+     {"waitingForTheScreen",
+      "waiting for the run in progress on {screen} {path} to end, for at most {seconds} "
+      "seconds"}},
+    {Message::kGaveUpOnTheScreen,
+     {"gaveUpOnTheScreen",
+      "another run has held {screen} {path} for {seconds} seconds; this run gave up and left "
+      "it as it was"}},
 
     // The command line and the help
     {Message::kUsage, {"usage", R"(Usage: brellnx
@@ -956,6 +969,21 @@ std::string gaveUpWaiting(const std::string& directory, std::optional<long long>
 
 std::string runsWithoutTheLock(std::string_view failure) {
   return format(Message::kRunsWithoutTheLock, {{"failure", failure}});
+}
+
+// --- A screen's turn ---
+
+std::string waitingForTheScreen(std::string_view screen, const std::string& path,
+                                long long seconds) {
+  return format(Message::kFailureLine, {{"why", Message::kWaitingForTheScreen},
+                                        {"screen", screen},
+                                        {"path", Quoted{path}},
+                                        {"seconds", seconds}});
+}
+
+std::string gaveUpOnTheScreen(std::string_view screen, const std::string& path, long long seconds) {
+  return format(Message::kGaveUpOnTheScreen,
+                {{"screen", screen}, {"path", Quoted{path}}, {"seconds", seconds}});
 }
 
 // --- The command line and the help ---

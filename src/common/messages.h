@@ -229,6 +229,14 @@ inline constexpr std::string_view kLockPurpose = " so that runs there take turns
 // The warning of a lock that could not be taken, `failure` being what failed and why.
 std::string runsWithoutTheLock(std::string_view failure);
 
+// --- A screen's turn ---
+
+// Another run holds the screen `screen` ("the MONO screen") at `path`; `seconds` is how long a
+// run waits. The first is a whole line, as waitingForTheRun is.
+std::string waitingForTheScreen(std::string_view screen, const std::string& path,
+                                long long seconds);
+std::string gaveUpOnTheScreen(std::string_view screen, const std::string& path, long long seconds);
+
 // --- The command line and the help ---
 
 std::string usage();

@@ -2,6 +2,7 @@
 #define BRELLNX_PLATFORM_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 
 #include "common/error.h"
 #include "common/file_identity.h"
+#include "platform/run_lock.h"
 
 namespace brellnx {
 
@@ -52,7 +54,29 @@ class OutputFile {
   // Closes the file. Throws RunError when the system reports an error; the file is closed
   // either way.
   virtual void close() = 0;
+
+  // --- Before the first cut: the screen's turn, and the guard against writing over an input ---
+
+  // The file as the open handle told it when it was opened, before anything was cut or
+  // written: which file, how long, and when it was last changed. No regular file where there
+  // is nothing to compare (a device, a pipe, standard output's own file).
+  virtual FileStamp openedStamp() const = 0;
+
+  // The writer's own file opened again, for reading only and from its start, whatever name now
+  // leads to it; nullptr where the system cannot (no /proc, a mode that refuses reading).
+  virtual std::unique_ptr<InputFile> reopenForReading() = 0;
+
+  // Tries once, without waiting, to take the lock by which runs that write this file take
+  // turns: a byte-range lock far past any real end of the file, so that no reader of the
+  // file's bytes meets it (a whole-file lock on a network share makes other readers' reads
+  // fail). Held until close. What is not a regular file (a device, whose lock would hold
+  // across the machine, or a FIFO) is never locked: kTaken at once.
+  virtual LockTry tryLockForWriting() = 0;
 };
+
+// Where a screen's lock lies: one byte at 4 EiB, past the end of any real file, and within
+// the signed 64-bit offsets that every file system and emulator takes.
+inline constexpr std::uint64_t kScreenLockOffset = std::uint64_t{1} << 62;
 
 // The file system as the program uses it. Abstract so that tests can record every call and
 // make any of them fail. Every failure is a RunError naming the operation, the path and the
@@ -102,6 +126,16 @@ class FileSystem {
   // to write into its own input through either; no file where that cannot be told.
   enum class Stream { kOutput, kError };
   virtual FileIdentity standardStreamIdentity(Stream stream) = 0;
+
+  // --- The guard against writing over an input through a standard stream ---
+
+  // The file that standard output or standard error writes, as it is now: which file, how
+  // long, when last changed; no regular file where that cannot be told.
+  virtual FileStamp standardStreamStamp(Stream stream) = 0;
+
+  // That file opened again, for reading only and from its start; nullptr where the system
+  // cannot.
+  virtual std::unique_ptr<InputFile> reopenStandardStream(Stream stream) = 0;
 };
 
 // How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end

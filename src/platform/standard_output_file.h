@@ -1,6 +1,7 @@
 #ifndef BRELLNX_PLATFORM_STANDARD_OUTPUT_FILE_H_
 #define BRELLNX_PLATFORM_STANDARD_OUTPUT_FILE_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,13 @@ class StandardOutputFile : public OutputFile {
   void cutHere() override {}
   void write(std::string_view bytes) override;
   void close() override {}  // standard output stays open for the console's texts
+
+  // Standard output is compared with the inputs, by content too, before anything is read or
+  // written (standardStreamOnAnInput); here there is nothing more to compare, and nothing to
+  // lock: it is only ever appended to, never cut.
+  FileStamp openedStamp() const override { return {}; }
+  std::unique_ptr<InputFile> reopenForReading() override { return nullptr; }
+  LockTry tryLockForWriting() override { return {LockTry::Result::kTaken, {}}; }
 
  private:
   std::string path_;

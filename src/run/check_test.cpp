@@ -188,6 +188,17 @@ TEST(CheckOnce, ShowsReportsAndEndsAsTheBoardAndTheTerminalSay) {
        .warnings = kFullNotes,
        .failure = "brellnx: the MONO screen 'brellnx.cfg' is the configuration file brellnx.cfg",
        .report = ""},
+      {.label = "the MONO screen's path is another view of the score file",
+       .fixture = "full",
+       .arrange =
+           [](FakeCheck& c) {
+             c.files.files["brellnx.cfg"].bytes = configWith("lower/brellnx.dat", "scores.ans");
+             c.files.otherViews["lower/brellnx.dat"] = "brellnx.dat";
+           },
+       .outcome = RunOutcome::kFailed,
+       .warnings = kFullNotes,
+       .failure = "brellnx: the MONO screen 'lower/brellnx.dat' is the score file brellnx.dat",
+       .report = ""},
       {.label = "both screens in one file",
        .fixture = "full",
        .arrange =
@@ -258,6 +269,7 @@ TEST(CheckOnce, ShowsReportsAndEndsAsTheBoardAndTheTerminalSay) {
                                                         : std::vector<std::string>{row.failure}));
     EXPECT_EQ(check.changes(), std::vector<std::string>{});
     EXPECT_EQ(check.files.openFiles, 0);
+    EXPECT_EQ(check.files.locksTaken, 0) << "a check takes no screen's lock";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "run/one_run_at_a_time.h"
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -32,28 +33,64 @@ std::string cannotLock(LockWaitServices& services, const std::string& reason) {
           .what());
 }
 
-void waitForTheLock(RunState& state, LockWaitServices& services) {
-  const auto start = services.clock.now();
+// One wait for a lock, the directory's or a screen's: what it tries, and its words.
+struct Turn {
+  std::function<LockTry()> tryLock;
+  std::function<std::string()> waitingLine;
+  std::function<RunError()> gaveUp;
+  std::function<std::string(const std::string& reason)> cannotLock;
+};
+
+// The one way a run waits for its turn: tries every kTryLockEvery, says once after
+// kSayWaitingAfter that it waits, and gives up after kGiveUpWaitingAfter. Where there is no
+// lock to take, a warning is noted and the run goes on.
+void waitForTurn(RunState& state, const Turn& turn, StopCheck& stops, WaitClock& clock,
+                 const std::function<void(std::string_view line)>& report) {
+  const auto start = clock.now();
   for (bool said = false;;) {
-    const LockTry attempt = services.lock.tryLock();
+    const LockTry attempt = turn.tryLock();
     if (attempt.result == LockTry::Result::kTaken) return;
     if (attempt.result == LockTry::Result::kCannotLock) {
-      state.warnings.push_back(cannotLock(services, attempt.reason));
+      state.warnings.push_back(turn.cannotLock(attempt.reason));
       return;
     }
-    // The wait comes before the first stage, and ends as a stage's check does.
-    services.stops.check(Checkpoint::kBetweenStages);
-    const auto waited = services.clock.now() - start;
-    if (waited >= kGiveUpWaitingAfter) throw gaveUp(services);
+    // The wait ends as a stage's check does.
+    stops.check(Checkpoint::kBetweenStages);
+    const auto waited = clock.now() - start;
+    if (waited >= kGiveUpWaitingAfter) throw turn.gaveUp();
     if (!said && waited >= kSayWaitingAfter) {
-      services.report(waitingLine(services));
+      report(turn.waitingLine());
       said = true;
     }
-    services.clock.sleepFor(kTryLockEvery);
+    clock.sleepFor(kTryLockEvery);
   }
 }
 
+void waitForTheLock(RunState& state, LockWaitServices& services) {
+  const Turn turn{
+      .tryLock = [&] { return services.lock.tryLock(); },
+      .waitingLine = [&] { return waitingLine(services); },
+      .gaveUp = [&] { return gaveUp(services); },
+      .cannotLock = [&](const std::string& reason) { return cannotLock(services, reason); }};
+  waitForTurn(state, turn, services.stops, services.clock, services.report);
+}
+
 }  // namespace
+
+void waitForScreenTurn(RunState& state, OutputFile& file, std::string_view screen,
+                       const std::string& path, ScreenWaitServices& services) {
+  const long long seconds = kGiveUpWaitingAfter.count();
+  const Turn turn{
+      .tryLock = [&] { return file.tryLockForWriting(); },
+      .waitingLine = [&] { return waitingForTheScreen(screen, path, seconds); },
+      .gaveUp = [&] { return RunError(gaveUpOnTheScreen(screen, path, seconds)); },
+      .cannotLock =
+          [&](const std::string& reason) {
+            return runsWithoutTheLock(
+                systemError(Operation::kLock, path, reason, std::nullopt, kLockPurpose).what());
+          }};
+  waitForTurn(state, turn, services.stops, services.clock, services.report);
+}
 
 WaitClock& systemWaitClock() {
   static SystemWaitClock clock;

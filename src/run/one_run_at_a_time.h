@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "common/stops.h"
 #include "platform/current_directory.h"
+#include "platform/file_system.h"
 #include "platform/run_lock.h"
 #include "run/run.h"
 
@@ -49,6 +51,22 @@ struct LockWaitServices {
 // locked it warns once and the run goes on without the lock. kComplete when the run may go
 // on; kFailed once it gave up, its line said; kStopped for a stop, which ends the wait at once.
 RunOutcome lockBoardDirectory(LockWaitServices& services);
+
+// What the wait for a screen's lock works with.
+struct ScreenWaitServices {
+  StopCheck& stops;
+  WaitClock& clock;
+  // Takes the line, ending in a line feed, that says the run waits.
+  std::function<void(std::string_view line)> report;
+};
+
+// Takes the lock of the screen `screen` ("the MONO screen") at `path`, just opened as `file`
+// (OutputFile::tryLockForWriting), as lockBoardDirectory takes the directory's: the same tries,
+// the same bound and words of the same kind, naming the screen. So runs in two directories that
+// share a screen take turns at it. Where the file cannot be locked, notes a warning in `state`
+// and goes on. Throws the RunError of giving up, and StopRequested for a stop.
+void waitForScreenTurn(RunState& state, OutputFile& file, std::string_view screen,
+                       const std::string& path, ScreenWaitServices& services);
 
 }  // namespace brellnx
 

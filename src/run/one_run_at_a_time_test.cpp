@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "support/fake_current_directory.h"
 #include "support/stop_checks.h"
 
@@ -162,6 +164,92 @@ TEST(Turns, AStopEndsTheWaitAtOnce) {
     EXPECT_EQ(lock.tries, 50);
     EXPECT_EQ(lines.size(), 1u) << "only that it waited";
     EXPECT_FALSE(lock.taken);
+  }
+}
+
+// A screen's file that another run writes until the clock reaches `freeAt`.
+class HeldScreen : public OutputFile {
+ public:
+  HeldScreen(FakeClock& clock, std::chrono::steady_clock::duration freeAt, bool lockable)
+      : clock_(clock), freeAt_(freeAt), lockable_(lockable) {}
+  bool taken = false;
+
+  FileIdentity identity() const override { return {}; }
+  bool canBeCut() const override { return true; }
+  void cutHere() override {}
+  void write(std::string_view) override {}
+  void close() override {}
+  FileStamp openedStamp() const override { return {}; }
+  std::unique_ptr<InputFile> reopenForReading() override { return nullptr; }
+  LockTry tryLockForWriting() override {
+    if (!lockable_) return {LockTry::Result::kCannotLock, "No locks available"};
+    taken = clock_.elapsed >= freeAt_;
+    return {taken ? LockTry::Result::kTaken : LockTry::Result::kHeld, {}};
+  }
+
+ private:
+  FakeClock& clock_;
+  std::chrono::steady_clock::duration freeAt_;
+  bool lockable_;
+};
+
+// A screen that another run writes is waited for as the directory is, within the same bound,
+// and named: its turn ends the wait; past the bound the run fails; a screen that cannot be
+// locked is warned of, and written all the same.
+TEST(Turns, AScreenThatAnotherRunWritesIsWaitedForAsTheDirectoryIs) {
+  const std::string waiting =
+      "brellnx: waiting for the run in progress on the MONO screen '../shared/scores.txt' to "
+      "end, for at most 30 seconds\n";
+  const struct {
+    const char* label;
+    milliseconds freeAt;
+    bool lockable;
+    std::vector<std::string> lines;
+    std::string failure;  // "" for a run that goes on
+    std::vector<std::string> warnings;
+  } rows[] = {
+      {"free at once", milliseconds(0), true, {}, "", {}},
+      {"free after two seconds", milliseconds(2000), true, {waiting}, "", {}},
+      {"held past thirty seconds",
+       milliseconds(30025),
+       true,
+       {waiting},
+       "another run has held the MONO screen '../shared/scores.txt' for 30 seconds; this run "
+       "gave up and left it as it was",
+       {}},
+      {"no locks there",
+       milliseconds(0),
+       false,
+       {},
+       "",
+       {"cannot lock '../shared/scores.txt' so that runs there take turns: No locks available; "
+        "this run goes on without the lock, and a run there at the same time can mix its "
+        "screens with this one's"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    FakeClock clock;
+    HeldScreen screen(clock, row.freeAt, row.lockable);
+    NoStop stops;
+    std::vector<std::string> lines;
+    ScreenWaitServices services{.stops = stops,
+                                .clock = clock,
+                                .report = [&](std::string_view line) { lines.emplace_back(line); }};
+    RunState state;
+    std::string failure;
+    try {
+      waitForScreenTurn(state, screen, "the MONO screen", "../shared/scores.txt", services);
+    } catch (const RunError& error) {
+      failure = error.what();
+    }
+    EXPECT_EQ(failure, row.failure);
+    EXPECT_EQ(lines, row.lines);
+    EXPECT_EQ(state.warnings, row.warnings);
+    EXPECT_EQ(screen.taken, row.failure.empty() && row.lockable);
+    EXPECT_LE(clock.longestSleep, milliseconds(50));
+    if (!row.failure.empty()) {
+      EXPECT_LT(clock.elapsed, seconds(30) + milliseconds(50));
+    }
   }
 }
 

@@ -11,6 +11,8 @@
 #include "input/missing_input.h"
 #include "input/scores.h"
 #include "run/console.h"
+#include "run/one_run_at_a_time.h"
+#include "screens/bulletin_writer.h"
 #include "screens/screens.h"
 
 namespace brellnx {
@@ -26,11 +28,18 @@ class RunActions : public StageActions {
   void screen(RunState& state, ScreenKind kind) override {
     showProgress(services_.screen, kind);
     services_.stops.check(Checkpoint::kBetweenStages);
+    // Runs in other directories that write the same screen take turns at it.
+    ScreenWaitServices wait{
+        .stops = services_.stops, .clock = systemWaitClock(), .report = services_.reportWarning};
+    const ScreenTurn turn = [&](OutputFile& opened, std::string_view name,
+                                const std::string& path) {
+      waitForScreenTurn(state, opened, name, path, wait);
+    };
     if (kind == ScreenKind::kMono) {
-      const FileIdentity written = writeMonoScreen(state, services_.files, services_.stops);
+      const FileIdentity written = writeMonoScreen(state, services_.files, services_.stops, turn);
       noteSharedScreenFile(state, services_.files, written);  // now that the MONO file exists
     } else {
-      writeAnsiScreen(state, services_.files, services_.stops);
+      writeAnsiScreen(state, services_.files, services_.stops, turn);
     }
   }
   void end(RunState&) override {}
@@ -69,6 +78,12 @@ class RecordingInputs : public FileSystem {
   }
   FileIdentity standardStreamIdentity(Stream stream) override {
     return files_.standardStreamIdentity(stream);
+  }
+  FileStamp standardStreamStamp(Stream stream) override {
+    return files_.standardStreamStamp(stream);
+  }
+  std::unique_ptr<InputFile> reopenStandardStream(Stream stream) override {
+    return files_.reopenStandardStream(stream);
   }
 
  private:
@@ -176,6 +191,27 @@ RunOutcome runOnce(RunServices& services) {
   return reportIfFailed(result, services.reportFailure);
 }
 
+namespace {
+
+// A standard stream's file, as the guard against writing over an input looks at it.
+class StandardStreamFile : public WrittenFile {
+ public:
+  StandardStreamFile(FileSystem& files, FileSystem::Stream stream)
+      : files_(files), stream_(stream), stamp_(files.standardStreamStamp(stream)) {}
+  FileIdentity identity() const override { return stamp_.identity; }
+  FileStamp stamp() const override { return stamp_; }
+  std::unique_ptr<InputFile> reopenForReading() override {
+    return files_.reopenStandardStream(stream_);
+  }
+
+ private:
+  FileSystem& files_;
+  FileSystem::Stream stream_;
+  FileStamp stamp_;
+};
+
+}  // namespace
+
 std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {
   struct {
     const char* name;
@@ -191,14 +227,16 @@ std::optional<StreamOnAnInput> standardStreamOnAnInput(FileSystem& files) {
                  {FileSystem::Stream::kOutput, kStandardOutputName}};
   for (const auto& stream : streams) {
     // Only a regular file can be an input; the inputs are not looked at otherwise (on Windows
-    // a look opens them, and a FIFO that a test feeds would take that for its reader).
-    const FileIdentity opened = files.standardStreamIdentity(stream.stream);
-    if (!opened.regular) continue;
+    // a look opens them, and a FIFO that a test feeds would take that for its reader). Through
+    // another view of an input (>> lower/brellnx.dat under an overlay), the bytes tell.
+    StandardStreamFile opened(files, stream.stream);
+    if (!opened.identity().regular) continue;
     if (!std::exchange(lookedAt, true)) {
       for (auto& input : inputs) input.there = files.stampOf(input.name);
     }
     for (const auto& input : inputs) {
-      if (input.there && isOneFile(opened, input.there->identity)) {
+      if (input.there && (isOneFile(opened.identity(), input.there->identity) ||
+                          holdsTheInput(opened, *input.there, input.name, files))) {
         return StreamOnAnInput{.why = standardStreamIsAnInput(stream.name, input.role, input.name),
                                .errorIsAnInput = stream.stream == FileSystem::Stream::kError};
       }

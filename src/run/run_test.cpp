@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +107,112 @@ TEST(Run, AFailureEndsTheRunWithOneLine) {
     EXPECT_EQ(run.files.openFiles, 0) << c.label;
     EXPECT_EQ(exitStatus(run.outcome), 1) << c.label;
   }
+}
+
+// A screen's path that leads to an input through another view (an overlay's lower directory,
+// a FUSE mirror, a case variant where inode numbers are made up) has another identity, and is
+// told by its bytes: refused before anything is cut, both inputs as they were. Only at one
+// length are the bytes read, and where the screen cannot be read again, one length and one
+// time count as one file.
+TEST(Run, AScreenThatHoldsAnInputsBytesIsRefusedBeforeAnythingIsCut) {
+  const std::string data = "Lions\r\n21\r\nTigers\r\n14\r\n";
+  const std::string refused = "brellnx: the MONO screen 'mono.txt' is the score file brellnx.dat\n";
+  const struct {
+    const char* label;
+    std::function<void(FakeFileSystem&)> arrange;
+    std::string errors;              // "" for a run that writes both screens
+    std::vector<std::string> reads;  // every open for reading, and every reopening
+  } rows[] = {
+      {"another view of brellnx.dat",
+       [](FakeFileSystem& f) { f.otherViews["mono.txt"] = "brellnx.dat"; },
+       refused,
+       {"open-read brellnx.cfg", "open-read brellnx.dat", "reopen-read mono.txt",
+        "open-read brellnx.dat"}},
+      {"another view of brellnx.cfg, as the ANSI screen",
+       [](FakeFileSystem& f) { f.otherViews["ansi.ans"] = "brellnx.cfg"; },
+       "brellnx: the ANSI screen 'ansi.ans' is the configuration file brellnx.cfg\n",
+       {"open-read brellnx.cfg", "open-read brellnx.dat", "reopen-read ansi.ans",
+        "open-read brellnx.cfg"}},
+      {"an old screen as long as brellnx.dat",
+       [&](FakeFileSystem& f) { f.files["mono.txt"].bytes = std::string(data.size(), 'x'); },
+       "",
+       {"open-read brellnx.cfg", "open-read brellnx.dat", "reopen-read mono.txt",
+        "open-read brellnx.dat"}},
+      {"an old screen of another length",
+       [](FakeFileSystem& f) { f.files["mono.txt"].bytes = "old"; },
+       "",
+       {"open-read brellnx.cfg", "open-read brellnx.dat"}},
+      {"another view that cannot be read again",
+       [](FakeFileSystem& f) {
+         f.otherViews["mono.txt"] = "brellnx.dat";
+         f.reopenRefused = true;
+       },
+       refused,
+       {"open-read brellnx.cfg", "open-read brellnx.dat"}},
+      {"an old screen as long, not readable again, of another time",
+       [&](FakeFileSystem& f) {
+         f.files["mono.txt"] = {.bytes = std::string(data.size(), 'x'), .modified = 7};
+         f.reopenRefused = true;
+       },
+       "",
+       {"open-read brellnx.cfg", "open-read brellnx.dat"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    FakeRun run;
+    row.arrange(run.files);
+    const std::string config = run.files.files["brellnx.cfg"].bytes;
+    EXPECT_EQ(run.go(), row.errors.empty() ? RunOutcome::kComplete : RunOutcome::kFailed);
+    EXPECT_EQ(run.errors, row.errors);
+    EXPECT_EQ(run.files.files["brellnx.cfg"].bytes, config);
+    EXPECT_EQ(run.files.files["brellnx.dat"].bytes, data);
+    std::vector<std::string> reads;
+    for (const auto& call : run.files.calls) {
+      if (call.starts_with("open-read") || call.starts_with("reopen-read")) reads.push_back(call);
+    }
+    EXPECT_EQ(reads, row.reads);
+    EXPECT_EQ(run.files.openFiles, 0);
+  }
+}
+
+// Standard output or standard error that writes an input through another view is refused by
+// its bytes, as a screen is.
+TEST(Run, AStandardStreamThatHoldsAnInputsBytesIsRefused) {
+  for (const auto stream : {FileSystem::Stream::kOutput, FileSystem::Stream::kError}) {
+    FakeFileSystem files;
+    files.files["brellnx.cfg"].bytes = kConfig;
+    files.files["brellnx.dat"].bytes = "Lions\r\n21\r\n";
+    files.streamViews[stream] = "brellnx.dat";
+    const std::optional<StreamOnAnInput> found = standardStreamOnAnInput(files);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->errorIsAnInput, stream == FileSystem::Stream::kError);
+    EXPECT_TRUE(found->why.starts_with(stream == FileSystem::Stream::kError
+                                           ? "standard error is the score file brellnx.dat"
+                                           : "standard output is the score file brellnx.dat"))
+        << found->why;
+    files.files["other.txt"].bytes = "Tigers\r\n14\r\n";
+    files.streamViews[stream] = "other.txt";
+    EXPECT_FALSE(standardStreamOnAnInput(files)) << "as long, but other bytes";
+  }
+}
+
+// Each screen's file is locked while it is written, one at a time, after another run's turn
+// at it; a screen whose file system has no locks is warned of and written all the same.
+TEST(Run, EachScreenIsWrittenInItsTurn) {
+  FakeRun waits;
+  waits.files.lockTries = {{LockTry::Result::kHeld, {}}, {LockTry::Result::kTaken, {}}};
+  EXPECT_EQ(waits.go(), RunOutcome::kComplete);
+  EXPECT_EQ(waits.errors, "");
+  EXPECT_EQ(waits.files.locksTaken, 2);
+
+  FakeRun unlockable;
+  unlockable.files.lockTries = {{LockTry::Result::kCannotLock, "No locks available"}};
+  EXPECT_EQ(unlockable.go(), RunOutcome::kComplete);
+  EXPECT_EQ(unlockable.errors,
+            "brellnx: warning: cannot lock 'mono.txt' so that runs there take turns: No locks "
+            "available; this run goes on without the lock, and a run there at the same time can "
+            "mix its screens with this one's\n");
+  EXPECT_EQ(unlockable.files.files["mono.txt"].bytes.size(), 1098u + 5u) << "written all the same";
 }
 
 TEST(Run, ABreakAtAnyCheckStopsTheRunThereWithEveryFileClosed) {

@@ -39,28 +39,113 @@ void refuseBadPath(const std::string& path) {
   if (namesDosDevice(path)) throw RunError(dosDeviceName(path));
 }
 
+// A run's screen file, through its own open handle.
+class OpenedForWriting : public WrittenFile {
+ public:
+  explicit OpenedForWriting(OutputFile& file) : file_(file) {}
+  FileIdentity identity() const override { return file_.identity(); }
+  FileStamp stamp() const override { return file_.openedStamp(); }
+  std::unique_ptr<InputFile> reopenForReading() override { return file_.reopenForReading(); }
+
+ private:
+  OutputFile& file_;
+};
+
+// A check's screen file, which it has closed again: the file at its path.
+class OpenedByTheCheck : public WrittenFile {
+ public:
+  OpenedByTheCheck(FileSystem& files, const std::string& path, const FileIdentity& opened)
+      : files_(files), path_(path), opened_(opened) {}
+  FileIdentity identity() const override { return opened_; }
+  FileStamp stamp() const override {
+    if (!opened_.regular) return {};
+    return files_.stampOf(path_).value_or(FileStamp{});
+  }
+  std::unique_ptr<InputFile> reopenForReading() override {
+    try {
+      return files_.openForReading(path_);
+    } catch (const RunError&) {
+      return nullptr;
+    }
+  }
+
+ private:
+  FileSystem& files_;
+  const std::string& path_;
+  const FileIdentity& opened_;
+};
+
 std::unique_ptr<OutputFile> openChecked(FileSystem& files, const std::string& path,
-                                        const RefuseOpened& refuse) {
+                                        const RefuseOpened& refuse, const TakeTurn& turn) {
   refuseBadPath(path);
   std::unique_ptr<OutputFile> file = files.openForWriting(path);
-  if (refuse) refuse(file->identity());  // the file is closed uncut if this throws
+  // The file is closed uncut if either throws. A refusal waits for no other run's turn.
+  if (refuse) {
+    OpenedForWriting opened(*file);
+    refuse(opened);
+  }
+  if (turn) turn(*file);
   return file;
 }
 
+// Reads into `block` until it is full or the file ends; returns how much it holds.
+std::size_t fill(InputFile& file, std::span<char> block) {
+  std::size_t held = 0;
+  while (held < block.size()) {
+    const std::size_t got = file.read(block.subspan(held));
+    if (got == 0) break;
+    held += got;
+  }
+  return held;
+}
+
+bool sameBytes(InputFile& one, InputFile& other) {
+  constexpr std::size_t kBlock = 4096;
+  std::array<char, kBlock> a, b;
+  for (;;) {
+    const std::size_t got = fill(one, a);
+    if (got != fill(other, b) || !std::equal(a.begin(), a.begin() + got, b.begin())) return false;
+    if (got < kBlock) return true;
+  }
+}
+
 }  // namespace
+
+bool holdsTheInput(WrittenFile& written, const FileStamp& inputNow, const std::string& inputPath,
+                   FileSystem& files) {
+  // Every empty file is alike, and one holds nothing to lose: a standard error captured in a
+  // new file beside an empty brellnx.dat is no view of it.
+  const FileStamp stamp = written.stamp();
+  if (!stamp.identity.regular || !inputNow.identity.regular || stamp.size != inputNow.size ||
+      stamp.size == 0) {
+    return false;
+  }
+  const std::unique_ptr<InputFile> bytes = written.reopenForReading();
+  if (!bytes) return stamp.modified == inputNow.modified;
+  try {
+    const std::unique_ptr<InputFile> input = files.openForReading(inputPath);
+    return sameBytes(*bytes, *input);
+  } catch (const RunError&) {
+    // The input has gone, or cannot be read again: its length and time then tell.
+    return stamp.modified == inputNow.modified;
+  }
+}
 
 std::string checkScreenPath(FileSystem& files, const std::string& path,
                             const RefuseOpened& refuse) {
   refuseBadPath(path);
   FileIdentity opened;
   std::string note = files.checkWritable(path, opened);
-  if (refuse) refuse(opened);
+  if (refuse) {
+    OpenedByTheCheck checked(files, path, opened);
+    refuse(checked);
+  }
   return note;
 }
 
 BulletinWriter::BulletinWriter(FileSystem& files, const std::string& path,
-                               const RefuseOpened& refuse)
-    : file_(openChecked(files, path, refuse)), opened_(file_->identity()) {}
+                               const RefuseOpened& refuse, const TakeTurn& turn)
+    : file_(openChecked(files, path, refuse, turn)), opened_(file_->identity()) {}
 
 BulletinWriter::~BulletinWriter() {
   if (!file_) return;

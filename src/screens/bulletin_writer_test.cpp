@@ -74,9 +74,9 @@ TEST(BulletinWriter, AFileRefusedOnceOpenIsClosedUncut) {
   FakeFileSystem files;
   files.files["out"].bytes = "an input";
   std::vector<FileIdentity> shown;
-  const RefuseOpened refuse = [&](const FileIdentity& opened) {
-    shown.push_back(opened);
-    if (opened.regular) throw RunError("refused");
+  const RefuseOpened refuse = [&](WrittenFile& opened) {
+    shown.push_back(opened.identity());
+    if (opened.identity().regular) throw RunError("refused");
   };
   EXPECT_THROW(BulletinWriter(files, "out", refuse), RunError);
   EXPECT_EQ(files.files["out"].bytes, "an input");

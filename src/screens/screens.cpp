@@ -101,14 +101,18 @@ ScreenPath pathOf(ScreenKind kind, const RunConfig& config) {
 // is cut, is compared with each input read by the file itself, so that every spelling, link
 // and descriptor of an input ("./brellnx.dat", a hard link, /dev/fd/0) is refused alike, and
 // a run and a check refuse the same paths. It is compared with the file that the input's name
-// holds now as well: an editor that saves by renaming has put another file there since.
+// holds now as well: an editor that saves by renaming has put another file there since. And
+// where no identity tells (another view of the file), by its bytes (holdsTheInput).
 // Only a regular file can be one of them, so nothing is looked at for any other.
 RefuseOpened refuseInputs(const ScreenPath& screen, const RunState& state, FileSystem& files) {
-  return [&screen, &state, &files](const FileIdentity& opened) {
-    if (!opened.regular) return;
+  return [&screen, &state, &files](WrittenFile& opened) {
+    const FileIdentity identity = opened.identity();
+    if (!identity.regular) return;
     for (const InputRead& input : state.inputs) {
       const std::optional<FileStamp> now = files.stampOf(input.path);
-      if (isOneFile(opened, input.stamp.identity) || (now && isOneFile(opened, now->identity))) {
+      if (isOneFile(identity, input.stamp.identity) ||
+          (now && isOneFile(identity, now->identity)) ||
+          (now && holdsTheInput(opened, *now, input.path, files))) {
         throw RunError(screenIsAnInput(screen.name, screen.path, input.what, input.path));
       }
     }
@@ -123,13 +127,15 @@ void refuseEmpty(const ScreenPath& screen) {
 }
 
 FileIdentity writeScreen(ScreenKind kind, const RunState& state, FileSystem& files,
-                         StopCheck& stops) {
+                         StopCheck& stops, const ScreenTurn& turn) {
   const std::vector<std::string> lines = kind == ScreenKind::kMono
                                              ? monoScreenLines(state.config, state.scoreBoard)
                                              : ansiScreenLines(state.config, state.scoreBoard);
   const ScreenPath screen = pathOf(kind, state.config);
   refuseEmpty(screen);
-  BulletinWriter writer(files, screen.path, refuseInputs(screen, state, files));
+  TakeTurn takeTurn;
+  if (turn) takeTurn = [&](OutputFile& opened) { turn(opened, screen.name, screen.path); };
+  BulletinWriter writer(files, screen.path, refuseInputs(screen, state, files), takeTurn);
   for (const std::string& line : lines) {
     stops.check(Checkpoint::kBeforeLine);
     writer.writeLine(line);
@@ -204,12 +210,14 @@ std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoa
   return lines;
 }
 
-FileIdentity writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
-  return writeScreen(ScreenKind::kMono, state, files, stops);
+FileIdentity writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops,
+                             const ScreenTurn& turn) {
+  return writeScreen(ScreenKind::kMono, state, files, stops, turn);
 }
 
-void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops) {
-  writeScreen(ScreenKind::kAnsi, state, files, stops);
+void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops,
+                     const ScreenTurn& turn) {
+  writeScreen(ScreenKind::kAnsi, state, files, stops, turn);
 }
 
 std::string checkMonoScreenPath(const RunState& state, FileSystem& files) {

@@ -1,7 +1,9 @@
 #ifndef BRELLNX_SCREENS_SCREENS_H_
 #define BRELLNX_SCREENS_SCREENS_H_
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/run_state.h"
@@ -19,13 +21,22 @@ enum class ScreenKind { kMono, kAnsi };
 std::vector<std::string> monoScreenLines(const RunConfig& config, const ScoreBoard& board);
 std::vector<std::string> ansiScreenLines(const RunConfig& config, const ScoreBoard& board);
 
+// Waits for this run's turn at a screen's file just opened (OutputFile::tryLockForWriting),
+// `name` ("the MONO screen") and `path` naming it in what the wait says; throws what ends the
+// run. The lock goes with the file's close, so one screen's lock is held at a time.
+using ScreenTurn =
+    std::function<void(OutputFile& opened, std::string_view name, const std::string& path)>;
+
 // Write the screen to its configured path, creating or replacing the file, and look for a
-// break before each line. The file is closed however this ends. A path that opens one of the
-// inputs read (state.inputs) fails before anything is cut: "the MONO screen 'x' is the score
-// file brellnx.dat". writeMonoScreen returns which file the screen went to, as its open handle
-// told it (OutputFile::identity).
-FileIdentity writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops);
-void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops);
+// break before each line. The file is closed however this ends. Once the file is open, and
+// before anything is cut, `turn` (where given) waits for this run's turn at it. A path that
+// opens one of the inputs read (state.inputs) fails before anything is cut: "the MONO screen
+// 'x' is the score file brellnx.dat". writeMonoScreen returns which file the screen went to,
+// as its open handle told it (OutputFile::identity).
+FileIdentity writeMonoScreen(const RunState& state, FileSystem& files, StopCheck& stops,
+                             const ScreenTurn& turn = {});
+void writeAnsiScreen(const RunState& state, FileSystem& files, StopCheck& stops,
+                     const ScreenTurn& turn = {});
 
 // Takes the steps that writeMonoScreen (writeAnsiScreen) takes to open its file, in a way that
 // changes nothing, and throws the RunError that it would throw there, a screen that is one of

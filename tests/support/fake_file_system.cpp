@@ -43,8 +43,13 @@ class FakeInputFile : public InputFile {
 
 class FakeOutputFile : public OutputFile {
  public:
-  FakeOutputFile(FakeFileSystem& fs, FakeFileSystem::File& file, FileIdentity identity)
-      : fs_(fs), file_(file), identity_(std::move(identity)) {}
+  FakeOutputFile(FakeFileSystem& fs, FakeFileSystem::File& file, std::string path,
+                 FileIdentity identity)
+      : fs_(fs),
+        file_(file),
+        path_(std::move(path)),
+        identity_(std::move(identity)),
+        opened_{identity_, file.bytes.size(), file.modified} {}
   ~FakeOutputFile() override {
     if (!open_) return;
     try {
@@ -82,10 +87,30 @@ class FakeOutputFile : public OutputFile {
     if (fs_.failClose) throw RunError("cannot close 'fake': Input/output error");
   }
 
+  FileStamp openedStamp() const override { return opened_; }
+
+  std::unique_ptr<InputFile> reopenForReading() override {
+    if (fs_.reopenRefused) return nullptr;
+    return fs_.readerOf(fs_.fileBehind(path_), "reopen-read " + path_);
+  }
+
+  LockTry tryLockForWriting() override {
+    if (file_.device) return {LockTry::Result::kTaken, {}};
+    LockTry found{LockTry::Result::kTaken, {}};
+    if (!fs_.lockTries.empty()) {
+      found = fs_.lockTries.front();
+      fs_.lockTries.erase(fs_.lockTries.begin());
+    }
+    if (found.result == LockTry::Result::kTaken) ++fs_.locksTaken;
+    return found;
+  }
+
  private:
   FakeFileSystem& fs_;
   FakeFileSystem::File& file_;
+  std::string path_;
   FileIdentity identity_;
+  FileStamp opened_;
   std::size_t position_ = 0;
   bool open_ = true;
 };
@@ -111,7 +136,7 @@ void FakeFileSystem::noteOpened() {
 std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& path) {
   enter("open-read " + path);
   calls.push_back("open-read " + path);
-  const auto found = files.find(path);
+  const auto found = files.find(fileBehind(path));
   if (found == files.end()) {
     throw RunError("cannot open " + quoted(path) + ": No such file",
                    {Operation::kOpen, path, SystemFailure::kNoSuchFile, "No such file"});
@@ -120,10 +145,46 @@ std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& pat
   return std::make_unique<FakeInputFile>(*this, found->second.bytes, *stampOf(path));
 }
 
+std::unique_ptr<InputFile> FakeFileSystem::readerOf(const std::string& path,
+                                                    const std::string& call) {
+  calls.push_back(call);
+  const auto found = files.find(path);
+  if (found == files.end()) return nullptr;
+  noteOpened();
+  return std::make_unique<FakeInputFile>(
+      *this, found->second.bytes,
+      FileStamp{identityOf(path), found->second.bytes.size(), found->second.modified});
+}
+
+const std::string& FakeFileSystem::fileBehind(const std::string& path) const {
+  const auto view = otherViews.find(path);
+  return view == otherViews.end() ? path : view->second;
+}
+
+FileIdentity FakeFileSystem::viewIdentity(const std::string& path) const {
+  FileIdentity identity = identityOf(fileBehind(path));
+  if (otherViews.contains(path)) identity.volume = 2;
+  return identity;
+}
+
+FileStamp FakeFileSystem::standardStreamStamp(Stream stream) {
+  const auto view = streamViews.find(stream);
+  if (view == streamViews.end()) return {};
+  FileStamp stamp = *stampOf(view->second);
+  stamp.identity.volume = 2;
+  return stamp;
+}
+
+std::unique_ptr<InputFile> FakeFileSystem::reopenStandardStream(Stream stream) {
+  const auto view = streamViews.find(stream);
+  if (view == streamViews.end() || reopenRefused) return nullptr;
+  return readerOf(view->second, "reopen-read stream");
+}
+
 std::string FakeFileSystem::checkWritable(const std::string& path, FileIdentity& opened) {
   calls.push_back("check-write " + path);
   refuseMissing(path);
-  opened = files.contains(path) ? identityOf(path) : FileIdentity{};
+  opened = files.contains(fileBehind(path)) ? viewIdentity(path) : FileIdentity{};
   const auto note = writableNotes.find(path);
   return note == writableNotes.end() ? std::string() : note->second;
 }
@@ -138,19 +199,20 @@ FileIdentity FakeFileSystem::identityOf(const std::string& path) const {
 }
 
 std::optional<FileStamp> FakeFileSystem::stampOf(const std::string& path) {
-  const auto found = files.find(path);
+  const auto found = files.find(fileBehind(path));
   if (found == files.end()) return std::nullopt;
-  return FileStamp{identityOf(path), found->second.bytes.size(), 0};
+  return FileStamp{viewIdentity(path), found->second.bytes.size(), found->second.modified};
 }
 
 std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& path) {
   enter("open-write " + path);
   calls.push_back("open-write " + path);
   refuseMissing(path);
-  if (!files.contains(path)) calls.push_back("create " + path);
+  const std::string& behind = fileBehind(path);
+  if (!files.contains(behind)) calls.push_back("create " + path);
   noteOpened();
-  File& file = files[path];
-  return std::make_unique<FakeOutputFile>(*this, file, identityOf(path));
+  File& file = files[behind];
+  return std::make_unique<FakeOutputFile>(*this, file, path, viewIdentity(path));
 }
 
 }  // namespace brellnx::test

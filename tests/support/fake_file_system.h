@@ -2,6 +2,7 @@
 #define BRELLNX_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@ class FakeFileSystem : public FileSystem {
   struct File {
     std::string bytes;
     bool device = false;
+    std::int64_t modified = 0;
   };
 
   std::map<std::string, File> files;
@@ -62,6 +64,28 @@ class FakeFileSystem : public FileSystem {
 
   // A file is told by its path's text here: one path, one file.
   FileIdentity identityOf(const std::string& path) const;
+
+  // --- Other views of one file, the screens' turns, and the content guard ---
+
+  // A path that leads to another path's file through another file system (an overlay's lower
+  // directory, a FUSE mirror): the same bytes under another identity.
+  std::map<std::string, std::string> otherViews;
+  // Opening a writer's own file again for reading fails (no /proc, a mode that refuses it).
+  bool reopenRefused = false;
+  // What each try for a screen's lock finds, in order; kTaken once they are used up.
+  std::vector<LockTry> lockTries;
+  int locksTaken = 0;
+  // The file in `files` that standard output or standard error writes through another view,
+  // by stream.
+  std::map<Stream, std::string> streamViews;
+
+  FileStamp standardStreamStamp(Stream stream) override;
+  std::unique_ptr<InputFile> reopenStandardStream(Stream stream) override;
+  // The path whose file `path` leads to, and the identity that this view gives it.
+  const std::string& fileBehind(const std::string& path) const;
+  FileIdentity viewIdentity(const std::string& path) const;
+  // A reader of `path`'s bytes now, recorded as `call`.
+  std::unique_ptr<InputFile> readerOf(const std::string& path, const std::string& call);
 
   void noteOpened();
   void enter(const std::string& call);

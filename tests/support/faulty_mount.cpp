@@ -40,6 +40,12 @@ const char* faultName(FaultyMount::Fault fault) {
       return "cuts-fail";
     case FaultyMount::Fault::kFailingListings:
       return "failing-listings";
+    case FaultyMount::Fault::kMirror:
+      return "mirror";
+    case FaultyMount::Fault::kFatNames:
+      return "fat-names";
+    case FaultyMount::Fault::kStalledWrites:
+      return "stalled-writes";
   }
   return "";
 }

@@ -24,6 +24,9 @@ class FaultyMount {
     kZeroWrites,        // each write takes nothing and returns 0
     kCutsFail,          // each truncate fails with EIO
     kFailingListings,   // a directory's listing fails with EIO after its first entries
+    kMirror,            // no fault: the same files on another device, as a FUSE mirror
+    kFatNames,          // names in any letter case, each spelling with its own inode number
+    kStalledWrites,     // each write waits until released, interrupted or not
   };
 
   // Mounts at `mountpoint` what `backing` holds; makes both directories.
@@ -38,6 +41,8 @@ class FaultyMount {
 
   // Waits until a read on the mount waits, for at most `seconds`; false when none did.
   bool waitUntilAReadStalls(double seconds = 10);
+  // The same for a write, on a mount of kStalledWrites.
+  bool waitUntilAWriteStalls(double seconds = 10) { return nextLine(seconds) == "stalled"; }
   // Lets every read that waits, and every later one, go on.
   void release();
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -343,6 +344,21 @@ class PosixInputFile : public InputFile {
   FileStamp stamp_;
 };
 
+// The file that `fd` has open, opened again for reading only through Linux's /proc/self/fd,
+// which leads to the open file itself whatever name it has now; nullptr where that cannot be
+// (no /proc, a mode that refuses reading). Named `path` in what a read's failure says.
+std::unique_ptr<InputFile> reopenDescriptor(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int again = ::open(self.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (again < 0) return nullptr;
+  struct stat info;
+  if (::fstat(again, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(again);
+    return nullptr;
+  }
+  return std::make_unique<PosixInputFile>(again, path, stampFrom(info, path));
+}
+
 // True when a write that failed with `error` may have left part of a screen in the file: no
 // room, a quota, or an I/O error.
 bool leavesPartOfAScreen(int error) {
@@ -352,8 +368,8 @@ bool leavesPartOfAScreen(int error) {
 
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string path, FileIdentity identity)
-      : fd_(fd), path_(std::move(path)), identity_(std::move(identity)) {}
+  PosixOutputFile(int fd, std::string path, FileStamp opened)
+      : fd_(fd), path_(std::move(path)), opened_(std::move(opened)), identity_(opened_.identity) {}
 
   FileIdentity identity() const override { return identity_; }
 
@@ -387,9 +403,35 @@ class PosixOutputFile : public OutputFile {
     if (error != 0) throwSystemError(Operation::kClose, path_, error);
   }
 
+  FileStamp openedStamp() const override { return opened_; }
+
+  std::unique_ptr<InputFile> reopenForReading() override {
+    return reopenDescriptor(fd_.get(), path_);
+  }
+
+  // An open file description's lock (not a process's): it goes with this descriptor's close,
+  // and no other descriptor the process opens on the file, such as the guard's reopening,
+  // lets it go.
+  LockTry tryLockForWriting() override {
+    if (!identity_.regular) return {LockTry::Result::kTaken, {}};
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(kScreenLockOffset);
+    range.l_len = 1;
+    for (;;) {
+      if (::fcntl(fd_.get(), F_OFD_SETLK, &range) == 0) return {LockTry::Result::kTaken, {}};
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EACCES) return {LockTry::Result::kHeld, {}};
+      // ENOLCK (a network file system without its lock service), EINVAL (no such locks here).
+      return {LockTry::Result::kCannotLock, strerror(errno)};
+    }
+  }
+
  private:
   Descriptor fd_;
   std::string path_;
+  FileStamp opened_;
   FileIdentity identity_;
   off_t written_ = 0;
 };
@@ -438,7 +480,7 @@ class PosixFileSystem : public FileSystem {
     CheckFound unused;
     const int fd = openScreenFile(path, Opening::kRun, unused);
     const struct stat info = lookAtOpened(fd, path, Operation::kCreate);
-    return std::make_unique<PosixOutputFile>(fd, path, identityOf(info, path));
+    return std::make_unique<PosixOutputFile>(fd, path, stampFrom(info, path));
   }
 
   // A file that the run would make is remembered, so that a later screen past it is checked
@@ -494,7 +536,29 @@ class PosixFileSystem : public FileSystem {
     return other.exists && !isStandardOutput(other) && isOneRegularFile(written, other.info);
   }
 
+  // Standard output's own file is looked at once, as for its identity.
+  FileStamp standardStreamStamp(Stream stream) override {
+    if (stream == Stream::kOutput) {
+      const struct stat* const output = standardOutput();
+      return output ? stampFrom(*output, streamName(stream)) : FileStamp{};
+    }
+    struct stat info;
+    if (::fstat(streamDescriptor(stream), &info) != 0) return {};
+    return stampFrom(info, streamName(stream));
+  }
+
+  std::unique_ptr<InputFile> reopenStandardStream(Stream stream) override {
+    return reopenDescriptor(streamDescriptor(stream), streamName(stream));
+  }
+
  private:
+  static int streamDescriptor(Stream stream) {
+    return stream == Stream::kError ? STDERR_FILENO : STDOUT_FILENO;
+  }
+  static const char* streamName(Stream stream) {
+    return stream == Stream::kError ? "/dev/stderr" : "/dev/stdout";
+  }
+
   // What standard output has open, or nullptr where it is closed. It is looked at once: the
   // file that a descriptor has open stays the same while it is open.
   const struct stat* standardOutput() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/messages.h"
@@ -232,10 +234,26 @@ bool leavesPartOfAScreen(DWORD error) {
   }
 }
 
+// The writer's own file opened again for reading only, shared as the run shares its files,
+// from its start; nullptr where Windows refuses (a mode or another program's sharing).
+std::unique_ptr<InputFile> reopenHandle(HANDLE handle, const std::string& path) {
+  const HANDLE again =
+      ReOpenFile(handle, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (again == INVALID_HANDLE_VALUE || again == nullptr) return nullptr;
+  return std::make_unique<Win32InputFile>(again, path);
+}
+
 class Win32OutputFile : public OutputFile {
  public:
   Win32OutputFile(HANDLE handle, std::string path, bool disk)
-      : handle_(handle), path_(std::move(path)), disk_(disk), identity_(stampOf(handle).identity) {}
+      : handle_(handle),
+        path_(std::move(path)),
+        disk_(disk),
+        opened_(stampOf(handle)),
+        identity_(opened_.identity) {}
+  Win32OutputFile(const Win32OutputFile&) = delete;
+  Win32OutputFile& operator=(const Win32OutputFile&) = delete;
+  ~Win32OutputFile() override { unlock(); }
 
   FileIdentity identity() const override { return identity_; }
 
@@ -266,14 +284,50 @@ class Win32OutputFile : public OutputFile {
   }
 
   void close() override {
+    unlock();
     if (const DWORD error = handle_.closeNow()) throwSystemError(Operation::kClose, path_, error);
   }
 
+  FileStamp openedStamp() const override { return opened_; }
+
+  std::unique_ptr<InputFile> reopenForReading() override {
+    return reopenHandle(handle_.get(), path_);
+  }
+
+  // Windows lets a closed handle's locks go only when it has the resources to, so the lock is
+  // let go first, at the screen's close.
+  LockTry tryLockForWriting() override {
+    if (!disk_) return {LockTry::Result::kTaken, {}};
+    OVERLAPPED range{};
+    range.Offset = static_cast<DWORD>(kScreenLockOffset);
+    range.OffsetHigh = static_cast<DWORD>(kScreenLockOffset >> 32);
+    if (LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &range)) {
+      locked_ = true;
+      return {LockTry::Result::kTaken, {}};
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+      return {LockTry::Result::kHeld, {}};
+    }
+    return {LockTry::Result::kCannotLock, windowsReason(error)};
+  }
+
  private:
+  void unlock() {
+    if (!std::exchange(locked_, false)) return;
+    OVERLAPPED range{};
+    range.Offset = static_cast<DWORD>(kScreenLockOffset);
+    range.OffsetHigh = static_cast<DWORD>(kScreenLockOffset >> 32);
+    UnlockFileEx(handle_.get(), 0, 1, 0, &range);
+  }
+
   OwnedHandle handle_;
   std::string path_;
   bool disk_;
+  FileStamp opened_;
   FileIdentity identity_;
+  bool locked_ = false;
 };
 
 HANDLE openForWritingOnly(const std::wstring& path, DWORD disposition) {
@@ -421,7 +475,20 @@ class Win32FileSystem : public FileSystem {
     return other && !isStandardOutput(other) && isOneFile(written, other->identity);
   }
 
+  FileStamp standardStreamStamp(Stream stream) override {
+    return brellnx::stampOf(streamHandle(stream));
+  }
+
+  std::unique_ptr<InputFile> reopenStandardStream(Stream stream) override {
+    return reopenHandle(streamHandle(stream),
+                        stream == Stream::kError ? "standard error" : "standard output");
+  }
+
  private:
+  static HANDLE streamHandle(Stream stream) {
+    return GetStdHandle(stream == Stream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  }
+
   // The disk file that standard output writes, when it writes one. It is looked at once: the
   // file that a handle has open stays the same while it is open.
   const FileIdentity& standardOutput() {

@@ -17,12 +17,19 @@
  *   cuts-fail           every cut of a file's length (truncate) fails with EIO
  *   failing-listings    a directory's listing gives its first entries, then fails with EIO
  *                       when asked for the rest, as a failing disk or server does part way
+ *   mirror              no fault: the same files on another device, as a FUSE mirror (bindfs,
+ *                       disorderfs) shows them
+ *   fat-names           names are found without regard to letter case, and each spelling of
+ *                       a name has an inode number of its own, as a FUSE FAT mount (fusefat)
+ *                       and a CIFS share mounted with noserverino make them up
+ *   stalled-writes      every write waits until the tests release it, whatever interrupts it
  *
  * Every file is opened for direct I/O, so that each read and write reaches this program as the
  * reader or writer made it, and so does its answer.
  *
  * Standard output says "mounted" once the mount is there (or nothing, with libfuse's reason
- * on standard error, when it cannot be made), then "stalled" when a read begins to wait.
+ * on standard error, when it cannot be made), then "stalled" when a read or a write begins to
+ * wait.
  * Standard input is the tests' hold on it: a line "release" ends every wait, now and later,
  * and the end of the input (the tests closed it, or died) releases, unmounts and ends it. */
 #define FUSE_USE_VERSION 31
@@ -32,11 +39,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fuse.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -52,7 +62,10 @@ enum Fault {
   kRoomFor1K,
   kZeroWrites,
   kCutsFail,
-  kFailingListings
+  kFailingListings,
+  kMirror,
+  kFatNames,
+  kStalledWrites
 };
 
 enum { kRoom = 1024 }; /* room-for-1k's room in each file */
@@ -75,8 +88,63 @@ static void say(const char* line) {
   }
 }
 
-/* "/a/b" as a path relative to the backing directory: "a/b", and "." for the root. */
-static const char* relative(const char* path) { return path[1] == '\0' ? "." : path + 1; }
+/* "/a/b" as a path relative to the backing directory, as asked: "a/b", and "." for the root. */
+static const char* asAsked(const char* path) { return path[1] == '\0' ? "." : path + 1; }
+
+/* For fat-names: the name in directory `directory` (relative to the backing directory) that
+ * `name` spells in another letter case, written into `found`; `name` itself where there is
+ * none, or where it is there as it stands. */
+static void nameInAnyCase(const char* directory, const char* name, char* found, size_t size) {
+  snprintf(found, size, "%s", name);
+  struct stat info;
+  char exact[PATH_MAX];
+  snprintf(exact, sizeof exact, "%s/%s", directory, name);
+  if (fstatat(backing, exact, &info, AT_SYMLINK_NOFOLLOW) == 0) return;
+  const int fd = openat(backing, directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = fdopendir(fd);
+  if (listing == NULL) {
+    close(fd);
+    return;
+  }
+  for (struct dirent* entry; (entry = readdir(listing)) != NULL;) {
+    if (strcasecmp(entry->d_name, name) == 0) {
+      snprintf(found, size, "%s", entry->d_name);
+      break;
+    }
+  }
+  closedir(listing);
+}
+
+/* `path` relative to the backing directory, into `where`: as asked, or for fat-names with each
+ * of its names in the letter case that the backing directory has. */
+static const char* relativeInto(const char* path, char* where, size_t size) {
+  if (fault != kFatNames || path[1] == '\0') return asAsked(path);
+  snprintf(where, size, ".");
+  char rest[PATH_MAX];
+  snprintf(rest, sizeof rest, "%s", path + 1);
+  char* saved = NULL;
+  for (char* name = strtok_r(rest, "/", &saved); name != NULL; name = strtok_r(NULL, "/", &saved)) {
+    char found[NAME_MAX + 1];
+    nameInAnyCase(where, name, found, sizeof found);
+    const size_t used = strlen(where);
+    snprintf(where + used, size - used, "/%s", found);
+  }
+  return where;
+}
+
+/* A path's buffer and its path relative to the backing directory, in a call. */
+#define RELATIVE(name, path)   \
+  char name##Buffer[PATH_MAX]; \
+  const char* name = relativeInto((path), name##Buffer, sizeof name##Buffer)
+
+/* For fat-names: the inode number of a spelling, told by the spelling itself (FNV-1a), as a
+ * file system that makes numbers up per name gives it. */
+static ino_t spellingNumber(const char* path) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char* c = path; *c != '\0'; ++c) hash = (hash ^ (unsigned char)*c) * 1099511628211ull;
+  return (ino_t)(hash | 1);
+}
 
 static int result(int value) { return value < 0 ? -errno : value; }
 
@@ -92,12 +160,16 @@ static void* init(struct fuse_conn_info* connection, struct fuse_config* config)
 }
 
 static int getAttributes(const char* path, struct stat* info, struct fuse_file_info* file) {
-  if (file != NULL) return result(fstat((int)file->fh, info));
-  return result(fstatat(backing, relative(path), info, AT_SYMLINK_NOFOLLOW));
+  RELATIVE(at, path);
+  const int done = file != NULL ? result(fstat((int)file->fh, info))
+                                : result(fstatat(backing, at, info, AT_SYMLINK_NOFOLLOW));
+  if (done == 0 && fault == kFatNames && path != NULL) info->st_ino = spellingNumber(path);
+  return done;
 }
 
 static int checkAccess(const char* path, int mode) {
-  return result(faccessat(backing, relative(path), mode, AT_EACCESS));
+  RELATIVE(at, path);
+  return result(faccessat(backing, at, mode, AT_EACCESS));
 }
 
 /* A failing listing numbers its entries, so that the reader comes back for the rest at the
@@ -108,7 +180,8 @@ static int readDirectory(const char* path, void* into, fuse_fill_dir_t fill, off
   (void)flags;
   const int failing = fault == kFailingListings;
   if (failing && offset > 0) return -EIO;
-  const int fd = openat(backing, relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  RELATIVE(at, path);
+  const int fd = openat(backing, at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
   DIR* directory = fdopendir(fd);
   if (directory == NULL) {
@@ -129,7 +202,8 @@ static int readDirectory(const char* path, void* into, fuse_fill_dir_t fill, off
 }
 
 static int openFile(const char* path, struct fuse_file_info* file) {
-  const int fd = openat(backing, relative(path), (file->flags & ~O_NOFOLLOW) | O_CLOEXEC);
+  RELATIVE(at, path);
+  const int fd = openat(backing, at, (file->flags & ~O_NOFOLLOW) | O_CLOEXEC);
   if (fd < 0) return -errno;
   file->fh = (uint64_t)fd;
   file->direct_io = 1;
@@ -137,7 +211,8 @@ static int openFile(const char* path, struct fuse_file_info* file) {
 }
 
 static int createFile(const char* path, mode_t mode, struct fuse_file_info* file) {
-  const int fd = openat(backing, relative(path), file->flags | O_CREAT | O_CLOEXEC, mode);
+  RELATIVE(at, path);
+  const int fd = openat(backing, at, file->flags | O_CREAT | O_CLOEXEC, mode);
   if (fd < 0) return -errno;
   file->fh = (uint64_t)fd;
   file->direct_io = 1;
@@ -175,6 +250,7 @@ static int readFile(const char* path, char* into, size_t size, off_t offset,
 static int writeFile(const char* path, const char* bytes, size_t size, off_t offset,
                      struct fuse_file_info* file) {
   (void)path;
+  if (fault == kStalledWrites) waitForRelease();
   if (fault == kShortWrites && size > 1) size -= size / 2;
   if (fault == kZeroWrites) return 0;
   if (fault == kRoomFor1K) {
@@ -201,7 +277,8 @@ static int releaseFile(const char* path, struct fuse_file_info* file) {
 static int truncateFile(const char* path, off_t size, struct fuse_file_info* file) {
   if (fault == kCutsFail) return -EIO;
   if (file != NULL) return result(ftruncate((int)file->fh, size));
-  const int fd = openat(backing, relative(path), O_WRONLY | O_CLOEXEC);
+  RELATIVE(at, path);
+  const int fd = openat(backing, at, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return -errno;
   const int done = result(ftruncate(fd, size));
   close(fd);
@@ -210,19 +287,26 @@ static int truncateFile(const char* path, off_t size, struct fuse_file_info* fil
 
 static int setTimes(const char* path, const struct timespec times[2], struct fuse_file_info* file) {
   if (file != NULL) return result(futimens((int)file->fh, times));
-  return result(utimensat(backing, relative(path), times, AT_SYMLINK_NOFOLLOW));
+  RELATIVE(at, path);
+  return result(utimensat(backing, at, times, AT_SYMLINK_NOFOLLOW));
 }
 
 static int setMode(const char* path, mode_t mode, struct fuse_file_info* file) {
   if (file != NULL) return result(fchmod((int)file->fh, mode));
-  return result(fchmodat(backing, relative(path), mode, 0));
+  RELATIVE(at, path);
+  return result(fchmodat(backing, at, mode, 0));
 }
 
-static int removeFile(const char* path) { return result(unlinkat(backing, relative(path), 0)); }
+static int removeFile(const char* path) {
+  RELATIVE(at, path);
+  return result(unlinkat(backing, at, 0));
+}
 
 static int rename2(const char* from, const char* to, unsigned int flags) {
   if (flags != 0) return -EINVAL;
-  return result(renameat(backing, relative(from), backing, relative(to)));
+  RELATIVE(old, from);
+  RELATIVE(new, to);
+  return result(renameat(backing, old, backing, new));
 }
 
 static int fileSystemStatus(const char* path, struct statvfs* status) {
@@ -266,9 +350,10 @@ static void* watchTheTests(void* unused) {
 }
 
 int main(int argc, char** argv) {
-  static const char* const kFaults[] = {"flush-fails",        "short-writes",    "stalled-reads",
-                                        "deaf-stalled-reads", "room-for-1k",     "zero-writes",
-                                        "cuts-fail",          "failing-listings"};
+  static const char* const kFaults[] = {"flush-fails",        "short-writes",     "stalled-reads",
+                                        "deaf-stalled-reads", "room-for-1k",      "zero-writes",
+                                        "cuts-fail",          "failing-listings", "mirror",
+                                        "fat-names",          "stalled-writes"};
   int known = -1;
   for (int i = 0; argc == 4 && i < (int)(sizeof kFaults / sizeof *kFaults); ++i) {
     if (strcmp(argv[1], kFaults[i]) == 0) known = i;
@@ -276,7 +361,8 @@ int main(int argc, char** argv) {
   if (known < 0) {
     fprintf(stderr,
             "usage: %s flush-fails|short-writes|stalled-reads|deaf-stalled-reads|room-for-1k|"
-            "zero-writes|cuts-fail|failing-listings BACKING MOUNTPOINT\n",
+            "zero-writes|cuts-fail|failing-listings|mirror|fat-names|stalled-writes BACKING "
+            "MOUNTPOINT\n",
             argv[0]);
     return 2;
   }
