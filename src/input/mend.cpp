@@ -106,9 +106,8 @@ Letters lettersOf(std::string_view text) {
   if (high == HighBytes::kUtf8 && allPlausible) return Letters::kUtf8;
   if (high == HighBytes::kBoth && allPlausible) return Letters::kMixed;
   if (looksLikeWindows1252(text)) return Letters::kWindows1252;
-  const bool codePage437Letters = std::any_of(text.begin(), text.end(), [](char c) {
-    return byteOf(c) >= 0x80 && byteOf(c) <= 0x9F;
-  });
+  const bool codePage437Letters = std::any_of(
+      text.begin(), text.end(), [](char c) { return byteOf(c) >= 0x80 && byteOf(c) <= 0x9F; });
   if (codePage437Letters && windows1252LetterBesideALetter(text)) return Letters::kMixed;
   return Letters::kCodePage437;
 }
@@ -289,9 +288,9 @@ std::vector<Span> itemSpans(std::string_view text, std::size_t count) {
 
 // The line (from 1) of the joined text that `offset` stands on.
 std::size_t lineAt(const Joined& joined, std::size_t offset) {
-  return static_cast<std::size_t>(std::upper_bound(joined.lineStarts.begin(),
-                                                   joined.lineStarts.end(), offset) -
-                                  joined.lineStarts.begin());
+  return static_cast<std::size_t>(
+      std::upper_bound(joined.lineStarts.begin(), joined.lineStarts.end(), offset) -
+      joined.lineStarts.begin());
 }
 
 // The joined text with the parts that `kind` converts converted: every line of the score file,
@@ -301,8 +300,8 @@ std::string convertedText(const Joined& joined, InputKind kind, MendReport& repo
   if (kind == InputKind::kScores) {
     // Each line ends where its CR LF stands; the last one may have none.
     for (const std::size_t start : joined.lineStarts) {
-      parts.push_back({.start = start, .end = std::min(joined.text.find(kCrLf, start),
-                                                       joined.text.size())});
+      parts.push_back(
+          {.start = start, .end = std::min(joined.text.find(kCrLf, start), joined.text.size())});
     }
   } else {
     const std::vector<Span> items = itemSpans(joined.text, 5);
@@ -338,8 +337,7 @@ MendedText mendText(std::string_view bytes, InputKind kind) {
   const std::size_t endOfText = std::min(bytes.find(kEndOfText), bytes.size());
   const Joined joined = joinedWithCrLf(bytes.substr(0, endOfText));
   report.lineEndsMade = joined.lineEndsMade;
-  mended.bytes =
-      report.fromUtf16 ? joined.text : convertedText(joined, kind, report);
+  mended.bytes = report.fromUtf16 ? joined.text : convertedText(joined, kind, report);
   mended.bytes += bytes.substr(endOfText);
   return mended;
 }

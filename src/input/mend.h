@@ -28,11 +28,11 @@ struct ReplacedLetter {
 // What was done to the text, and what was left for the sysop to look at. "Lines" are items in
 // brellnx.cfg.
 struct MendReport {
-  bool fromUtf16 = false;         // decoded from UTF-16 as a whole
-  bool markRemoved = false;       // a UTF-8 byte-order mark dropped
-  std::size_t fromUtf8 = 0;       // lines converted from UTF-8
+  bool fromUtf16 = false;    // decoded from UTF-16 as a whole
+  bool markRemoved = false;  // a UTF-8 byte-order mark dropped
+  std::size_t fromUtf8 = 0;  // lines converted from UTF-8
   std::size_t fromWindows1252 = 0;
-  bool lineEndsMade = false;      // some line end was other than CR LF
+  bool lineEndsMade = false;  // some line end was other than CR LF
   std::vector<ReplacedLetter> replaced;
   // Lines that mix character sets, left as they are: their letters must be retyped.
   std::vector<std::size_t> mixedLines;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,23 @@ class FakeFileSystem : public FileSystem {
 
   // A file is told by its path's text here: one path, one file.
   FileIdentity identityOf(const std::string& path) const;
+
+  // --- Mending an input file ---
+  // Files with more than one name, by path, and read-only ones; a symbolic link's target by
+  // the link's path. Each mending call is recorded as "look NAME", "remove NAME",
+  // "write-replacement NAME", "replace NAME keeping BACKUP", "rename FROM TO".
+  std::map<std::string, unsigned long long> links;
+  std::set<std::string> readOnly;
+  std::map<std::string, std::string> symbolicLinks;
+  // What writeReplacement says it could not keep.
+  NotKept notKept;
+  std::optional<MendTarget> lookBeforeMending(const std::string& path) override;
+  void removeLeftover(const std::string& path) override;
+  NotKept writeReplacement(const std::string& temporary, std::string_view bytes,
+                           const std::string& original) override;
+  void replaceKeepingBackup(const std::string& path, const std::string& temporary,
+                            const std::string& backup) override;
+  void renameInput(const std::string& from, const std::string& to) override;
 
   void noteOpened();
   void enter(const std::string& call);
