@@ -40,8 +40,10 @@ TEST(MissingInput, NamesTheDirectoryAndTheNamesThatDifferInLetterCaseAlone) {
        {"BRELLNX.CFG", "brellnx.dat"},
        true,
        "/home/bbs",
-       missing + "; 'BRELLNX.CFG' is there, but letter case counts in names here: rename it to "
-                 "'brellnx.cfg'; brellnx --fix renames it"},
+       missing +
+           "; 'BRELLNX.CFG' is there, but letter case counts in names here: rename it to "
+           "'brellnx.cfg'; " +
+           (hostSystem() == HostSystem::kPosix ? "brellnx --fix" : "brellnx /fix") + " renames it"},
       {"three of them",
        {"Brellnx.cfg", "BRELLNX.CFG", "brellnx.CFG", "brellnx.cf"},
        true,

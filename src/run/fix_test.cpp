@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_system.h"
 #include "support/fake_current_directory.h"
 #include "support/fake_file_system.h"
 #include "support/stop_checks.h"
@@ -151,6 +152,8 @@ TEST(Fix, RenamesTheNameAnEditorGave) {
 }
 
 TEST(Fix, RefusesWhatAReplacementWouldBreak) {
+  const std::string fixWords =
+      hostSystem() == HostSystem::kPosix ? "brellnx --fix" : "brellnx /fix";
   struct Case {
     const char* label;
     std::function<void(FakeFileSystem&)> make;
@@ -160,8 +163,8 @@ TEST(Fix, RefusesWhatAReplacementWouldBreak) {
        "brellnx: cannot mend 'brellnx.dat': it has 2 names (hard links), and the others would "
        "keep the old text; remove the other names, or mend it by hand\n"},
       {"a read-only file", [](FakeFileSystem& fs) { fs.readOnly.insert("brellnx.dat"); },
-       "brellnx: cannot mend 'brellnx.dat': it is read-only; make it writable, then run brellnx "
-       "--fix\n"},
+       "brellnx: cannot mend 'brellnx.dat': it is read-only; make it writable, then run " +
+           fixWords + "\n"},
       {"a full disk", [](FakeFileSystem& fs) { fs.roomLeft = 10; },
        "brellnx: cannot write 'brellnx.dat.tmp': No space left on device\n"},
       {"an edit saved meanwhile",
@@ -170,7 +173,7 @@ TEST(Fix, RefusesWhatAReplacementWouldBreak) {
            if (call == "write-replacement brellnx.dat.tmp") fs.files["brellnx.dat"].bytes += "x";
          };
        },
-       "brellnx: brellnx.dat changed while it was being mended; run brellnx --fix again\n"},
+       "brellnx: brellnx.dat changed while it was being mended; run " + fixWords + " again\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
