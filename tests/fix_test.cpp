@@ -348,6 +348,23 @@ TEST(FixOnDisk, RefusesASecondHardLink) {
   EXPECT_EQ(readFile(dir / "copy.dat"), edited);
 }
 
+// A file that the board's software holds open without sharing it is not replaced, and the
+// line says why in the system's words.
+TEST(FixOnDisk, AFileHeldOpenElsewhereIsLeftAsItWas) {
+  BRELLNX_SKIP_UNLESS(Feature::kShareModes);
+  const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
+  ScopedTempDir dir;
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  writeFile(dir / "brellnx.dat", edited);
+  const auto held = target().holdOpen(dir.path().string(), "brellnx.dat");
+  const ProgramResult result = fix(dir.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find(target().reason(OtherFailure::kSharingViolation)), std::string::npos)
+      << result.err;
+  EXPECT_EQ(readFile(dir / "brellnx.dat"), edited);
+  EXPECT_FALSE(fs::exists(dir / "brellnx.dat.tmp"));
+}
+
 // A read-only file is refused on every system, and left as it was.
 TEST(FixOnDisk, RefusesAReadOnlyFile) {
   const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
@@ -384,6 +401,30 @@ TEST(FixOnDisk, AReadOnlyDirectoryLeavesTheOriginalUntouched) {
   EXPECT_EQ(result.err, "brellnx: cannot create 'brellnx.dat.tmp': " +
                             target().reason(SystemFailure::kAccessDenied) + target().lineEnd());
   EXPECT_EQ(readFile(dir / "brellnx.dat"), edited);
+  fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+// The mode is kept; an owner that the user who runs --fix cannot give the new file is named.
+TEST(FixOnDisk, KeepsTheModeAndNamesAnOwnerNotKept) {
+  BRELLNX_SKIP_UNLESS(Feature::kOrdinaryUser);
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a file that nobody may write but not own";
+  ScopedTempDir dir;
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  writeFile(dir / "brellnx.dat", withUnixLineEnds(golden("brellnx.dat")));
+  fs::permissions(dir.path(), fs::perms::all);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  fs::permissions(dir / "brellnx.dat", mode);
+  ProgramOptions options;
+  options.asOrdinaryUser = true;
+  const ProgramResult result = fix(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, lines({nothing("brellnx.cfg"),
+                               "brellnx.dat: line ends made CR LF; the old file is "
+                               "brellnx.dat.bak; its owner and group could not be kept, and are "
+                               "now this user's"}));
+  EXPECT_EQ(fs::status(dir / "brellnx.dat").permissions(), mode);
+  EXPECT_EQ(readFile(dir / "brellnx.dat"), golden("brellnx.dat"));
   fs::permissions(dir.path(), fs::perms::owner_all);
 }
 

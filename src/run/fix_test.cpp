@@ -189,6 +189,18 @@ TEST(Fix, RefusesWhatAReplacementWouldBreak) {
   }
 }
 
+// An owner or extended attributes that the new file could not be given are named.
+TEST(Fix, SaysWhatOfTheFileCouldNotBeKept) {
+  FakeFix fix;
+  fix.files.files["brellnx.dat"].bytes = withUnixLineEnds(golden("brellnx.dat"));
+  fix.files.notKept = {.owner = true, .attributes = true};
+  fix.go();
+  EXPECT_EQ(fix.report.back(),
+            "brellnx.dat: line ends made CR LF; the old file is brellnx.dat.bak; its owner and "
+            "group could not be kept, and are now this user's; its extended attributes (ACLs "
+            "among them) could not be kept\n");
+}
+
 // A read-only file or one with other names that needs nothing is no failure.
 TEST(Fix, AFileWithNothingToMendIsNeverRefused) {
   FakeFix fix;
