@@ -27,7 +27,7 @@ std::string operand(const std::string& word) {
                  "directory");
 }
 std::string unknownOption(const std::string& word) {
-  return refused("unknown option", word, "the options are --check, --help and --version");
+  return refused("unknown option", word, "the options are --check, --fix, --help and --version");
 }
 
 TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
@@ -71,6 +71,12 @@ TEST(CommandLine, AnswersHelpAndVersionRefusesTheRestAndTouchesNothing) {
        "",
        refused("unexpected argument", "--version", "brellnx takes one option at a time")},
       {{"--check", "--verbose"}, 2, "", unknownOption("--verbose")},
+      {{"--fix", "extra"},
+       2,
+       "",
+       refused("unexpected argument", "extra", "--fix takes no operand")},
+      {{"/fix", "extra"}, 2, "", refused("unexpected argument", "extra", "/fix takes no operand")},
+      {{"/FIX"}, 2, "", operand("/FIX")},
   };
   for (const Case& c : cases) {
     std::string label = "brellnx";
@@ -102,7 +108,9 @@ TEST(CommandLine, HelpSaysWhatItReadsWritesAndHowItEnds) {
   const std::string help = runProgram(dir.path(), options).out;
   for (const char* part :
        {"brellnx.cfg", "brellnx.dat", "--version", "man brellnx", "Exit status", "0  both screens",
-        "1  the run failed", "2  the command line", "-h, -? and /?"}) {
+        "1  the run failed", "2  the command line", "-h, -? and /?", "--fix", "/fix does the same",
+        "A run and --check never change brellnx.cfg or brellnx.dat; --fix changes them only "
+        "when asked, and keeps the old file."}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   std::string bare = help;

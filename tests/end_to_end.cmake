@@ -17,6 +17,7 @@ function(brellnx_add_end_to_end_tests description)
     ${tests}/command_line_test.cpp
     ${tests}/end_to_end_test.cpp
     ${tests}/fault_matrix_test.cpp
+    ${tests}/fix_test.cpp
     ${tests}/hostile_input_test.cpp
     ${tests}/limits_test.cpp
     ${tests}/names_test.cpp

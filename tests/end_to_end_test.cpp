@@ -87,7 +87,8 @@ TEST(EndToEnd, AMissingInputFileNamesTheDirectoryAndANameThatDiffersInCase) {
   const bool caseCounts = !target().lacks(Feature::kCaseInsensitiveNames).empty();
   const std::string hint =
       "; 'BRELLNX.CFG' is there, but letter case counts in names here: "
-      "rename it to 'brellnx.cfg'";
+      "rename it to 'brellnx.cfg'; " +
+      fixCommandWords() + " renames it";
   const struct {
     const char* label;
     const char* missing;
@@ -99,7 +100,8 @@ TEST(EndToEnd, AMissingInputFileNamesTheDirectoryAndANameThatDiffersInCase) {
       {"BRELLNX.CFG", "brellnx.cfg", "BRELLNX.CFG", hint},
       {"Brellnx.dat", "brellnx.dat", "Brellnx.dat",
        "; 'Brellnx.dat' is there, but letter case counts in names here: rename it to "
-       "'brellnx.dat'"},
+       "'brellnx.dat'; " +
+           fixCommandWords() + " renames it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

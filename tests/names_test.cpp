@@ -328,8 +328,10 @@ TEST(InputNames, AnInputSavedWithAHiddenTxtExtensionIsNamedWithItsRename) {
                              "added and the system may hide: rename it to 'brellnx.dat' with "
                              "this command: ";
     ASSERT_TRUE(seen.run.starts_with(lead)) << seen.run;
-    const std::string command =
-        seen.run.substr(lead.size(), seen.run.size() - lead.size() - target().lineEnd().size());
+    const std::string fix = "; " + fixCommandWords() + " renames it";
+    ASSERT_TRUE(seen.run.ends_with(fix + target().lineEnd())) << seen.run;
+    const std::string command = seen.run.substr(
+        lead.size(), seen.run.size() - lead.size() - fix.size() - target().lineEnd().size());
     ProgramOptions mending;
     if (target().lacks(Feature::kShellRemedies).empty()) {
       mending.program = {"/bin/sh", "-c", command};

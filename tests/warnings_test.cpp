@@ -63,7 +63,7 @@ std::string utf8(const std::string& file) {
 }
 std::string windows1252(const std::string& file) {
   return " holds text that looks like Windows-1252, which callers' code page 437 shows as other "
-         "characters; convert the file from Windows-1252 to code page 437, once, " +
+         "characters; " +
          target().remedy(Remedy::kFromWindows1252, file);
 }
 std::string byteOrderMark(const std::string& file) {
@@ -445,13 +445,19 @@ TEST(Warnings, NoneForABackslashWhereItSeparatesDirectories) {
   EXPECT_EQ(readFile(dir / "BBS" / "scores.txt"), golden("full", "scores.txt"));
 }
 
-// The text of the advice that ends the first line of `err` to hold any: the command.
+// The text of the advice that ends the first line of `err` to hold any: the command, before
+// the advice of --fix that follows it; or, where --fix is the only advice, brellnx --fix.
 std::string advisedCommand(const std::string& err) {
   const std::string lead = "with this command: ";
+  const std::string fix = "brellnx --fix mends it";
   const std::size_t at = err.find(lead);
-  if (at == std::string::npos) return "";
+  if (at == std::string::npos) {
+    return err.find(fix) == std::string::npos ? "" : programCommandLine() + " --fix";
+  }
   const std::size_t start = at + lead.size();
-  return err.substr(start, err.find(target().lineEnd(), start) - start);
+  const std::size_t end =
+      std::min(err.find(target().lineEnd(), start), err.find("; " + fix, start));
+  return err.substr(start, end - start);
 }
 
 // Each warning's command, run in the files' directory as the sysop would run it, mends the file:
@@ -528,7 +534,9 @@ TEST(Warnings, TheAdvisedCommandsMendTheFiles) {
     const ProgramResult again = runProgram(dir.path());
     EXPECT_EQ(again.exitStatus, 0);
     EXPECT_EQ(again.err, "");
-    EXPECT_EQ(listDirectory(dir.path()),
+    std::vector<std::string> left = listDirectory(dir.path());
+    std::erase(left, c.file + ".bak");  // what --fix keeps, on purpose
+    EXPECT_EQ(left,
               (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "scores.ans", "scores.txt"}))
         << "the command left a file behind";
   }

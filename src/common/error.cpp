@@ -20,6 +20,12 @@ std::string_view operationName(Operation operation) {
       return "close";
     case Operation::kLock:
       return "lock";
+    case Operation::kRemove:
+      return "remove";
+    case Operation::kRename:
+      return "rename";
+    case Operation::kReplace:
+      return "replace";
   }
   return {};  // not reached: every operation has its word above
 }

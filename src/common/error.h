@@ -23,10 +23,22 @@ enum class SystemFailure {
 };
 
 // What a failed call on a file was doing.
-enum class Operation { kOpen, kCreate, kRead, kWrite, kCut, kClose, kLock };
+enum class Operation {
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kCut,
+  kClose,
+  kLock,
+  // Mending an input file
+  kRemove,
+  kRename,
+  kReplace,
+};
 
 // The word that a message uses for `operation`: "open", "create", "read", "write", "cut",
-// "close", "lock".
+// "close", "lock", "remove", "rename", "replace".
 std::string_view operationName(Operation operation);
 
 // A call on a file that failed, kept as data beside the message so that a caller can tell

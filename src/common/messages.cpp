@@ -130,6 +130,38 @@ enum class Message : unsigned char {
   kItemsSomeEmpty,
   kAtLeastItems,
   kManyItems,
+  // Mending the input files (--fix)
+  kPromise,
+  kFixOption,
+  kFixOptionWindows,
+  kFixMendsIt,
+  kFixRenamesIt,
+  kWithFixAdvice,
+  kFixNothingToMend,
+  kFixDone,
+  kFixDoneKeeping,
+  kFixRenamedFrom,
+  kFixFromUtf16,
+  kFixMarkRemoved,
+  kFixFromUtf8,
+  kFixFromWindows1252,
+  kFixFromWindows1252Too,
+  kFixLineEnds,
+  kFixOneLine,
+  kFixLines,
+  kFixOneItem,
+  kFixItems,
+  kFixReplacedLetter,
+  kFixMixedLine,
+  kFixLookAt,
+  kFixOwnerNotKept,
+  kFixAttributesNotKept,
+  kFixNotAFile,
+  kFixHardLinks,
+  kFixReadOnly,
+  kFixChanged,
+  kKeepingTheOldFileAs,
+  kRenamedTo,
 };
 
 struct Entry {
@@ -190,7 +222,7 @@ constexpr Entry kEntries[] = {
     {Message::kWindows1252Text,
      {"windows1252Text",
       "{where} holds text that looks like Windows-1252, which callers' code page 437 shows as "
-      "other characters; convert the file from Windows-1252 to code page 437, once, {advice}"}},
+      "other characters; {advice}"}},
     {Message::kMixedText,
      {"mixedText",
       "{utf8Where} holds text that looks like UTF-8, and {otherWhere} text in code page 437 (an "
@@ -386,14 +418,14 @@ constexpr Entry kEntries[] = {
 
     // The command line and the help
     {Message::kUsage, {"usage", R"(Usage: brellnx
-       brellnx --check | --help | --version
+       brellnx --check | --fix | --help | --version
 
 Writes the sports-results bulletins of a bulletin board. brellnx reads brellnx.cfg
 (the board's name, a spare item, the paths of the two screens and the "Scores from"
 text) and brellnx.dat (up to twelve games: team, score, team, score, one to a line)
 from the current directory, and writes the plain (MONO) screen and the ANSI screen to
-the paths that brellnx.cfg names. It never changes brellnx.cfg or brellnx.dat. Both
-are text in code page 437 with CR LF line ends.
+the paths that brellnx.cfg names. Both are text in code page 437 with CR LF line
+ends. {promise}
 
 Options:
   --check    read brellnx.cfg and brellnx.dat as a run does, print every warning, show
@@ -407,12 +439,21 @@ Options:
              advance, which passes: a FIFO whose reader may come later (noted), a
              disk that fills or a quota reached during the run, and a name that
              the file system refuses only when the file is created
+  --fix      mend brellnx.cfg and brellnx.dat where a warning says it can: line
+             ends made CR LF, the lines (in brellnx.cfg the board's name and the
+             "Scores from" text) that are UTF-8, UTF-16 or Windows-1252 converted
+             to code page 437 one by one, and a name that an editor gave taken
+             back; a file with nothing to mend is not written. The old file is kept
+             as brellnx.cfg.bak or brellnx.dat.bak. One line per file says what was
+             done, then the warnings that remain follow; /fix does the same
   --help     show this help and exit; -h, -? and /? do the same
   --version  show the version and exit
 
 Exit status:
-  0  both screens were written (with --check: a run would write them)
-  1  the run failed (would fail); one line on standard error says what failed and why
+  0  both screens were written (with --check: a run would write them; with --fix:
+     both files now pass --check)
+  1  the run failed (would fail; with --fix: a file could not be mended, or a
+     failure remains); one line on standard error says what failed and why
   2  the command line was not understood
   A break (Ctrl-C) ends the run by SIGINT; SIGTERM and SIGHUP end it quietly by the
   same signal.
@@ -422,8 +463,8 @@ The manual page tells more: man brellnx
     {Message::kVersionLine, {"versionLine", "brellnx {version}\n"}},
     {Message::kUnknownOption,
      {"unknownOption",
-      "unknown option {word}; the options are --check, --help and --version (see brellnx "
-      "--help)"}},
+      "unknown option {word}; the options are --check, --fix, --help and --version (see "
+      "brellnx --help)"}},
     {Message::kUnexpectedOperand,
      {"unexpectedOperand",
       "unexpected argument {word}; brellnx takes no operand: it reads brellnx.cfg and "
@@ -453,6 +494,55 @@ The manual page tells more: man brellnx
       "it holds {items}, not five: a sixth item, {value}, and more after it, none of which is "
       "used; keep the file to its five items, one to a line, and put an item that holds a comma "
       "in double quotes"}},
+    // Mending the input files (--fix)
+    {Message::kPromise,
+     {"promise",
+      "A run and --check never change brellnx.cfg or brellnx.dat; --fix changes them only "
+      "when asked, and keeps the old file."}},
+    {Message::kFixOption, {"fixOption", "brellnx --fix"}},
+    {Message::kFixOptionWindows, {"fixOptionWindows", "brellnx /fix"}},
+    {Message::kFixMendsIt, {"fixMendsIt", "{command} mends it (the old file is kept as {backup})"}},
+    {Message::kFixRenamesIt, {"fixRenamesIt", "{command} renames it"}},
+    {Message::kWithFixAdvice, {"withFixAdvice", "{advice}; {fix}"}},
+    {Message::kFixNothingToMend, {"fixNothingToMend", "{file}: nothing to mend{named}"}},
+    {Message::kFixDone, {"fixDone", "{file}: {done}{named}"}},
+    {Message::kFixDoneKeeping,
+     {"fixDoneKeeping", "{file}: {done}; the old file is {backup}{named}"}},
+    {Message::kFixRenamedFrom, {"fixRenamedFrom", "renamed from {found}"}},
+    {Message::kFixFromUtf16, {"fixFromUtf16", "converted from UTF-16"}},
+    {Message::kFixMarkRemoved, {"fixMarkRemoved", "the UTF-8 byte-order mark removed"}},
+    {Message::kFixFromUtf8, {"fixFromUtf8", "{count} {lines} converted from UTF-8"}},
+    {Message::kFixFromWindows1252,
+     {"fixFromWindows1252", "{count} {lines} converted from Windows-1252"}},
+    {Message::kFixFromWindows1252Too, {"fixFromWindows1252Too", "{count} from Windows-1252"}},
+    {Message::kFixLineEnds, {"fixLineEnds", "line ends made CR LF"}},
+    {Message::kFixOneLine, {"fixOneLine", "line"}},
+    {Message::kFixLines, {"fixLines", "lines"}},
+    {Message::kFixOneItem, {"fixOneItem", "item"}},
+    {Message::kFixItems, {"fixItems", "items"}},
+    {Message::kFixReplacedLetter,
+     {"fixReplacedLetter",
+      "; {where} held U+{code}, which code page 437 lacks, now written {written}"}},
+    {Message::kFixMixedLine,
+     {"fixMixedLine",
+      "; {where} mixes character sets and is left as it is: retype its letters outside ASCII in "
+      "an editor set to code page 437"}},
+    {Message::kFixLookAt, {"fixLookAt", "; left as code page 437; look at {where}"}},
+    {Message::kFixOwnerNotKept,
+     {"fixOwnerNotKept", "; its owner and group could not be kept, and are now this user's"}},
+    {Message::kFixAttributesNotKept,
+     {"fixAttributesNotKept", "; its extended attributes (ACLs among them) could not be kept"}},
+    {Message::kFixNotAFile, {"fixNotAFile", "cannot mend {file}: it is not a regular file"}},
+    {Message::kFixHardLinks,
+     {"fixHardLinks",
+      "cannot mend {file}: it has {links} names (hard links), and the others would keep the old "
+      "text; remove the other names, or mend it by hand"}},
+    {Message::kFixReadOnly,
+     {"fixReadOnly", "cannot mend {file}: it is read-only; make it writable, then run {command}"}},
+    {Message::kFixChanged,
+     {"fixChanged", "{file} changed while it was being mended; run {command} again"}},
+    {Message::kKeepingTheOldFileAs, {"keepingTheOldFileAs", " keeping the old file as {backup}"}},
+    {Message::kRenamedTo, {"renamedTo", " to {name}"}},
 };
 
 constexpr std::size_t kCount = std::size(kEntries);
@@ -988,7 +1078,7 @@ std::string gaveUpOnTheScreen(std::string_view screen, const std::string& path, 
 
 // --- The command line and the help ---
 
-std::string usage() { return format(Message::kUsage); }
+std::string usage() { return format(Message::kUsage, {{"promise", Message::kPromise}}); }
 
 std::string versionLine(std::string_view version) {
   return format(Message::kVersionLine, {{"version", version}});
@@ -1022,6 +1112,114 @@ std::string withThisCommand(std::string_view command) {
 
 std::string withThisCommandInPowerShell(std::string_view command) {
   return format(Message::kWithThisCommandInPowerShell, {{"command", command}});
+}
+
+// --- Mending the input files (--fix) ---
+
+std::string promise() { return format(Message::kPromise); }
+
+std::string fixOptionText(bool windows) {
+  return format(windows ? Message::kFixOptionWindows : Message::kFixOption);
+}
+
+std::string fixMendsIt(std::string_view command, std::string_view backup) {
+  return format(Message::kFixMendsIt, {{"command", command}, {"backup", backup}});
+}
+
+std::string fixRenamesIt(std::string_view command) {
+  return format(Message::kFixRenamesIt, {{"command", command}});
+}
+
+std::string withFixAdvice(std::string_view advice, std::string_view fix) {
+  return format(Message::kWithFixAdvice, {{"advice", advice}, {"fix", fix}});
+}
+
+namespace {
+
+Message unitOf(std::size_t count, bool items) {
+  if (items) return count == 1 ? Message::kFixOneItem : Message::kFixItems;
+  return count == 1 ? Message::kFixOneLine : Message::kFixLines;
+}
+
+}  // namespace
+
+std::string fixReport(const FixReportParts& parts) {
+  std::vector<std::string> done;
+  if (!parts.renamedFrom.empty()) {
+    done.push_back(format(Message::kFixRenamedFrom, {{"found", Quoted{parts.renamedFrom}}}));
+  }
+  if (parts.fromUtf16) done.push_back(format(Message::kFixFromUtf16));
+  if (parts.markRemoved) done.push_back(format(Message::kFixMarkRemoved));
+  if (parts.fromUtf8 != 0) {
+    done.push_back(format(Message::kFixFromUtf8, {{"count", parts.fromUtf8},
+                                                  {"lines", unitOf(parts.fromUtf8, parts.items)}}));
+  }
+  if (parts.fromWindows1252 != 0) {
+    // After the UTF-8 lines, the unit goes without saying: "2 lines converted from UTF-8, 1 from
+    // Windows-1252".
+    done.push_back(format(
+        parts.fromUtf8 != 0 ? Message::kFixFromWindows1252Too : Message::kFixFromWindows1252,
+        {{"count", parts.fromWindows1252}, {"lines", unitOf(parts.fromWindows1252, parts.items)}}));
+  }
+  if (parts.lineEndsMade) done.push_back(format(Message::kFixLineEnds));
+  std::string listed;
+  for (std::size_t i = 0; i < done.size(); ++i) {
+    listed += i == 0 ? "" : ", ";
+    listed += done[i];
+  }
+  std::string named;
+  for (const FixReportParts::Letter& letter : parts.replaced) {
+    char code[8];
+    const auto hex = std::to_chars(std::begin(code), std::end(code), letter.code, 16);
+    std::string digits(code, hex.ptr);
+    for (char& c : digits) c = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+    digits.insert(0, digits.size() < 4 ? 4 - digits.size() : 0, '0');
+    named += format(Message::kFixReplacedLetter,
+                    {{"where", letter.where},
+                     {"code", digits},
+                     {"written", quotedData(std::string_view(&letter.written, 1), "")}});
+  }
+  if (!parts.mixedWhere.empty()) {
+    named += format(Message::kFixMixedLine, {{"where", parts.mixedWhere}});
+  }
+  if (!parts.lookAtWhere.empty()) {
+    named += format(Message::kFixLookAt, {{"where", parts.lookAtWhere}});
+  }
+  if (parts.ownerNotKept) named += format(Message::kFixOwnerNotKept);
+  if (parts.attributesNotKept) named += format(Message::kFixAttributesNotKept);
+  if (done.empty()) {
+    return format(Message::kFixNothingToMend, {{"file", parts.file}, {"named", named}});
+  }
+  if (parts.backup.empty()) {
+    return format(Message::kFixDone, {{"file", parts.file}, {"done", listed}, {"named", named}});
+  }
+  return format(
+      Message::kFixDoneKeeping,
+      {{"file", parts.file}, {"done", listed}, {"backup", parts.backup}, {"named", named}});
+}
+
+std::string fixNotAFile(const std::string& file) {
+  return format(Message::kFixNotAFile, {{"file", Quoted{file}}});
+}
+
+std::string fixHardLinks(const std::string& file, unsigned long long links) {
+  return format(Message::kFixHardLinks, {{"file", Quoted{file}}, {"links", links}});
+}
+
+std::string fixReadOnly(const std::string& file, std::string_view command) {
+  return format(Message::kFixReadOnly, {{"file", Quoted{file}}, {"command", command}});
+}
+
+std::string fixChanged(std::string_view file, std::string_view command) {
+  return format(Message::kFixChanged, {{"file", file}, {"command", command}});
+}
+
+std::string keepingTheOldFileAs(const std::string& backup) {
+  return format(Message::kKeepingTheOldFileAs, {{"backup", Quoted{backup}}});
+}
+
+std::string renamedTo(const std::string& name) {
+  return format(Message::kRenamedTo, {{"name", Quoted{name}}});
 }
 
 }  // namespace brellnx

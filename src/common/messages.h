@@ -253,6 +253,55 @@ std::string optionTakesNoOperand(std::string_view option, std::string_view word)
 std::string withThisCommand(std::string_view command);
 std::string withThisCommandInPowerShell(std::string_view command);
 
+// --- Mending the input files (--fix) ---
+
+// The one sentence that says what changes the input files: a run and --check never do, --fix
+// only when asked. The help and the README use it.
+std::string promise();
+// How --fix is typed: "brellnx --fix", or "brellnx /fix" on Windows.
+std::string fixOptionText(bool windows);
+// The short advice that ends each warning that --fix can mend, the old file kept as `backup`,
+// and the hint of a name that --fix renames.
+std::string fixMendsIt(std::string_view command, std::string_view backup);
+std::string fixRenamesIt(std::string_view command);
+// A warning's command advice, then the advice of --fix.
+std::string withFixAdvice(std::string_view advice, std::string_view fix);
+
+// What --fix did to one file, and what it named for the sysop to look at, as its report line
+// says it ("brellnx.dat: 2 lines converted from UTF-8, line ends made CR LF; the old file is
+// brellnx.dat.bak"). `backup` is empty where the file was not written.
+struct FixReportParts {
+  std::string_view file;
+  std::string renamedFrom;  // "" unless an editor's name was taken back
+  bool fromUtf16 = false;
+  bool markRemoved = false;
+  std::size_t fromUtf8 = 0;
+  std::size_t fromWindows1252 = 0;
+  bool items = false;  // counted as items (brellnx.cfg), not lines
+  bool lineEndsMade = false;
+  struct Letter {
+    std::string where;  // "line 3"
+    unsigned long code = 0;
+    char written = '?';
+  };
+  std::vector<Letter> replaced;
+  std::string mixedWhere;   // "line 5", "lines 5 and 9", or ""
+  std::string lookAtWhere;  // the same
+  std::string backup;
+  bool ownerNotKept = false;
+  bool attributesNotKept = false;
+};
+std::string fixReport(const FixReportParts& parts);
+
+// The failures of --fix before it writes, and of a file that changed while it was mended.
+std::string fixNotAFile(const std::string& file);
+std::string fixHardLinks(const std::string& file, unsigned long long links);
+std::string fixReadOnly(const std::string& file, std::string_view command);
+std::string fixChanged(std::string_view file, std::string_view command);
+// The purposes of a failed replacement and a failed rename, after "cannot replace 'x'".
+std::string keepingTheOldFileAs(const std::string& backup);
+std::string renamedTo(const std::string& name);
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_COMMON_MESSAGES_H_

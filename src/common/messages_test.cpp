@@ -269,5 +269,18 @@ TEST(Messages, AListOfNumbersReadsAsEnglish) {
   EXPECT_EQ(numberList("line", {3, 5, 9}), "lines 3, 5 and 9");
 }
 
+// The promise of what changes the input files is one sentence, written once here and given
+// word for word by the help, the READMEs, the manual and the package's description.
+TEST(Messages, ThePromiseIsOneSentenceEverywhere) {
+  const std::string sentence = promise();
+  EXPECT_NE(usage().find(sentence), std::string::npos) << "the help";
+  const std::filesystem::path sources(BRELLNX_SOURCE_DIR);
+  for (const std::filesystem::path& file :
+       {sources / "README.md", sources / "packaging" / "windows" / "README.txt",
+        sources / "docs" / "brellnx.1", sources / "CMakeLists.txt"}) {
+    EXPECT_NE(readFile(file).find(sentence), std::string::npos) << file;
+  }
+}
+
 }  // namespace
 }  // namespace brellnx::test

@@ -37,7 +37,7 @@ std::string longQuoteText(const LongQuote& quote) {
 }
 
 // The advice for line ends.
-std::string lineEndAdvice() { return remedyAdvice(Remedy::kCrLfLineEnds, kConfigurationFile); }
+std::string lineEndAdvice() { return warningAdvice(Remedy::kCrLfLineEnds, kConfigurationFile); }
 
 // The failure of a file that ends after `found` items, `empty` of them empty.
 [[noreturn]] void throwItemMissing(std::size_t found, std::size_t empty, const TextReader& reader,
@@ -156,9 +156,9 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
                                     std::string (*words)(std::string_view, std::string_view),
                                     Remedy remedy) {
     if (looksLike(items[0])) {
-      warn(words(kName, remedyAdvice(remedy, kConfigurationFile)));
+      warn(words(kName, warningAdvice(remedy, kConfigurationFile)));
     } else if (looksLike(items[4])) {
-      warn(words(kFrom, remedyAdvice(remedy, kConfigurationFile)));
+      warn(words(kFrom, warningAdvice(remedy, kConfigurationFile)));
     }
   };
   // The board's name in UTF-8 and the Scores from text in code page 437, or the other way
@@ -166,7 +166,7 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
   const HighBytes name = highBytesIn(items[0]);
   const HighBytes from = highBytesIn(items[4]);
   if (startsWithByteOrderMark(items[0])) {
-    warn(byteOrderMark(remedyAdvice(Remedy::kFromUtf8AndMark, kConfigurationFile)));
+    warn(byteOrderMark(warningAdvice(Remedy::kFromUtf8AndMark, kConfigurationFile)));
   } else if (name == HighBytes::kBoth || from == HighBytes::kBoth) {
     const auto where = [&](HighBytes kind) {
       return std::string(name == kind ? kName : from == kind ? kFrom : "");
@@ -177,7 +177,7 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
              (name == HighBytes::kOther && from == HighBytes::kUtf8)) {
     warn(mixedText(name == HighBytes::kUtf8 ? kName : kFrom,
                    name == HighBytes::kUtf8 ? kFrom : kName,
-                   remedyAdvice(Remedy::kFromUtf8ByLine, kConfigurationFile)));
+                   warningAdvice(Remedy::kFromUtf8ByLine, kConfigurationFile)));
   } else {
     noteCharacterSet(looksLikeUtf8, utf8Text, Remedy::kFromUtf8);
     noteCharacterSet(looksLikeWindows1252, windows1252Text, Remedy::kFromWindows1252);

@@ -78,7 +78,9 @@ TEST(Configuration, FailsWhenAnItemIsMissingAndSaysHowManyThereAre) {
       std::string(
           hostSystem() == HostSystem::kPosix
               ? R"(with this command: sed -i -z 's/\r*\n\|\r/\r\n/g' brellnx.cfg)"
-              : R"cmd(with this command in PowerShell, in the file's folder: $text = [Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes("$PWD\brellnx.cfg")) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.cfg", $text, [Text.Encoding]::GetEncoding(28591)))cmd");
+              : R"cmd(with this command in PowerShell, in the file's folder: $text = [Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes("$PWD\brellnx.cfg")) -replace "`r*`n|`r", "`r`n"; [IO.File]::WriteAllText("$PWD\brellnx.cfg", $text, [Text.Encoding]::GetEncoding(28591)))cmd") +
+      (hostSystem() == HostSystem::kPosix ? "; brellnx --fix" : "; brellnx /fix") +
+      " mends it (the old file is kept as brellnx.cfg.bak)";
   const struct {
     const char* label;
     std::string bytes;

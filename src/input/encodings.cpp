@@ -11,12 +11,18 @@ bool continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
 bool asciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Windows-1252's small letters with accents (à to ÿ), where code page 437 has Greek letters
-// and mathematical signs. 0xE1 is left out: it is code page 437's ß as well as its beta, and
-// stands between letters in German names (Preußen).
-bool windows1252SmallLetter(char c) {
+// Windows-1252's letters with accents (À to ÿ), where code page 437 has lines, blocks, Greek
+// letters and mathematical signs. 0xE1 is left out: it is code page 437's ß as well as its
+// beta, and stands between letters in German names (Preußen).
+bool windows1252Letter(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0xE0 && byte != 0xE1;
+  return byte >= 0xC0 && byte != 0xE1;
+}
+
+// Where code page 437 has its accented letters (Ç to ƒ) and Windows-1252 only signs.
+bool codePage437Letter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 && byte <= 0x9F;
 }
 
 // The length of the well-formed UTF-8 sequence of two or more bytes at the start of `text`,
@@ -113,14 +119,20 @@ bool looksLikeUtf8(std::string_view text) {
 
 bool looksLikeWindows1252(std::string_view text) {
   // Such a letter is a byte from 128 up: the ASCII between them is passed at once.
-  for (std::size_t at = 1; at + 1 < text.size(); ++at) {
-    at += asciiRun(text.substr(at, text.size() - 1 - at));
-    if (at + 1 < text.size() && windows1252SmallLetter(text[at]) && asciiLetter(text[at - 1]) &&
-        asciiLetter(text[at + 1]))
-      return true;
+  bool found = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    at += asciiRun(text.substr(at));
+    if (at == text.size()) break;
+    // A UTF-8 sequence says the text is UTF-8: Windows-1252 hardly ever makes one (Ã©).
+    if (codePage437Letter(text[at]) || sequenceAt(text.substr(at)) != 0) return false;
+    const bool letterBefore = at > 0 && asciiLetter(text[at - 1]);
+    const bool letterAfter = at + 1 < text.size() && asciiLetter(text[at + 1]);
+    if (windows1252Letter(text[at]) && (letterBefore || letterAfter)) found = true;
   }
-  return false;
+  return found;
 }
+
+std::size_t utf8SequenceAt(std::string_view text) { return text.empty() ? 0 : sequenceAt(text); }
 
 bool startsWithByteOrderMark(std::string_view text) { return text.starts_with(kByteOrderMark); }
 

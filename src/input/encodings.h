@@ -34,10 +34,17 @@ bool longerThan(std::string_view value, std::size_t width);
 // code page 437 hardly ever does. A byte-order mark at its start does not count.
 bool looksLikeUtf8(std::string_view text);
 
-// True when `text` holds, between two ASCII letters, a byte that Windows-1252 makes a small
-// letter with an accent (Montr\xE9al, K\xF6ln) and code page 437 a Greek letter or a sign,
-// which hardly ever stands there.
+// True when `text` holds, next to an ASCII letter, a byte that Windows-1252 makes a letter with
+// an accent (Montr\xE9al, Malm\xF6 FF, \xC5land) and code page 437 a line, a block, a Greek
+// letter or a sign, which hardly ever stands there; and no byte from 0x80 to 0x9F, where code
+// page 437 has its accented letters and Windows-1252 hardly any. 0xE1 is left out: it is code
+// page 437's sharp s, which stands between letters in German names (Stra\xE1burg). The
+// warnings and --fix both tell Windows-1252 by this, so that they never disagree.
 bool looksLikeWindows1252(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at the start of `text`,
+// or 0 when there is none.
+std::size_t utf8SequenceAt(std::string_view text);
 
 // True when `text` starts with a UTF-8 byte-order mark.
 bool startsWithByteOrderMark(std::string_view text);

@@ -75,17 +75,17 @@ TEST(Encodings, TellWindows1252FromCodePage437) {
       {"a tilde", "S\xE3o Paulo", true},
       {"a grave, the first", "Ol\xE0x", true},
       {"y umlaut, the last", "A\xFFz", true},
-      {"a capital's byte, below the small letters", "a\xDFz", false},
+      {"Windows-1252's sharp s, a capital's byte", "a\xDFz", true},
       {"code page 437's sharp s in German",
        "Preu\xE1"
        "en M\x81nster",
        false},
       {"a sign between digits",
-       "5\xE6s 2\xFD"
+       "5\xE6 2\xFD"
        "3",
        false},
-      {"at the start and the end", "\xE9t\xE9", false},
-      {"two such bytes", "K\xF6\xF6ln", false},
+      {"at the start and the end", "\xE9t\xE9", true},
+      {"two such bytes", "K\xF6\xF6ln", true},
       {"next to code page 437's letters", "\x82\xE9\x82", false},
       {"UTF-8's e acute",
        "Montr\xC3\xA9"
@@ -98,8 +98,22 @@ TEST(Encodings, TellWindows1252FromCodePage437) {
        "al",
        true},
       {"a long name in ASCII", "Saint-Jean-sur-Richelieu", false},
-      {"at the end of a long name", "Saint-Jean-sur-Richelieu\xE9", false},
-      {"at the start of a long name", "\xE9Saint-Jean-sur-Richelieu", false},
+      {"at the end of a long name", "Saint-Jean-sur-Richelieu\xE9", true},
+      {"at the start of a long name", "\xE9Saint-Jean-sur-Richelieu", true},
+      // Next to one letter is enough, and a capital counts; code page 437's letters on the
+      // line say it is code page 437, and its sharp s is no Windows-1252 letter
+      {"before a space", "Malm\xF6 FF", true},
+      {"a capital at the start", "\xC5land", true},
+      {"code page 437's sharp s",
+       "Stra\xE1"
+       "burg",
+       false},
+      {"code page 437's e acute beside Windows-1252's",
+       "Montr\x82"
+       "al Qu\xE9"
+       "bec",
+       false},
+      {"a micro sign between a digit and a letter", "5\xE6s", true},
   };
   for (const Case& c : cases) EXPECT_EQ(looksLikeWindows1252(c.text), c.windows1252) << c.label;
 }

@@ -1,6 +1,7 @@
 #include "input/missing_input.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/error.h"
@@ -29,15 +30,35 @@ struct LookAlikes {
   std::string withExtension;
 };
 
-// Why `name` could not be opened, with what the directory holds in its place.
+// What `entries`, the names in a directory where letter case counts when `sensitive`, hold in
+// place of `name`; nullopt when `name` itself is there.
+std::optional<LookAlikes> lookAlikesOf(const std::string& name,
+                                       const std::vector<std::string>& entries, bool sensitive) {
+  const auto matches = [&](const std::string& entry, const std::string& wanted) {
+    return entry == wanted || (!sensitive && sameButForCase(entry, wanted));
+  };
+  LookAlikes alike;
+  for (const std::string& entry : entries) {
+    if (matches(entry, name)) return std::nullopt;
+    if (sameButForCase(entry, name)) alike.inOtherCase.push_back(entry);
+    if (matches(entry, name + kHiddenExtension)) alike.withExtension = entry;
+  }
+  std::sort(alike.inOtherCase.begin(), alike.inOtherCase.end());
+  return alike;
+}
+
+// Why `name` could not be opened, with what the directory holds in its place, and, where it
+// is one name, that --fix renames it.
 std::string missing(const std::string& name, CurrentDirectory& directory, LookAlikes alike) {
   std::string why = inputNotFound(name, directory.name(), systemReason(SystemFailure::kNoSuchFile));
   if (!alike.withExtension.empty()) {
-    why += hiddenExtensionHint(alike.withExtension, name, renameAdvice(alike.withExtension, name));
+    why += hiddenExtensionHint(
+        alike.withExtension, name,
+        withFixAdvice(renameAdvice(alike.withExtension, name), fixRenamesAdvice()));
+  } else if (alike.inOtherCase.size() == 1) {
+    why += withFixAdvice(otherCaseHint(alike.inOtherCase, name), fixRenamesAdvice());
   } else if (!alike.inOtherCase.empty()) {
-    std::vector<std::string>& names = alike.inOtherCase;
-    std::sort(names.begin(), names.end());
-    why += otherCaseHint(names, name);
+    why += otherCaseHint(alike.inOtherCase, name);
   }
   return why;
 }
@@ -61,18 +82,19 @@ void readInputFile(const std::string& name, CurrentDirectory& directory,
     if (!notFound(error, name)) throw;
     const auto entries = directory.entries();
     if (!entries) throw;
-    const bool sensitive = directory.caseSensitive();
-    const auto matches = [&](const std::string& entry, const std::string& wanted) {
-      return entry == wanted || (!sensitive && sameButForCase(entry, wanted));
-    };
-    LookAlikes alike;
-    for (const std::string& entry : *entries) {
-      if (matches(entry, name)) throw;
-      if (sameButForCase(entry, name)) alike.inOtherCase.push_back(entry);
-      if (matches(entry, name + kHiddenExtension)) alike.withExtension = entry;
-    }
-    throw RunError(missing(name, directory, std::move(alike)), *error.call());
+    std::optional<LookAlikes> alike = lookAlikesOf(name, *entries, directory.caseSensitive());
+    if (!alike) throw;
+    throw RunError(missing(name, directory, std::move(*alike)), *error.call());
   }
+}
+
+std::string editorsName(const std::string& name, CurrentDirectory& directory) {
+  const auto entries = directory.entries();
+  if (!entries) return {};
+  const std::optional<LookAlikes> alike = lookAlikesOf(name, *entries, directory.caseSensitive());
+  if (!alike) return {};
+  if (!alike->withExtension.empty()) return alike->withExtension;
+  return alike->inOtherCase.size() == 1 ? alike->inOtherCase.front() : std::string();
 }
 
 }  // namespace brellnx

@@ -17,6 +17,12 @@ namespace brellnx {
 void readInputFile(const std::string& name, CurrentDirectory& directory,
                    const std::function<void()>& read);
 
+// The name that stands in `directory` where the input `name` is missing, and that brellnx
+// --fix gives back its own name: the name with the extension that an editor added
+// ("brellnx.dat.txt"), or, where letter case tells names apart, the one name that differs from
+// it in letter case alone. "" when there is none, or several of the latter.
+std::string editorsName(const std::string& name, CurrentDirectory& directory);
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_INPUT_MISSING_INPUT_H_

@@ -40,8 +40,10 @@ TEST(MissingInput, NamesTheDirectoryAndTheNamesThatDifferInLetterCaseAlone) {
        {"BRELLNX.CFG", "brellnx.dat"},
        true,
        "/home/bbs",
-       missing + "; 'BRELLNX.CFG' is there, but letter case counts in names here: rename it to "
-                 "'brellnx.cfg'"},
+       missing +
+           "; 'BRELLNX.CFG' is there, but letter case counts in names here: rename it to "
+           "'brellnx.cfg'; " +
+           (hostSystem() == HostSystem::kPosix ? "brellnx --fix" : "brellnx /fix") + " renames it"},
       {"three of them",
        {"Brellnx.cfg", "BRELLNX.CFG", "brellnx.CFG", "brellnx.cf"},
        true,
@@ -80,7 +82,8 @@ TEST(MissingInput, NamesTheFileWithTheHiddenTxtExtensionAndHowToRenameIt) {
       std::string(
           "; 'brellnx.cfg.txt' is there, a name whose extension an editor added and the "
           "system may hide: rename it to 'brellnx.cfg' with this command: ") +
-      (hostSystem() == HostSystem::kPosix ? "mv" : "ren") + " brellnx.cfg.txt brellnx.cfg";
+      (hostSystem() == HostSystem::kPosix ? "mv" : "ren") + " brellnx.cfg.txt brellnx.cfg; " +
+      (hostSystem() == HostSystem::kPosix ? "brellnx --fix" : "brellnx /fix") + " renames it";
   const struct {
     const char* label;
     std::vector<std::string> names;

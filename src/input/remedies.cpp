@@ -163,14 +163,29 @@ std::string renameAdvice(std::string_view from, std::string_view to, HostSystem 
 std::string utf16Warning(Utf16 order, std::string_view file) {
   switch (order) {
     case Utf16::kWithMark:
-      return utf16WithMarkText(remedyAdvice(Remedy::kFromUtf16, file));
+      return utf16WithMarkText(warningAdvice(Remedy::kFromUtf16, file));
     case Utf16::kLittleEndian:
-      return utf16LittleEndianText(remedyAdvice(Remedy::kFromUtf16Le, file));
+      return utf16LittleEndianText(warningAdvice(Remedy::kFromUtf16Le, file));
     case Utf16::kBigEndian:
     case Utf16::kNone:
       break;
   }
-  return utf16BigEndianText(remedyAdvice(Remedy::kFromUtf16Be, file));
+  return utf16BigEndianText(warningAdvice(Remedy::kFromUtf16Be, file));
 }
+
+// --- brellnx --fix ---
+
+std::string fixCommand(HostSystem system) { return fixOptionText(system == HostSystem::kWindows); }
+
+std::string fixAdvice(std::string_view file, HostSystem system) {
+  return fixMendsIt(fixCommand(system), std::string(file) + ".bak");
+}
+
+std::string warningAdvice(Remedy remedy, std::string_view file, HostSystem system) {
+  if (remedy == Remedy::kFromWindows1252) return fixAdvice(file, system);
+  return withFixAdvice(remedyAdvice(remedy, file, system), fixAdvice(file, system));
+}
+
+std::string fixRenamesAdvice(HostSystem system) { return fixRenamesIt(fixCommand(system)); }
 
 }  // namespace brellnx

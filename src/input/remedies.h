@@ -41,6 +41,23 @@ std::string renameAdvice(std::string_view from, std::string_view to,
 // The warning for `file` in UTF-16 in the order `order` (not kNone), with its conversion.
 std::string utf16Warning(Utf16 order, std::string_view file);
 
+// --- brellnx --fix ---
+
+// How --fix is typed on `system`: "brellnx --fix", or "brellnx /fix" on Windows.
+std::string fixCommand(HostSystem system = hostSystem());
+
+// The advice that ends a warning which --fix mends: "brellnx --fix mends it (the old file is
+// kept as brellnx.dat.bak)".
+std::string fixAdvice(std::string_view file, HostSystem system = hostSystem());
+
+// The whole advice of a warning that --fix mends in `file`: the command that does `remedy`,
+// then fixAdvice. A file in Windows-1252 gets fixAdvice alone: a command that converts the
+// whole file would convert its code page 437 lines too, which only --fix tells apart.
+std::string warningAdvice(Remedy remedy, std::string_view file, HostSystem system = hostSystem());
+
+// What ends the hint of an input's name that --fix renames: "brellnx --fix renames it".
+std::string fixRenamesAdvice(HostSystem system = hostSystem());
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_INPUT_REMEDIES_H_

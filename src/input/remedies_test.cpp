@@ -78,9 +78,27 @@ TEST(Remedies, AUtf16FileIsToldItsOrderAndThisSystemsConversion) {
                   "), two bytes to a character, which is read here as a NUL byte beside each "
                   "letter and line ends out of place; convert it to code page 437 with CR LF line "
                   "ends, once, " +
-                  hostAdvice(c.remedy))
+                  hostAdvice(c.remedy) + "; " +
+                  (hostSystem() == HostSystem::kPosix ? "brellnx --fix" : "brellnx /fix") +
+                  " mends it (the old file is kept as brellnx.dat.bak)")
         << c.kind;
   }
+}
+
+// A warning that --fix mends ends with its command, then with --fix's advice; Windows-1252's
+// has no command, since converting the whole file would convert its code page 437 lines too.
+TEST(Remedies, AWarningEndsWithTheAdviceOfFix) {
+  EXPECT_EQ(warningAdvice(Remedy::kCrLfLineEnds, "brellnx.dat", HostSystem::kPosix),
+            remedyAdvice(Remedy::kCrLfLineEnds, "brellnx.dat", HostSystem::kPosix) +
+                "; brellnx --fix mends it (the old file is kept as brellnx.dat.bak)");
+  EXPECT_EQ(warningAdvice(Remedy::kFromUtf8, "brellnx.cfg", HostSystem::kWindows),
+            remedyAdvice(Remedy::kFromUtf8, "brellnx.cfg", HostSystem::kWindows) +
+                "; brellnx /fix mends it (the old file is kept as brellnx.cfg.bak)");
+  for (const HostSystem system : {HostSystem::kPosix, HostSystem::kWindows}) {
+    EXPECT_EQ(warningAdvice(Remedy::kFromWindows1252, "brellnx.dat", system),
+              fixAdvice("brellnx.dat", system));
+  }
+  EXPECT_EQ(fixRenamesAdvice(HostSystem::kWindows), "brellnx /fix renames it");
 }
 
 }  // namespace

@@ -157,11 +157,11 @@ using Warn = std::function<void(const std::string&)>;
 std::size_t noteLineEnds(const ScoreLines& lines, const TextReader& reader, const Warn& warn) {
   std::size_t trusted = kScoreLineCount;
   if (const auto n = firstLine(lines, 1, 1, [](const auto& l) { return holds(l, '\n'); })) {
-    warn(loneLineFeeds(n, remedyAdvice(Remedy::kCrLfLineEnds, reader.path())));
+    warn(loneLineFeeds(n, warningAdvice(Remedy::kCrLfLineEnds, reader.path())));
     trusted = n - 1;
   }
   if (const std::size_t n = reader.firstLoneCarriageReturnLine()) {
-    warn(loneCarriageReturn(n, remedyAdvice(Remedy::kCrLfLineEnds, reader.path())));
+    warn(loneCarriageReturn(n, warningAdvice(Remedy::kCrLfLineEnds, reader.path())));
     trusted = std::min(trusted, n);
   }
   return trusted;
@@ -170,7 +170,7 @@ std::size_t noteLineEnds(const ScoreLines& lines, const TextReader& reader, cons
 // A byte-order mark says the file is UTF-8, and its remedy converts all of it.
 void noteCharacterSets(const ScoreLines& lines, const std::string& file, const Warn& warn) {
   if (startsWithByteOrderMark(lines.line(1))) {
-    warn(byteOrderMark(remedyAdvice(Remedy::kFromUtf8AndMark, file)));
+    warn(byteOrderMark(warningAdvice(Remedy::kFromUtf8AndMark, file)));
     return;
   }
   // Lines of UTF-8 among lines of code page 437, which one conversion of the whole file cannot
@@ -188,13 +188,13 @@ void noteCharacterSets(const ScoreLines& lines, const std::string& file, const W
                        otherLines.empty() ? "" : numberList("line", otherLines)));
   } else if (!utf8Lines.empty() && !otherLines.empty()) {
     warn(mixedText(lineNumbered(utf8Lines.front()), lineNumbered(otherLines.front()),
-                   remedyAdvice(Remedy::kFromUtf8ByLine, file)));
+                   warningAdvice(Remedy::kFromUtf8ByLine, file)));
   } else if (!utf8Lines.empty()) {
-    warn(utf8Text(lineNumbered(utf8Lines.front()), remedyAdvice(Remedy::kFromUtf8, file)));
+    warn(utf8Text(lineNumbered(utf8Lines.front()), warningAdvice(Remedy::kFromUtf8, file)));
   }
   const auto windows1252 = [](const std::string& text) { return looksLikeWindows1252(text); };
   if (const auto n = firstLine(lines, 1, 1, windows1252)) {
-    warn(windows1252Text(lineNumbered(n), remedyAdvice(Remedy::kFromWindows1252, file)));
+    warn(windows1252Text(lineNumbered(n), warningAdvice(Remedy::kFromWindows1252, file)));
   }
 }
 

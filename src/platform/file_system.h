@@ -136,6 +136,46 @@ class FileSystem {
   // That file opened again, for reading only and from its start; nullptr where the system
   // cannot.
   virtual std::unique_ptr<InputFile> reopenStandardStream(Stream stream) = 0;
+
+  // --- Mending an input file in place (brellnx --fix) ---
+  // The mended file is written beside the original under a temporary name and put in its
+  // place in one step, so that a reader sees the old file or the new one, never half of each.
+
+  // What a mend must know of the file at `path` before it writes; nullopt where nothing is
+  // there. Changes nothing.
+  struct MendTarget {
+    std::string path;  // the file itself: where a symbolic link at `path` leads in the end
+    FileStamp stamp;
+    bool regular = false;
+    unsigned long long links = 1;  // its names (hard links)
+    bool readOnly = false;         // its mode or attribute refuses writing, to its owner too
+  };
+  virtual std::optional<MendTarget> lookBeforeMending(const std::string& path) = 0;
+
+  // Removes the file at `path` where there is one: the link itself where it is a symbolic
+  // link. Throws RunError.
+  virtual void removeLeftover(const std::string& path) = 0;
+
+  // Creates `temporary`, failing where anything is there, with the mode of `original`; writes
+  // all of `bytes`, flushes them to the disk and closes it. Keeps the original's owner and
+  // group and its extended attributes (ACLs among them) where it can, and says which it could
+  // not keep. On a failure or a stop it removes what it made, then throws.
+  struct NotKept {
+    bool owner = false;
+    bool attributes = false;
+  };
+  virtual NotKept writeReplacement(const std::string& temporary, std::string_view bytes,
+                                   const std::string& original) = 0;
+
+  // Puts `temporary` in the place of `path` in one step, and keeps the file that was there as
+  // `backup`: a file at `backup` is replaced and never opened, a symbolic link there is
+  // replaced and never followed, and a directory there is a failure. A failure leaves `path`
+  // as it was. Throws RunError.
+  virtual void replaceKeepingBackup(const std::string& path, const std::string& temporary,
+                                    const std::string& backup) = 0;
+
+  // Gives the file `from` the name `to`, where nothing has that name. Throws RunError.
+  virtual void renameInput(const std::string& from, const std::string& to) = 0;
 };
 
 // How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end

@@ -11,7 +11,7 @@ namespace {
 // The version comes from the build (the project's version), which the package uses too.
 constexpr std::string_view kVersion = BRELLNX_VERSION;
 
-constexpr std::string_view kOptions[] = {"--check", "--help", "--version"};
+constexpr std::string_view kOptions[] = {"--check", "--fix", "--help", "--version"};
 
 // The other words for --help, the same on every platform: -h as Unix tools take it, and -? and
 // /? as Windows programs do. brellnx takes no operand, so /? answered on POSIX too (where it
@@ -22,8 +22,15 @@ bool helpWord(std::string_view word) {
   return std::find(std::begin(kHelpWords), std::end(kHelpWords), word) != std::end(kHelpWords);
 }
 
-// `word` as the option it names: a word for --help is --help.
-std::string_view canonical(std::string_view word) { return helpWord(word) ? "--help" : word; }
+// /fix is --fix on every platform, as /? is --help: the words a Windows sysop types, which
+// the advice on Windows gives.
+constexpr std::string_view kFixWord = "/fix";
+
+// `word` as the option it names: a word for --help is --help, /fix is --fix.
+std::string_view canonical(std::string_view word) {
+  if (word == kFixWord) return "--fix";
+  return helpWord(word) ? "--help" : word;
+}
 
 bool knownOption(std::string_view word) {
   return std::find(std::begin(kOptions), std::end(kOptions), canonical(word)) != std::end(kOptions);
@@ -51,6 +58,7 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments) {
   if (!knownOption(first)) return refusedWord({}, first);
   if (arguments.size() > 1) return refusedWord(first, arguments[1]);
   if (first == "--check") return {Request::kCheck, {}};
+  if (canonical(first) == "--fix") return {Request::kFix, {}};
   if (canonical(first) == "--help") return {Request::kHelp, usage()};
   return {Request::kVersion, versionLine(kVersion)};
 }

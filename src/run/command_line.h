@@ -8,9 +8,9 @@
 namespace brellnx {
 
 // The program takes no setting from its command line. It answers --help and --version, tests
-// its input files with --check, and refuses anything else before it touches a file or the
-// terminal.
-enum class Request { kRun, kCheck, kHelp, kVersion, kUsageError };
+// its input files with --check, mends them with --fix, and refuses anything else before it
+// touches a file or the terminal.
+enum class Request { kRun, kCheck, kHelp, kVersion, kUsageError, kFix };
 
 struct CommandLine {
   Request request = Request::kRun;

@@ -18,6 +18,7 @@
 #include "platform/terminal.h"
 #include "run/check.h"
 #include "run/command_line.h"
+#include "run/fix.h"
 #include "run/one_run_at_a_time.h"
 #include "run/run.h"
 #include "run/text_screen.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
       return kUsageErrorStatus;
     case Request::kRun:
     case Request::kCheck:
+    case Request::kFix:
       break;
   }
 
@@ -88,6 +90,19 @@ int main(int argc, char* argv[]) {
   if (const RunOutcome waited = lockBoardDirectory(lockWait); waited != RunOutcome::kComplete) {
     if (waited == RunOutcome::kStopped) endByStop(pendingStop());
     return exitStatus(waited);
+  }
+  // --fix holds the lock as a run does, so that no run reads a file while it is mended.
+  if (command.request == Request::kFix) {
+    PlatformStopCheck stops;
+    FixServices services{.files = *files,
+                         .directory = *directory,
+                         .stops = stops,
+                         .report = writeStandardOutput,
+                         .reportFailure = writeStandardError,
+                         .reportWarning = writeStandardError};
+    const RunOutcome outcome = fixOnce(services);
+    if (outcome == RunOutcome::kStopped) endByStop(pendingStop());
+    return exitStatus(outcome);
   }
 
   const auto terminal = openTerminal();

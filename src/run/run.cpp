@@ -86,6 +86,23 @@ class RecordingInputs : public FileSystem {
     return files_.reopenStandardStream(stream);
   }
 
+  // Mending (the reading stages mend nothing; passed on as they are)
+  std::optional<MendTarget> lookBeforeMending(const std::string& path) override {
+    return files_.lookBeforeMending(path);
+  }
+  void removeLeftover(const std::string& path) override { files_.removeLeftover(path); }
+  NotKept writeReplacement(const std::string& temporary, std::string_view bytes,
+                           const std::string& original) override {
+    return files_.writeReplacement(temporary, bytes, original);
+  }
+  void replaceKeepingBackup(const std::string& path, const std::string& temporary,
+                            const std::string& backup) override {
+    files_.replaceKeepingBackup(path, temporary, backup);
+  }
+  void renameInput(const std::string& from, const std::string& to) override {
+    files_.renameInput(from, to);
+  }
+
  private:
   FileSystem& files_;
   RunState& state_;

@@ -3,7 +3,8 @@
  * delay with a file "delaying" in the current directory. A stop sent meanwhile is then one that
  * arrived just before a call that waits, which only the run's tick can end. With
  * BRELLNX_DELAY_SECONDS set, the delay lasts that many seconds instead: a long one is a call
- * that no signal ends, as in a driver that does not let go. */
+ * that no signal ends, as in a driver that does not let go. BRELLNX_DELAY_NAME names another
+ * file to delay instead. */
 #define _GNU_SOURCE
 /* open and open64 are defined apart here, each as the C library has it, whatever the build's
  * choice of file offsets. */
@@ -17,9 +18,14 @@
 #include <time.h>
 #include <unistd.h>
 
+/* The name whose opening is delayed: brellnx.dat, or BRELLNX_DELAY_NAME where that is set
+ * (brellnx.dat.tmp, the file that --fix writes before it replaces brellnx.dat). */
 static int isTheDataFile(const char* path) {
-  const size_t length = strlen(path);
-  return length >= 11 && strcmp(path + length - 11, "brellnx.dat") == 0;
+  const char* name = getenv("BRELLNX_DELAY_NAME");
+  if (name == NULL) name = "brellnx.dat";
+  const size_t length = strlen(path), wanted = strlen(name);
+  return length >= wanted && strcmp(path + length - wanted, name) == 0 &&
+         (length == wanted || path[length - wanted - 1] == '/');
 }
 
 typedef int (*OpenAt)(int, const char*, int, ...);

@@ -215,4 +215,58 @@ std::unique_ptr<OutputFile> FakeFileSystem::openForWriting(const std::string& pa
   return std::make_unique<FakeOutputFile>(*this, file, path, viewIdentity(path));
 }
 
+// --- Mending an input file ---
+
+std::optional<FileSystem::MendTarget> FakeFileSystem::lookBeforeMending(const std::string& path) {
+  calls.push_back("look " + path);
+  const auto link = symbolicLinks.find(path);
+  const std::string target = link == symbolicLinks.end() ? path : link->second;
+  const auto found = files.find(target);
+  if (found == files.end()) return std::nullopt;
+  const auto named = links.find(target);
+  return MendTarget{.path = target,
+                    .stamp = *stampOf(target),
+                    .regular = !found->second.device,
+                    .links = named == links.end() ? 1 : named->second,
+                    .readOnly = readOnly.contains(target)};
+}
+
+void FakeFileSystem::removeLeftover(const std::string& path) {
+  calls.push_back("remove " + path);
+  files.erase(path);
+}
+
+// The disk's room is taken as a write takes it; a write that does not fit leaves no file.
+FileSystem::NotKept FakeFileSystem::writeReplacement(const std::string& temporary,
+                                                     std::string_view bytes,
+                                                     const std::string& original) {
+  enter("write-replacement " + temporary);
+  calls.push_back("write-replacement " + temporary);
+  if (files.contains(temporary)) {
+    throw RunError("cannot create " + quoted(temporary) + ": File exists");
+  }
+  if (roomLeft && *roomLeft < bytes.size()) {
+    throw RunError("cannot write " + quoted(temporary) + ": No space left on device");
+  }
+  if (roomLeft) *roomLeft -= bytes.size();
+  files[temporary].bytes = std::string(bytes);
+  if (readOnly.contains(original)) readOnly.insert(temporary);
+  return notKept;
+}
+
+void FakeFileSystem::replaceKeepingBackup(const std::string& path, const std::string& temporary,
+                                          const std::string& backup) {
+  enter("replace " + path);
+  calls.push_back("replace " + path + " keeping " + backup);
+  files[backup] = files[path];
+  files[path] = files[temporary];
+  files.erase(temporary);
+}
+
+void FakeFileSystem::renameInput(const std::string& from, const std::string& to) {
+  calls.push_back("rename " + from + " " + to);
+  files[to] = files[from];
+  files.erase(from);
+}
+
 }  // namespace brellnx::test

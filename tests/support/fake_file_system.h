@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,23 @@ class FakeFileSystem : public FileSystem {
   FileIdentity viewIdentity(const std::string& path) const;
   // A reader of `path`'s bytes now, recorded as `call`.
   std::unique_ptr<InputFile> readerOf(const std::string& path, const std::string& call);
+
+  // --- Mending an input file ---
+  // Files with more than one name, by path, and read-only ones; a symbolic link's target by
+  // the link's path. Each mending call is recorded as "look NAME", "remove NAME",
+  // "write-replacement NAME", "replace NAME keeping BACKUP", "rename FROM TO".
+  std::map<std::string, unsigned long long> links;
+  std::set<std::string> readOnly;
+  std::map<std::string, std::string> symbolicLinks;
+  // What writeReplacement says it could not keep.
+  NotKept notKept;
+  std::optional<MendTarget> lookBeforeMending(const std::string& path) override;
+  void removeLeftover(const std::string& path) override;
+  NotKept writeReplacement(const std::string& temporary, std::string_view bytes,
+                           const std::string& original) override;
+  void replaceKeepingBackup(const std::string& path, const std::string& temporary,
+                            const std::string& backup) override;
+  void renameInput(const std::string& from, const std::string& to) override;
 
   void noteOpened();
   void enter(const std::string& call);

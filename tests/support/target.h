@@ -136,7 +136,8 @@ class Target {
   // How the lines of standard error, --help, --version and --check end.
   virtual std::string lineEnd() const = 0;
   // The words that end a warning's advice to do `remedy` to `file`: how the command is run
-  // with the system's own tools, and the command.
+  // with the system's own tools, and the command; then that --fix mends it (Windows-1252's
+  // advice is that alone).
   virtual std::string remedy(Remedy remedy, const std::string& file) const = 0;
 
   // The environment settings that preload tests/support/delay_open.c into brellnx (and not
@@ -193,6 +194,12 @@ inline int sgrForeground(int colour) {
 
 // The target this build's tests run against.
 const Target& target();
+
+// How the target's sysop types --fix, as the advice gives it: "brellnx /fix" where paths are
+// Windows', "brellnx --fix" elsewhere.
+inline std::string fixCommandWords() {
+  return target().lacks(Feature::kWindowsPaths).empty() ? "brellnx /fix" : "brellnx --fix";
+}
 
 // Skips the test, with the target's reason, when the target lacks `feature`.
 #define BRELLNX_SKIP_UNLESS(feature)                                                      \

@@ -177,8 +177,15 @@ class PosixTarget : public Target {
 
   std::string lineEnd() const override { return "\n"; }
 
-  // Commands for a shell, with GNU sed and iconv.
+  // Commands for a shell, with GNU sed and iconv, then the advice of --fix; Windows-1252 has
+  // that advice alone.
   std::string remedy(Remedy remedy, const std::string& file) const override {
+    const std::string fix = "brellnx --fix mends it (the old file is kept as " + file + ".bak)";
+    if (remedy == Remedy::kFromWindows1252) return fix;
+    return command(remedy, file) + "; " + fix;
+  }
+
+  std::string command(Remedy remedy, const std::string& file) const {
     const std::string sed = "sed -i -z 's/\\r*\\n\\|\\r/\\r\\n/g' ";
     const std::string conversion = " -t CP437//TRANSLIT " + file + " > " + file + ".437 && mv " +
                                    file + ".437 " + file + " || rm -f " + file + ".437";

@@ -241,7 +241,9 @@ class WindowsTarget : public Target {
                   ", $text, [Text.Encoding]::GetEncoding(437))";
         break;
     }
-    return "with this command in PowerShell, in the file's folder: " + command;
+    const std::string fix = "brellnx /fix mends it (the old file is kept as " + file + ".bak)";
+    if (remedy == Remedy::kFromWindows1252) return fix;
+    return "with this command in PowerShell, in the file's folder: " + command + "; " + fix;
   }
 
   std::string lacks(Feature feature) const override {

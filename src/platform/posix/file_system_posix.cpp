@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -462,6 +463,45 @@ NameLook lookAt(const std::string& path) {
   return look;
 }
 
+// --- Mending an input file ---
+
+// Copies the extended attributes of `from` (ACLs among them) onto the open `fd`; false when
+// one could not be copied.
+bool copyAttributes(const std::string& from, int fd) {
+  const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+  if (size <= 0) return size == 0 || errno == ENOTSUP;
+  std::vector<char> names(static_cast<std::size_t>(size));
+  const ssize_t listed = ::listxattr(from.c_str(), names.data(), names.size());
+  if (listed < 0) return false;
+  bool all = true;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
+    const char* const name = names.data() + at;
+    at += ::strlen(name) + 1;
+    const ssize_t length = ::getxattr(from.c_str(), name, nullptr, 0);
+    std::vector<char> value(length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (length < 0 || ::getxattr(from.c_str(), name, value.data(), value.size()) != length ||
+        ::fsetxattr(fd, name, value.data(), value.size(), 0) != 0) {
+      all = false;
+    }
+  }
+  return all;
+}
+
+// Errors of link(2) that say only that this file system makes no second name (FAT, some
+// network shares), not that the directory refuses one.
+bool linksUnsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK ||
+         error == ENOSYS;
+}
+
+// Flushes the names of the directory that holds `path` to the disk, where it can.
+void flushDirectoryOf(const std::string& path) {
+  const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
@@ -549,6 +589,100 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> reopenStandardStream(Stream stream) override {
     return reopenDescriptor(streamDescriptor(stream), streamName(stream));
+  }
+
+  // --- Mending an input file in place ---
+
+  // A symbolic link is followed to the file it leads to, which is mended in its own directory.
+  std::optional<MendTarget> lookBeforeMending(const std::string& path) override {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      throwSystemError(Operation::kOpen, path, errno);
+    }
+    MendTarget target;
+    target.path = S_ISLNK(info.st_mode) ? whereCreated(path) : path;
+    if (::stat(target.path.c_str(), &info) != 0) throwSystemError(Operation::kOpen, path, errno);
+    target.stamp = stampFrom(info, target.path);
+    target.regular = S_ISREG(info.st_mode);
+    target.links = static_cast<unsigned long long>(info.st_nlink);
+    target.readOnly = (info.st_mode & S_IWUSR) == 0;
+    return target;
+  }
+
+  void removeLeftover(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      throwSystemError(Operation::kRemove, path, errno);
+    }
+  }
+
+  // Created as git creates index.lock: O_EXCL, so that nothing already there is written
+  // through, a symbolic link included.
+  NotKept writeReplacement(const std::string& temporary, std::string_view bytes,
+                           const std::string& original) override {
+    struct stat info;
+    if (::stat(original.c_str(), &info) != 0) throwSystemError(Operation::kOpen, original, errno);
+    const mode_t mode = info.st_mode & 07777;
+    const int fd =
+        openWaiting(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) throwSystemError(Operation::kCreate, temporary, errno);
+    Descriptor file(fd);
+    try {
+      NotKept notKept;
+      // The umask may have taken bits away from the mode it was created with.
+      if (::fchmod(fd, mode) != 0) throwSystemError(Operation::kWrite, temporary, errno);
+      struct stat made;
+      if (::fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
+        notKept.owner = ::fchown(fd, info.st_uid, info.st_gid) != 0;
+      }
+      notKept.attributes = !copyAttributes(original, fd);
+      if (!writeAll(fd, bytes)) throwSystemError(Operation::kWrite, temporary, errno);
+      if (::fsync(fd) != 0) throwSystemError(Operation::kWrite, temporary, errno);
+      if (const int error = file.closeNow()) throwSystemError(Operation::kClose, temporary, error);
+      return notKept;
+    } catch (...) {
+      ::unlink(temporary.c_str());
+      throw;
+    }
+  }
+
+  // The original gets the backup's name as a second name (link), and the new file then takes
+  // the original's name by rename(2), so that the name never stands empty. Where the file
+  // system makes no second names, the original is renamed to the backup first, and moved back
+  // if the new file cannot follow it.
+  void replaceKeepingBackup(const std::string& path, const std::string& temporary,
+                            const std::string& backup) override {
+    const std::string purpose = keepingTheOldFileAs(backup);
+    const auto fail = [&](int error) {
+      throw systemError(Operation::kReplace, path, strerror(error), failureOf(error), purpose);
+    };
+    struct stat info;
+    if (::lstat(backup.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) fail(EISDIR);
+    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) fail(errno);
+    if (::link(path.c_str(), backup.c_str()) == 0) {
+      if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
+    } else if (const int error = errno; linksUnsupported(error)) {
+      if (::rename(path.c_str(), backup.c_str()) != 0) fail(errno);
+      if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int moved = errno;
+        ::rename(backup.c_str(), path.c_str());
+        fail(moved);
+      }
+    } else {
+      fail(error);
+    }
+    flushDirectoryOf(path);
+  }
+
+  void renameInput(const std::string& from, const std::string& to) override {
+    struct stat info;
+    if (::lstat(to.c_str(), &info) == 0) {
+      throw systemError(Operation::kRename, from, strerror(EEXIST), std::nullopt, renamedTo(to));
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      const int error = errno;
+      throw systemError(Operation::kRename, from, strerror(error), failureOf(error), renamedTo(to));
+    }
   }
 
  private:

@@ -484,6 +484,96 @@ class Win32FileSystem : public FileSystem {
                         stream == Stream::kError ? "standard error" : "standard output");
   }
 
+  // --- Mending an input file in place ---
+
+  // Opening the name follows a symbolic link to its file, as every open here does.
+  std::optional<MendTarget> lookBeforeMending(const std::string& path) override {
+    const std::wstring wide = widePath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      if (isMissing(error)) return std::nullopt;
+      throwSystemError(Operation::kOpen, path, error);
+    }
+    MendTarget target;
+    target.path = path;
+    target.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return target;
+    const OwnedHandle file(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.valid()) throwSystemError(Operation::kOpen, path, GetLastError());
+    target.stamp = brellnx::stampOf(file.get());
+    target.regular = target.stamp.identity.regular;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file.get(), &info)) target.links = info.nNumberOfLinks;
+    return target;
+  }
+
+  void removeLeftover(const std::string& path) override {
+    if (!DeleteFileW(widePath(path).c_str()) && !isMissing(GetLastError())) {
+      throwSystemError(Operation::kRemove, path, GetLastError());
+    }
+  }
+
+  // ReplaceFileW gives the new file the original's attributes and security, so all is kept.
+  NotKept writeReplacement(const std::string& temporary, std::string_view bytes,
+                           const std::string&) override {
+    const std::wstring wide = widePath(temporary);
+    OwnedHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) throwCreateError(temporary, GetLastError());
+    try {
+      if (!writeAll(file.get(), bytes))
+        throwSystemError(Operation::kWrite, temporary, GetLastError());
+      if (!FlushFileBuffers(file.get())) {
+        throwSystemError(Operation::kWrite, temporary, GetLastError());
+      }
+      if (const DWORD error = file.closeNow())
+        throwSystemError(Operation::kClose, temporary, error);
+    } catch (...) {
+      file.closeNow();
+      DeleteFileW(wide.c_str());
+      throw;
+    }
+    return {};
+  }
+
+  // Errors 1176 and 1177 say that the original may stand under the backup's name: it is moved
+  // back before the failure is told.
+  void replaceKeepingBackup(const std::string& path, const std::string& temporary,
+                            const std::string& backup) override {
+    const std::wstring original = widePath(path), bak = widePath(backup);
+    const std::string purpose = keepingTheOldFileAs(backup);
+    const DWORD backupAttributes = GetFileAttributesW(bak.c_str());
+    if (backupAttributes != INVALID_FILE_ATTRIBUTES &&
+        (backupAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      throw systemError(Operation::kReplace, path, windowsReason(ERROR_DIRECTORY),
+                        SystemFailure::kIsADirectory, purpose);
+    }
+    if (ReplaceFileW(original.c_str(), widePath(temporary).c_str(), bak.c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      return;
+    }
+    const DWORD error = GetLastError();
+    if ((error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+         error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) &&
+        GetFileAttributesW(original.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      MoveFileW(bak.c_str(), original.c_str());
+    }
+    throwIfInterruptingStop();
+    throw systemError(Operation::kReplace, path, windowsReason(error), failureOf(error), purpose);
+  }
+
+  void renameInput(const std::string& from, const std::string& to) override {
+    if (!MoveFileW(widePath(from).c_str(), widePath(to).c_str())) {
+      const DWORD error = GetLastError();
+      throwIfInterruptingStop();
+      throw systemError(Operation::kRename, from, windowsReason(error), failureOf(error),
+                        renamedTo(to));
+    }
+  }
+
  private:
   static HANDLE streamHandle(Stream stream) {
     return GetStdHandle(stream == Stream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
