@@ -154,6 +154,7 @@ enum class Message : unsigned char {
   kFixReplacedLetter,
   kFixMixedLine,
   kFixLookAt,
+  kFixUnsureLine,
   kFixOwnerNotKept,
   kFixAttributesNotKept,
   kFixNotAFile,
@@ -528,6 +529,10 @@ The manual page tells more: man brellnx
       "; {where} mixes character sets and is left as it is: retype its letters outside ASCII in "
       "an editor set to code page 437"}},
     {Message::kFixLookAt, {"fixLookAt", "; left as code page 437; look at {where}"}},
+    {Message::kFixUnsureLine,
+     {"fixUnsureLine",
+      "; {where} would read as another character set once converted, and is left as it is: "
+      "retype its letters outside ASCII in an editor set to code page 437"}},
     {Message::kFixOwnerNotKept,
      {"fixOwnerNotKept", "; its owner and group could not be kept, and are now this user's"}},
     {Message::kFixAttributesNotKept,
@@ -1184,6 +1189,9 @@ std::string fixReport(const FixReportParts& parts) {
   }
   if (!parts.lookAtWhere.empty()) {
     named += format(Message::kFixLookAt, {{"where", parts.lookAtWhere}});
+  }
+  if (!parts.unsureWhere.empty()) {
+    named += format(Message::kFixUnsureLine, {{"where", parts.unsureWhere}});
   }
   if (parts.ownerNotKept) named += format(Message::kFixOwnerNotKept);
   if (parts.attributesNotKept) named += format(Message::kFixAttributesNotKept);

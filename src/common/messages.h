@@ -287,6 +287,7 @@ struct FixReportParts {
   std::vector<Letter> replaced;
   std::string mixedWhere;   // "line 5", "lines 5 and 9", or ""
   std::string lookAtWhere;  // the same
+  std::string unsureWhere;  // the same
   std::string backup;
   bool ownerNotKept = false;
   bool attributesNotKept = false;

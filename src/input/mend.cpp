@@ -134,7 +134,7 @@ void appendConverted(std::string& out, char32_t c, std::size_t line, MendReport&
 }
 
 // `text`, line (or item) `line`, told and converted on its own.
-std::string converted(std::string_view text, std::size_t line, MendReport& report) {
+std::string convertedOnce(std::string_view text, std::size_t line, MendReport& report) {
   std::string out;
   switch (lettersOf(text)) {
     case Letters::kAscii:
@@ -161,6 +161,28 @@ std::string converted(std::string_view text, std::size_t line, MendReport& repor
   }
   if (worthALook(text)) report.lookAtLines.push_back(line);
   return std::string(text);
+}
+
+// As convertedOnce, for a line whose converted form is told as code page 437: a line is never
+// converted twice, by this mend or the next one.
+std::string converted(std::string_view text, std::size_t line, MendReport& report) {
+  MendReport own;
+  std::string out = convertedOnce(text, line, own);
+  const bool convertedNow = own.fromUtf8 + own.fromWindows1252 != 0;
+  if (convertedNow) {
+    const Letters again = lettersOf(out);
+    if (again != Letters::kAscii && again != Letters::kCodePage437) {
+      report.unsureLines.push_back(line);
+      return std::string(text);
+    }
+  }
+  report.fromUtf8 += own.fromUtf8;
+  report.fromWindows1252 += own.fromWindows1252;
+  report.replaced.insert(report.replaced.end(), own.replaced.begin(), own.replaced.end());
+  report.mixedLines.insert(report.mixedLines.end(), own.mixedLines.begin(), own.mixedLines.end());
+  report.lookAtLines.insert(report.lookAtLines.end(), own.lookAtLines.begin(),
+                            own.lookAtLines.end());
+  return out;
 }
 
 // --- UTF-16 ---

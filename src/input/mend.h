@@ -39,6 +39,10 @@ struct MendReport {
   // Lines left as code page 437 that hold bytes beside a letter that are no code page 437
   // letter, which may be another character set's.
   std::vector<std::size_t> lookAtLines;
+  // Lines left as they are because, converted, they would be told as another character set
+  // again (a degree sign beside a letter reads as Windows-1252's o with a stroke), so that a
+  // second mend would convert them twice.
+  std::vector<std::size_t> unsureLines;
 };
 
 struct MendedText {

@@ -25,6 +25,7 @@ std::string summary(const MendReport& report) {
   }
   for (const std::size_t line : report.mixedLines) add("mixed " + std::to_string(line));
   for (const std::size_t line : report.lookAtLines) add("look " + std::to_string(line));
+  for (const std::size_t line : report.unsureLines) add("unsure " + std::to_string(line));
   return words;
 }
 
@@ -167,6 +168,14 @@ TEST(Mend, MixedLinesAreLeftAndNamed) {
                   "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n"
                   "Team\xBA\r\n",
                   "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\nTeam\xBA\r\n", "look 7"},
+                 // Converted, 72\xF8F would read as Windows-1252's o with a stroke, and the
+                 // next mend would make it 72oF.
+                 {"a degree sign beside a letter in UTF-8",
+                  "72\xC2\xB0"
+                  "F\r\n",
+                  "72\xC2\xB0"
+                  "F\r\n",
+                  "unsure 1"},
                  {"box drawing between spaces", "\xC9\xCD\xCD \xDA\xC4\r\n",
                   "\xC9\xCD\xCD \xDA\xC4\r\n", ""},
              });

@@ -56,6 +56,7 @@ FixReportParts partsOf(std::string_view file, InputKind kind, const MendReport& 
   }
   if (!report.mixedLines.empty()) parts.mixedWhere = numberList("line", report.mixedLines);
   if (!report.lookAtLines.empty()) parts.lookAtWhere = numberList("line", report.lookAtLines);
+  if (!report.unsureLines.empty()) parts.unsureWhere = numberList("line", report.unsureLines);
   return parts;
 }
 
