@@ -269,8 +269,23 @@ TEST(Messages, AListOfNumbersReadsAsEnglish) {
   EXPECT_EQ(numberList("line", {3, 5, 9}), "lines 3, 5 and 9");
 }
 
+// A text with each run of spaces and line ends made one space, as a document wraps it.
+std::string rewrapped(std::string_view text) {
+  std::string words;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank) {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  return words;
+}
+
 // The promise of what changes the input files is one sentence, written once here and given
-// word for word by the help, the READMEs, the manual and the package's description.
+// word for word by the help, the READMEs, the manual and the package's description, each
+// wrapping its lines as it does.
 TEST(Messages, ThePromiseIsOneSentenceEverywhere) {
   const std::string sentence = promise();
   EXPECT_NE(usage().find(sentence), std::string::npos) << "the help";
@@ -278,7 +293,7 @@ TEST(Messages, ThePromiseIsOneSentenceEverywhere) {
   for (const std::filesystem::path& file :
        {sources / "README.md", sources / "packaging" / "windows" / "README.txt",
         sources / "docs" / "brellnx.1", sources / "CMakeLists.txt"}) {
-    EXPECT_NE(readFile(file).find(sentence), std::string::npos) << file;
+    EXPECT_NE(rewrapped(readFile(file)).find(rewrapped(sentence)), std::string::npos) << file;
   }
 }
 
