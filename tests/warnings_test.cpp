@@ -61,6 +61,12 @@ std::string utf8(const std::string& file) {
          "characters; convert the file from UTF-8 to code page 437, once, " +
          target().remedy(Remedy::kFromUtf8, file);
 }
+// The same warning where brellnx --fix would leave the text as it is, so that the warning must
+// not offer it: the command alone.
+std::string utf8WithoutTheFix(const std::string& file) {
+  const std::string words = utf8(file);
+  return words.substr(0, words.rfind("; brellnx "));
+}
 std::string windows1252(const std::string& file) {
   return " holds text that looks like Windows-1252, which callers' code page 437 shows as other "
          "characters; " +
@@ -179,6 +185,11 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                  "al BBS")},
       {"a UTF-8 team name", fullConfig, replaced(fullData, "Detroit", "K\xC3\xB6ln"), 0,
        warning("brellnx.dat: line 25" + utf8("brellnx.dat"))},
+      // Code page 437's box corner and e acute are also U+0202, a letter that no team name
+      // uses: --fix leaves the line, so the warning does not offer it.
+      {"a code page 437 team name that is also UTF-8", fullConfig,
+       replaced(fullData, "Detroit", "\xC8\x82 Detroit"), 0,
+       warning("brellnx.dat: line 25" + utf8WithoutTheFix("brellnx.dat"))},
       {"UTF-8 in the Scores from text alone",
        replaced(fullConfig, "December",
                 "D\xC3\xA9"

@@ -8,6 +8,7 @@
 #include "common/error.h"
 #include "common/messages.h"
 #include "input/encodings.h"
+#include "input/mend.h"
 #include "input/remedies.h"
 #include "input/text_reader.h"
 #include "platform/host_system.h"
@@ -152,19 +153,27 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
   // A byte-order mark says the file is UTF-8, and its remedy converts all of it.
   constexpr std::string_view kName = kBoardNameItem;
   constexpr std::string_view kFrom = kScoresFromItem;
-  const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
-                                    std::string (*words)(std::string_view, std::string_view),
-                                    Remedy remedy) {
-    if (looksLike(items[0])) {
-      warn(words(kName, warningAdvice(remedy, kConfigurationFile)));
-    } else if (looksLike(items[4])) {
-      warn(words(kFrom, warningAdvice(remedy, kConfigurationFile)));
-    }
-  };
   // The board's name in UTF-8 and the Scores from text in code page 437, or the other way
   // round, which one conversion of the whole file cannot mend.
   const HighBytes name = highBytesIn(items[0]);
   const HighBytes from = highBytesIn(items[4]);
+  // The mend is offered only where it converts each UTF-8 item: a code page 437 item that is
+  // also UTF-8 it leaves as it is.
+  const bool mended = (name != HighBytes::kUtf8 || mendConvertsLine(items[0])) &&
+                      (from != HighBytes::kUtf8 || mendConvertsLine(items[4]));
+  const auto advice = [&](Remedy remedy) {
+    return mended || remedy == Remedy::kFromWindows1252 ? warningAdvice(remedy, kConfigurationFile)
+                                                        : remedyAdvice(remedy, kConfigurationFile);
+  };
+  const auto noteCharacterSet = [&](bool (*looksLike)(std::string_view),
+                                    std::string (*words)(std::string_view, std::string_view),
+                                    Remedy remedy) {
+    if (looksLike(items[0])) {
+      warn(words(kName, advice(remedy)));
+    } else if (looksLike(items[4])) {
+      warn(words(kFrom, advice(remedy)));
+    }
+  };
   if (startsWithByteOrderMark(items[0])) {
     warn(byteOrderMark(warningAdvice(Remedy::kFromUtf8AndMark, kConfigurationFile)));
   } else if (name == HighBytes::kBoth || from == HighBytes::kBoth) {
@@ -176,8 +185,7 @@ void noteSlips(RunState& state, const Items& read, TextReader& reader, StopCheck
   } else if ((name == HighBytes::kUtf8 && from == HighBytes::kOther) ||
              (name == HighBytes::kOther && from == HighBytes::kUtf8)) {
     warn(mixedText(name == HighBytes::kUtf8 ? kName : kFrom,
-                   name == HighBytes::kUtf8 ? kFrom : kName,
-                   warningAdvice(Remedy::kFromUtf8ByLine, kConfigurationFile)));
+                   name == HighBytes::kUtf8 ? kFrom : kName, advice(Remedy::kFromUtf8ByLine)));
   } else {
     noteCharacterSet(looksLikeUtf8, utf8Text, Remedy::kFromUtf8);
     noteCharacterSet(looksLikeWindows1252, windows1252Text, Remedy::kFromWindows1252);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "common/code_page_437.h"
 #include "input/encodings.h"
@@ -125,16 +126,24 @@ bool worthALook(std::string_view text) {
   return false;
 }
 
+// How a converted text may be written: in brellnx.cfg a double quote starts and ends an item,
+// so a typographic double quote there is written as a single one, and the items stay where the
+// reader finds them.
+enum class Quotes { kAny, kNoneMade };
+
 // Appends `c` in code page 437, noting a letter that it lacks.
-void appendConverted(std::string& out, char32_t c, std::size_t line, MendReport& report) {
+void appendConverted(std::string& out, char32_t c, std::size_t line, MendReport& report,
+                     Quotes quotes) {
   bool exact = true;
-  const char written = toCodePage437(c, exact);
+  char written = toCodePage437(c, exact);
+  if (!exact && written == '"' && quotes == Quotes::kNoneMade) written = '\'';
   out += written;
   if (!exact) report.replaced.push_back({.line = line, .letter = c, .written = written});
 }
 
 // `text`, line (or item) `line`, told and converted on its own.
-std::string convertedOnce(std::string_view text, std::size_t line, MendReport& report) {
+std::string convertedOnce(std::string_view text, std::size_t line, MendReport& report,
+                          Quotes quotes) {
   std::string out;
   switch (lettersOf(text)) {
     case Letters::kAscii:
@@ -144,14 +153,14 @@ std::string convertedOnce(std::string_view text, std::size_t line, MendReport& r
       for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = std::max<std::size_t>(1, utf8SequenceAt(text.substr(at)));
         const char32_t c = length == 1 ? byteOf(text[at]) : codePointAt(text.substr(at), length);
-        appendConverted(out, c, line, report);
+        appendConverted(out, c, line, report, quotes);
         at += length;
       }
       return out;
     case Letters::kWindows1252:
       // No byte from 0x80 to 0x9F: the rest is ISO-8859-1, each byte its code point.
       ++report.fromWindows1252;
-      for (const char c : text) appendConverted(out, byteOf(c), line, report);
+      for (const char c : text) appendConverted(out, byteOf(c), line, report, quotes);
       return out;
     case Letters::kMixed:
       report.mixedLines.push_back(line);
@@ -165,9 +174,9 @@ std::string convertedOnce(std::string_view text, std::size_t line, MendReport& r
 
 // As convertedOnce, for a line whose converted form is told as code page 437: a line is never
 // converted twice, by this mend or the next one.
-std::string converted(std::string_view text, std::size_t line, MendReport& report) {
+std::string converted(std::string_view text, std::size_t line, MendReport& report, Quotes quotes) {
   MendReport own;
-  std::string out = convertedOnce(text, line, own);
+  std::string out = convertedOnce(text, line, own, quotes);
   const bool convertedNow = own.fromUtf8 + own.fromWindows1252 != 0;
   if (convertedNow) {
     const Letters again = lettersOf(out);
@@ -209,7 +218,8 @@ std::optional<Utf16Layout> utf16Layout(std::string_view bytes) {
 
 // The UTF-16 text in code page 437, a pair of surrogates as the one character it makes; an odd
 // last byte is dropped. Lines are counted at each LF, and at each CR with no LF after it.
-std::string fromUtf16(std::string_view bytes, const Utf16Layout& layout, MendReport& report) {
+std::string fromUtf16(std::string_view bytes, const Utf16Layout& layout, MendReport& report,
+                      Quotes quotes) {
   std::string out;
   std::size_t line = 1;
   const auto unitAt = [&](std::size_t at) {
@@ -226,7 +236,7 @@ std::string fromUtf16(std::string_view bytes, const Utf16Layout& layout, MendRep
         at += 2;
       }
     }
-    appendConverted(out, c, line, report);
+    appendConverted(out, c, line, report, quotes);
     if (c == '\n' || (c == '\r' && (at + 3 >= bytes.size() || unitAt(at + 2) != '\n'))) ++line;
   }
   return out;
@@ -335,21 +345,38 @@ std::string convertedText(const Joined& joined, InputKind kind, MendReport& repo
   for (const Span& part : parts) {
     out += std::string_view(joined.text).substr(at, part.start - at);
     out += converted(std::string_view(joined.text).substr(part.start, part.end - part.start),
-                     lineAt(joined, part.start), report);
+                     lineAt(joined, part.start), report,
+                     kind == InputKind::kConfiguration ? Quotes::kNoneMade : Quotes::kAny);
     at = part.end;
   }
   out += std::string_view(joined.text).substr(at);
   return out;
 }
 
+// The lines of a text joined with CR LF that a mend would convert again, told as another
+// character set than code page 437.
+std::vector<std::size_t> linesToldAgain(std::string_view text) {
+  std::vector<std::size_t> lines;
+  std::size_t line = 1;
+  for (std::size_t at = 0; at < text.size(); ++line) {
+    const std::size_t end = std::min(text.find(kCrLf, at), text.size());
+    const Letters letters = lettersOf(text.substr(at, end - at));
+    if (letters != Letters::kAscii && letters != Letters::kCodePage437) lines.push_back(line);
+    at = end + kCrLf.size();
+  }
+  return lines;
+}
+
 }  // namespace
 
 MendedText mendText(std::string_view bytes, InputKind kind) {
+  const std::string_view original = bytes;
   MendedText mended;
   MendReport& report = mended.report;
+  const Quotes quotes = kind == InputKind::kConfiguration ? Quotes::kNoneMade : Quotes::kAny;
   std::string decoded;
   if (const std::optional<Utf16Layout> layout = utf16Layout(bytes)) {
-    decoded = fromUtf16(bytes, *layout, report);
+    decoded = fromUtf16(bytes, *layout, report, quotes);
     report.fromUtf16 = true;
     bytes = decoded;
   } else if (bytes.starts_with(kByteOrderMark)) {
@@ -359,9 +386,26 @@ MendedText mendText(std::string_view bytes, InputKind kind) {
   const std::size_t endOfText = std::min(bytes.find(kEndOfText), bytes.size());
   const Joined joined = joinedWithCrLf(bytes.substr(0, endOfText));
   report.lineEndsMade = joined.lineEndsMade;
-  mended.bytes = report.fromUtf16 ? joined.text : convertedText(joined, kind, report);
+  if (report.fromUtf16) {
+    // A UTF-16 file is converted as a whole, so a line of it that would then be told as
+    // another character set leaves the whole file as it is: it is never converted twice.
+    if (std::vector<std::size_t> again = linesToldAgain(joined.text); !again.empty()) {
+      MendedText left{.bytes = std::string(original), .report = {}};
+      left.report.unsureLines = std::move(again);
+      return left;
+    }
+    mended.bytes = joined.text;
+  } else {
+    mended.bytes = convertedText(joined, kind, report);
+  }
   mended.bytes += bytes.substr(endOfText);
   return mended;
+}
+
+bool mendConvertsLine(std::string_view line) {
+  MendReport report;
+  converted(line, 1, report, Quotes::kAny);
+  return report.fromUtf8 + report.fromWindows1252 != 0;
 }
 
 }  // namespace brellnx

@@ -56,6 +56,10 @@ struct MendedText {
 // Mending mended text again changes nothing.
 MendedText mendText(std::string_view bytes, InputKind kind);
 
+// True when a mend converts `line`, a line of the score file or item 1 or 5 of brellnx.cfg,
+// from UTF-8 or Windows-1252: a warning offers the mend only for what it does.
+bool mendConvertsLine(std::string_view line);
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_INPUT_MEND_H_

@@ -94,6 +94,11 @@ TEST(Mend, MarksAndUtf16) {
           {"UTF-16 with a letter that code page 437 lacks",
            std::string("\xFF\xFEO\0K\0\r\0\n\0\x60\x01\0\0", 14), std::string("OK\r\nS\0", 6),
            "utf16 U+0160>S on 2"},
+          // Decoded, the micro sign (0xE6) would stand beside a letter and read as
+          // Windows-1252's ae: the next mend would convert the line again.
+          {"UTF-16 whose code page 437 would be told as another character set",
+           std::string("\xFF\xFET\0\xB5\0T\0\r\0\n\0", 12),
+           std::string("\xFF\xFET\0\xB5\0T\0\r\0\n\0", 12), "unsure 1"},
       });
 }
 
@@ -215,6 +220,11 @@ TEST(Mend, TheConfigurationConvertsItems1And5Only) {
            "B\r\ns\r\na\r\nb\r\nW\r\nD\xC3\xA9"
            "c\r\n",
            ""},
+          // A double quote would end the quoted name early and move the items down one place.
+          {"typographic double quotes in a quoted name",
+           "\"The \xE2\x80\x9C"
+           "Best\xE2\x80\x9D BBS\"\r\ns\r\na\r\nb\r\nW\r\n",
+           "\"The 'Best' BBS\"\r\ns\r\na\r\nb\r\nW\r\n", "utf8=1 U+201C>' on 1 U+201D>' on 1"},
           {"a mixed board's name", "K\xC3\xB6ln \x94\r\ns\r\na\r\nb\r\nW\r\n",
            "K\xC3\xB6ln \x94\r\ns\r\na\r\nb\r\nW\r\n", "mixed 1"},
       });

@@ -12,6 +12,7 @@
 #include "common/error.h"
 #include "common/messages.h"
 #include "input/encodings.h"
+#include "input/mend.h"
 #include "input/remedies.h"
 #include "input/text_reader.h"
 
@@ -186,11 +187,20 @@ void noteCharacterSets(const ScoreLines& lines, const std::string& file, const W
     warn(entangledText(numberList("line", bothLines),
                        utf8Lines.empty() ? "" : numberList("line", utf8Lines),
                        otherLines.empty() ? "" : numberList("line", otherLines)));
-  } else if (!utf8Lines.empty() && !otherLines.empty()) {
-    warn(mixedText(lineNumbered(utf8Lines.front()), lineNumbered(otherLines.front()),
-                   warningAdvice(Remedy::kFromUtf8ByLine, file)));
-  } else if (!utf8Lines.empty()) {
-    warn(utf8Text(lineNumbered(utf8Lines.front()), warningAdvice(Remedy::kFromUtf8, file)));
+  } else {
+    // The mend is offered only where it converts every such line: a code page 437 line that is
+    // also UTF-8 ("\xC8\x82", U+0202) it leaves as it is.
+    const bool mended = std::all_of(utf8Lines.begin(), utf8Lines.end(),
+                                    [&](std::size_t n) { return mendConvertsLine(lines.line(n)); });
+    const auto advice = [&](Remedy remedy) {
+      return mended ? warningAdvice(remedy, file) : remedyAdvice(remedy, file);
+    };
+    if (!utf8Lines.empty() && !otherLines.empty()) {
+      warn(mixedText(lineNumbered(utf8Lines.front()), lineNumbered(otherLines.front()),
+                     advice(Remedy::kFromUtf8ByLine)));
+    } else if (!utf8Lines.empty()) {
+      warn(utf8Text(lineNumbered(utf8Lines.front()), advice(Remedy::kFromUtf8)));
+    }
   }
   const auto windows1252 = [](const std::string& text) { return looksLikeWindows1252(text); };
   if (const auto n = firstLine(lines, 1, 1, windows1252)) {
