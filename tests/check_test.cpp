@@ -261,6 +261,12 @@ TEST(Check, NotesTheTextsThatTheScreensCut) {
       {"a team of 18 characters", config("Sunday"), "Buffalo\r\n27\r\nKansas City Chiefs\r\n24\r\n",
        note("brellnx.dat: line 3, 'Kansas City Chiefs', shows as its first 16 characters, 'Kansas "
             "City Chie'")},
+      // A score line is no team's name, however long: its own warning tells of it
+      {"a score line of 17 characters", config("Sunday"),
+       "Buffalo\r\n27 after overtime\r\nKansas City\r\n24\r\n",
+       warning("brellnx.dat: line 2 holds a score with a note, '27 after overtime', which does not "
+               "fit in three characters and shows as '27 '; keep each score to three characters "
+               "at most")},
       {"a Scores from text of 57, then a team of 17", config(from56 + "g"),
        "\tSan Francisco 49\r\n7\r\n",
        warning("brellnx.dat: line 1 holds a TAB, which breaks the columns on every caller's "
