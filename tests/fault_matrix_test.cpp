@@ -296,6 +296,20 @@ void screensInShortWrites(RowSetup& setup) {
   setup.ansiFile = "backing/scores.ans";
 }
 
+// Both screens through standard output's own file (brellnx >> fuse/out.txt), named by `path`,
+// on a FUSE mount with room for 1,024 bytes: the banner lines fit, the MONO screen does not.
+void screensThroughStandardOutputOnAFullDisk(RowSetup& setup, const std::string& path) {
+  if (path.starts_with("/dev/") && !setup.needs(Feature::kDevicePaths)) return;
+  if (!mountFaulty(setup, FaultyMount::Fault::kRoomFor1K)) return;
+  setup.config = configWith(path, path);
+  const int out = open((setup.dir / "fuse" / "out.txt").c_str(),
+                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(out, 0);
+  setup.options.output = out;
+  setup.output = [file = setup.dir / "backing" / "out.txt"] { return readFile(file); };
+  setup.cleanUp.push_back([out] { close(out); });
+}
+
 // brellnx.dat, through a symbolic link, is on a FUSE mount whose reads wait until released:
 // the break comes while the first one waits. A deaf file system answers only once released,
 // a moment after the break.
@@ -682,6 +696,20 @@ const std::vector<Row> kRows = {
      .error = {"cannot cut 'fuse/scores.txt': ", OtherFailure::kInputOutputError},
      .messages = 1,
      .mono = kUnchanged,
+     .ansi = kAbsent},
+    {.name = "BothScreensThroughStandardOutputOnAFullDisk",
+     .arrange = [](RowSetup& s) { screensThroughStandardOutputOnAFullDisk(s, "/dev/stdout"); },
+     .status = 1,
+     .error = {"cannot write '/dev/stdout': ", SystemFailure::kDiskFull},
+     .messages = 1,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "BothScreensThroughStandardOutputByItsNameOnAFullDisk",
+     .arrange = [](RowSetup& s) { screensThroughStandardOutputOnAFullDisk(s, "fuse/out.txt"); },
+     .status = 1,
+     .error = {"cannot write 'fuse/out.txt': ", SystemFailure::kDiskFull},
+     .messages = 1,
+     .mono = kAbsent,
      .ansi = kAbsent},
     {.name = "BreakWhileAReadStallsOnAFuseMount",
      .arrange = [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kStalledReads); },
