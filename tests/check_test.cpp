@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,16 @@ std::string lastLine(const std::string& err) {
   return err.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
 }
 
+// The warnings that standard error holds, without the notes and the failure.
+std::vector<std::string> warningsIn(const std::string& err) {
+  std::vector<std::string> found;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("brellnx: warning: ")) found.push_back(line);
+  }
+  return found;
+}
+
 // A place where a run fails, set up in `dir` by `arrange`, which returns why it cannot be made
 // here, or "".
 struct FailingPlace {
@@ -427,6 +438,7 @@ struct FailingPlace {
   std::string monoPath;
   std::function<std::string(const ScopedTempDir&, ProgramOptions&)> arrange = {};
   std::function<void(const ScopedTempDir&)> undo = {};  // before the directory is removed
+  std::string ansiPath = "scores.ans";
 };
 
 // What the directory holds: each regular file's bytes, and of anything else its name alone.
@@ -444,7 +456,7 @@ void expectCheckFailsAsTheRunDoes(const FailingPlace& place) {
   SCOPED_TRACE(place.label);
   ScopedTempDir dir;
   copyFixture("full", dir);
-  writeFile(dir / "brellnx.cfg", configWith(place.monoPath, "scores.ans"));
+  writeFile(dir / "brellnx.cfg", configWith(place.monoPath, place.ansiPath));
   ProgramOptions options;
   if (place.arrange) {
     if (const std::string why = place.arrange(dir, options); !why.empty()) {
@@ -463,6 +475,7 @@ void expectCheckFailsAsTheRunDoes(const FailingPlace& place) {
   EXPECT_NE(lastLine(run.err), "");
   EXPECT_EQ(checked.exitStatus, 1) << "--check: " << checked.err;
   EXPECT_EQ(lastLine(checked.err), lastLine(run.err));
+  EXPECT_EQ(warningsIn(checked.err), warningsIn(run.err)) << "--check warns as the run does";
 }
 
 // Where a run fails for its screen path, its console or its standard output, --check fails
@@ -504,6 +517,10 @@ TEST(Check, FailsWithTheRunsLineWhereTheRunFails) {
       {"the MONO screen a new name ending in a slash", "newfile/"},
       {"the MONO screen a new name ending in two slashes", "newfile//"},
       {"the MONO screen in a missing directory, ending in a slash", "nowhere/newfile/"},
+      // No file can have the name, so neither is one file with the other.
+      {.label = "both screens a name too long for the system",
+       .monoPath = std::string(300, 'n'),
+       .ansiPath = std::string(300, 'n')},
   };
   for (const FailingPlace& place : places) expectCheckFailsAsTheRunDoes(place);
 }

@@ -62,6 +62,8 @@ enum class Feature {
                             // open for writing waits on
   kFullDevice,              // /dev/full opens, and every write to it fails for want of room
   kLiveLockHolders,         // the system tells which live process holds a run's lock
+  kRemovableDirectory,      // a directory can be removed while brellnx has it as its current
+                            // one
 };
 
 // What a warning tells the sysop to do to an input file.

@@ -326,6 +326,8 @@ class WindowsTarget : public Target {
       case Feature::kEmptyWritesReturned:
         return "Wine's own WriteFile makes a Unix write that takes nothing again, without end, "
                "and never returns to brellnx.exe";
+      case Feature::kRemovableDirectory:
+        return "Windows refuses to remove a directory that a process has as its current one";
       default:
         return "";
     }
