@@ -279,6 +279,25 @@ void monoWhoseCloseFails(RowSetup& setup) {
   setup.monoFile = "backing/scores.txt";
 }
 
+// The same, with a terminate that arrives while the close waits for the flush: the close's
+// failure is what ends the run, as it would without the stop.
+void monoWhoseCloseFailsDuringAStop(RowSetup& setup) {
+  if (!setup.needs(Feature::kFlushErrorsReported) || !setup.needs(Feature::kStopSignals)) return;
+  FaultyMount* mount = mountFaulty(setup, FaultyMount::Fault::kSlowFailingFlush);
+  if (!mount) return;
+  setup.config = configWith("fuse/scores.txt", "scores.ans");
+  setup.monoFile = "backing/scores.txt";
+  setup.options.deadlineSeconds = 10;
+  setup.options.whileRunning = [mount](pid_t pid) {
+    ASSERT_TRUE(mount->waitUntilAReadStalls()) << "the close never waited";
+    kill(pid, SIGTERM);
+    // Well within the escape's two seconds; nothing that the run does shows when the stop has
+    // reached it, so this is a moment, not a wait for a sign.
+    sleep_for(milliseconds(300));
+    mount->release();
+  };
+}
+
 // The MONO screen alone on a FUSE mount with `fault`, where a longer, older screen is.
 void monoOnAFaultyMount(RowSetup& setup, FaultyMount::Fault fault) {
   if (!mountFaulty(setup, fault)) return;
@@ -852,6 +871,25 @@ TEST(FaultMatrix, AFailedWriteLeavesNoFileOpenWhileTheRunSaysWhy) {
                         " (the file is now empty)"})
                       .line(setup.dir.path()));
   EXPECT_EQ(openWhileSaying, std::vector<std::string>{}) << "held open while the run said why";
+}
+
+// The close of the MONO screen fails with EIO while a terminate arrives: the failure is what
+// ends the run, with status 1, never the terminate. (The stop, which no step of the run takes,
+// still makes the failure's line give up before it is written.)
+TEST(FaultMatrix, ACloseThatFailsWhileATerminateArrivesEndsTheRunByTheFailure) {
+  RowSetup setup;
+  monoWhoseCloseFailsDuringAStop(setup);
+  if (!setup.skipped.empty()) GTEST_SKIP() << setup.skipped;
+  writeFile(setup.dir / "brellnx.cfg", *setup.config);
+  writeFile(setup.dir / "brellnx.dat", *setup.data);
+  const ProgramResult result = runProgram(setup.dir.path(), setup.options);
+  const auto mono = contents(setup.dir / setup.monoFile);
+  for (const auto& step : setup.cleanUp) step();
+  EXPECT_FALSE(result.killedAtDeadline) << "it did not end";
+  EXPECT_EQ(result.signal, 0) << "the terminate ended it";
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(mono, kMono) << "what was written is there";
+  EXPECT_FALSE(fs::exists(setup.dir / "scores.ans"));
 }
 
 }  // namespace
