@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +261,59 @@ TEST(Stops, AsProcessOneATerminateEndsTheRunWith143) {
   EXPECT_FALSE(result.killedAtDeadline) << "the terminate did not end it";
   EXPECT_EQ(result.exitStatus, 143) << "signal " << result.signal;
   EXPECT_EQ(directoryContents(dir.path()), before);
+}
+
+// Ctrl-Z's handler leaves errno as it found it. The run is in a session of its own, with a
+// terminal that is not its controlling one as standard output, so that each SIGTSTP is handled
+// and stops nothing; they come without a pause while the run lists its directory for a missing
+// brellnx.cfg, whose end is told by errno, and the letter-case hint is still given.
+TEST(Stops, CtrlZsHandlerLeavesErrnoAsItFoundIt) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  ScopedTempDir dir;
+  writeFile(dir / "BRELLNX.CFG", readFile(goldenFixture("full") / "brellnx.cfg"));
+  writeFile(dir / "brellnx.dat", readFile(goldenFixture("full") / "brellnx.dat"));
+  for (int n = 0; n < 20000; ++n) writeFile(dir / ("filler-" + std::to_string(n)), "");
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  ProgramOptions options;
+  options.output = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(options.output, 0);
+  options.deadlineSeconds = 20;
+  // What the handlers give the terminal back is read as it comes, so that it never fills.
+  std::atomic<bool> ended{false}, drawn{false};
+  std::thread reader([&] {
+    char block[4096];
+    while (!ended) {
+      pollfd ready = {terminal, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0) continue;
+      if (read(terminal, block, sizeof block) <= 0) break;
+      drawn = true;
+    }
+  });
+  options.whileRunning = [&](pid_t pid) {
+    // The banner is drawn once the handlers are in place: a SIGTSTP before them would stop it.
+    for (int tries = 0; tries < 1000 && !drawn; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks
+    }
+    for (;;) {
+      siginfo_t info{};
+      if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+      kill(pid, SIGTSTP);
+      std::this_thread::sleep_for(std::chrono::microseconds(10));
+    }
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  ended = true;
+  reader.join();
+  close(options.output);
+  close(terminal);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find("'BRELLNX.CFG' is there, but letter case counts in names here"),
+            std::string::npos)
+      << result.err;
 }
 
 // A break that arrives after the run's last look for one and before the call that waits: the
