@@ -567,5 +567,29 @@ TEST(Check, InATerminalTooSmallForTheBannerFailsAsTheRunDoes) {
   EXPECT_EQ(lines[1], lines[0]);
 }
 
+// Standard output redirected and standard input closed, where no /dev/null fills it (a mount
+// namespace whose /dev holds the terminal's /dev/tty alone): --check opens the terminal on
+// descriptor 0, a descriptor like any, and on 40 by 10 fails as too small.
+TEST(Check, WithTheTerminalOnDescriptorZeroItsSizeStillCounts) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  BRELLNX_SKIP_UNLESS(Feature::kClosedStandardStreams);
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  if (!fs::exists("/usr/bin/unshare") || std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "unshare -m is refused here (not root, or no mount namespaces)";
+  }
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const std::string command =
+      "/usr/bin/unshare -m /bin/sh -c 'mount -t tmpfs none /dev && mknod /dev/tty c 5 0 && exec "
+      "\"$@\" <&- >out 2>err' sh " +
+      programCommandLine() + " --check; echo $? > status; sleep 60";
+  TmuxPane pane(40, 10, dir.path(), command);
+  ASSERT_TRUE(waitForLine(dir / "status"));
+  EXPECT_EQ(readFile(dir / "status"), "1\n");
+  EXPECT_NE(readFile(dir / "err").find("the terminal has 40 columns and 10 rows"),
+            std::string::npos)
+      << readFile(dir / "err");
+}
+
 }  // namespace
 }  // namespace brellnx::test
