@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -602,6 +605,39 @@ TEST(EndToEnd, StandardOutputOnAnotherDeviceWithAnInputsNumberIsNoInput) {
   if (!alike) GTEST_SKIP() << "tmpfs here gives brellnx.cfg and out.txt no one inode number";
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
+}
+
+// On a real terminal the texts are placed by the cursor's moves and never followed by the CR LF
+// that ends each of them as a line where standard output is redirected. The terminal is raw
+// here, so that what arrives is what the run wrote.
+TEST(EndToEnd, OnATerminalTheTextsArePlacedNotEndedWithCrLf) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  ProgramOptions options;
+  options.output = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(options.output, 0);
+  termios raw;
+  ASSERT_EQ(tcgetattr(options.output, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(options.output, TCSANOW, &raw), 0);
+  const ProgramResult result = runProgram(dir.path(), options);
+  close(options.output);
+  std::string shown;
+  char block[4096];
+  for (pollfd ready = {terminal, POLLIN, 0}; poll(&ready, 1, 100) > 0;) {
+    const ssize_t got = read(terminal, block, sizeof block);
+    if (got <= 0) break;
+    shown.append(block, static_cast<std::size_t>(got));
+  }
+  close(terminal);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(shown.find(kMonoMessage.text), std::string::npos) << "the texts were drawn";
+  EXPECT_EQ(shown.find("\r\n"), std::string::npos) << shown;
 }
 
 }  // namespace
