@@ -574,6 +574,7 @@ TEST(EndToEnd, AStandardStreamThatIsAnInputIsRefusedAndWritesNothing) {
 // has the number of an input there (two tmpfs mounts, each counting from the start), is no
 // input, and the run writes its screens.
 TEST(EndToEnd, StandardOutputOnAnotherDeviceWithAnInputsNumberIsNoInput) {
+  BRELLNX_SKIP_UNLESS(Feature::kVolumesApart);
   ScopedTempDir dir;
   std::vector<std::string> mounted;
   for (const char* name : {"board", "other"}) {
