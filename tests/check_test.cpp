@@ -568,9 +568,9 @@ TEST(Check, InATerminalTooSmallForTheBannerFailsAsTheRunDoes) {
 }
 
 // Standard output redirected and standard input closed, where no /dev/null fills it (a mount
-// namespace whose /dev holds the terminal's /dev/tty alone): --check opens the terminal on
-// descriptor 0, a descriptor like any, and on 40 by 10 fails as too small.
-TEST(Check, WithTheTerminalOnDescriptorZeroItsSizeStillCounts) {
+// namespace whose /dev holds the terminal's /dev/tty alone): descriptor 0 is the first free
+// one for what --check opens, and on 40 by 10 it still fails as too small.
+TEST(Check, WithStandardInputClosedTheTerminalsSizeStillCounts) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   BRELLNX_SKIP_UNLESS(Feature::kClosedStandardStreams);
   BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);

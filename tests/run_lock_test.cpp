@@ -329,23 +329,20 @@ TEST(RunLock, ARemovedDirectoryIsWaitedForAsDot) {
 // Other processes hold the locks of other directories on the same file system, before and
 // after this one's is taken: the process named is the one that holds this directory's.
 TEST(RunLock, TheHolderNamedIsTheOneThatHoldsThisLock) {
+  BRELLNX_SKIP_UNLESS(Feature::kLiveLockHolders);
   ScopedTempDir parent;
   const fs::path dir = parent / "board";
-  fs::create_directory(dir);
-  for (const char* other : {"before", "after"}) fs::create_directory(parent / other);
+  for (const char* name : {"before", "board", "after"}) fs::create_directory(parent / name);
   copyFixture("full", parent);
   for (const char* input : {"brellnx.cfg", "brellnx.dat"}) fs::rename(parent / input, dir / input);
-  if (target().holdRunLock((parent / "before").string())->holderShown().empty()) {
-    GTEST_SKIP() << "the system does not tell who holds a lock";
-  }
-  // A process of its own that takes the lock of `other` once told to, and holds it until it is
-  // killed. Each is started before this directory's lock is taken, so that none shares it.
-  struct OtherHolder {
+  // A process of its own that takes the lock of directory `name` once told to, and holds it
+  // until it is killed. All are started before any lock is taken, so that none shares one.
+  struct Holder {
     pid_t pid;
     int go;
     int ready;
   };
-  const auto start = [&](const char* other) {
+  const auto start = [&](const char* name) {
     int go[2], ready[2];
     EXPECT_EQ(pipe(go), 0);
     EXPECT_EQ(pipe(ready), 0);
@@ -353,39 +350,41 @@ TEST(RunLock, TheHolderNamedIsTheOneThatHoldsThisLock) {
     if (pid == 0) {
       char byte = 0;
       if (read(go[0], &byte, 1) != 1) _exit(1);
-      const auto lock = target().holdRunLock((parent / other).string());
+      const auto lock = target().holdRunLock((parent / name).string());
       if (write(ready[1], &byte, 1) != 1) _exit(1);
       pause();
       _exit(0);
     }
     close(go[0]);
     close(ready[1]);
-    return OtherHolder{pid, go[1], ready[0]};
+    return Holder{pid, go[1], ready[0]};
   };
-  const auto take = [](const OtherHolder& holder) {
+  const auto take = [](const Holder& holder) {
     char byte = 1;
     EXPECT_EQ(write(holder.go, &byte, 1), 1);
-    EXPECT_EQ(read(holder.ready, &byte, 1), 1) << "another process's lock was not taken";
+    EXPECT_EQ(read(holder.ready, &byte, 1), 1) << "a lock was not taken";
     close(holder.go);
     close(holder.ready);
   };
-  const OtherHolder before = start("before"), after = start("after");
-  take(before);
-  std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.string());
-  take(after);
+  const Holder holders[] = {start("before"), start("board"), start("after")};
+  for (const Holder& holder : holders) take(holder);
+  const pid_t board = holders[1].pid;
+  const std::string waiting = withLineEnds(
+      withRunDirectory("brellnx: waiting for the run in progress in {dir} (process " +
+                           std::to_string(board) + ") to end, for at most 30 seconds\n",
+                       dir));
   ErrorFile err;
   ProgramOptions options;
   options.error = err.fd();
   options.deadlineSeconds = 20;
-  const std::string waiting = waitingLine(dir, *held);
   options.whileRunning = [&](pid_t) {
     EXPECT_TRUE(waitForText(err.path(), waiting)) << err.text();
-    held.reset();
+    kill(board, SIGKILL);
   };
   const ProgramResult result = runProgram(dir, options);
-  for (const OtherHolder& other : {before, after}) {
-    kill(other.pid, SIGKILL);
-    waitpid(other.pid, nullptr, 0);
+  for (const Holder& holder : holders) {
+    kill(holder.pid, SIGKILL);
+    waitpid(holder.pid, nullptr, 0);
   }
   EXPECT_EQ(result.exitStatus, 0) << err.text();
   EXPECT_EQ(err.text(), waiting);

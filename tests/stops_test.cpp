@@ -294,9 +294,14 @@ TEST(Stops, CtrlZsHandlerLeavesErrnoAsItFoundIt) {
     }
   });
   options.whileRunning = [&](pid_t pid) {
-    // The banner is drawn once the handlers are in place: a SIGTSTP before them would stop it.
-    for (int tries = 0; tries < 1000 && !drawn; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks
+    // Only once the handler is in place: a SIGTSTP before it would stop the program. /proc
+    // tells at once; under an emulator, whose own handlers /proc shows, the banner tells.
+    const bool emulated = target().command().size() > 1;
+    for (int tries = 0; tries < 10000 && !drawn; ++tries) {
+      std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+      const std::string status(std::istreambuf_iterator<char>(file), {});
+      if (!emulated && has(statusMask(status, "SigCgt"), SIGTSTP)) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));  // between looks
     }
     for (;;) {
       siginfo_t info{};
