@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,12 @@ TEST(Check, NotesTheTextsThatTheScreensCut) {
       {"a team of 18 characters", config("Sunday"), "Buffalo\r\n27\r\nKansas City Chiefs\r\n24\r\n",
        note("brellnx.dat: line 3, 'Kansas City Chiefs', shows as its first 16 characters, 'Kansas "
             "City Chie'")},
+      // A score line is no team's name, however long: its own warning tells of it
+      {"a score line of 17 characters", config("Sunday"),
+       "Buffalo\r\n27 after overtime\r\nKansas City\r\n24\r\n",
+       warning("brellnx.dat: line 2 holds a score with a note, '27 after overtime', which does not "
+               "fit in three characters and shows as '27 '; keep each score to three characters "
+               "at most")},
       {"a Scores from text of 57, then a team of 17", config(from56 + "g"),
        "\tSan Francisco 49\r\n7\r\n",
        warning("brellnx.dat: line 1 holds a TAB, which breaks the columns on every caller's "
@@ -414,6 +421,16 @@ std::string lastLine(const std::string& err) {
   return err.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
 }
 
+// The warnings that standard error holds, without the notes and the failure.
+std::vector<std::string> warningsIn(const std::string& err) {
+  std::vector<std::string> found;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("brellnx: warning: ")) found.push_back(line);
+  }
+  return found;
+}
+
 // A place where a run fails, set up in `dir` by `arrange`, which returns why it cannot be made
 // here, or "".
 struct FailingPlace {
@@ -421,6 +438,7 @@ struct FailingPlace {
   std::string monoPath;
   std::function<std::string(const ScopedTempDir&, ProgramOptions&)> arrange = {};
   std::function<void(const ScopedTempDir&)> undo = {};  // before the directory is removed
+  std::string ansiPath = "scores.ans";
 };
 
 // What the directory holds: each regular file's bytes, and of anything else its name alone.
@@ -438,7 +456,7 @@ void expectCheckFailsAsTheRunDoes(const FailingPlace& place) {
   SCOPED_TRACE(place.label);
   ScopedTempDir dir;
   copyFixture("full", dir);
-  writeFile(dir / "brellnx.cfg", configWith(place.monoPath, "scores.ans"));
+  writeFile(dir / "brellnx.cfg", configWith(place.monoPath, place.ansiPath));
   ProgramOptions options;
   if (place.arrange) {
     if (const std::string why = place.arrange(dir, options); !why.empty()) {
@@ -457,6 +475,7 @@ void expectCheckFailsAsTheRunDoes(const FailingPlace& place) {
   EXPECT_NE(lastLine(run.err), "");
   EXPECT_EQ(checked.exitStatus, 1) << "--check: " << checked.err;
   EXPECT_EQ(lastLine(checked.err), lastLine(run.err));
+  EXPECT_EQ(warningsIn(checked.err), warningsIn(run.err)) << "--check warns as the run does";
 }
 
 // Where a run fails for its screen path, its console or its standard output, --check fails
@@ -498,6 +517,10 @@ TEST(Check, FailsWithTheRunsLineWhereTheRunFails) {
       {"the MONO screen a new name ending in a slash", "newfile/"},
       {"the MONO screen a new name ending in two slashes", "newfile//"},
       {"the MONO screen in a missing directory, ending in a slash", "nowhere/newfile/"},
+      // No file can have the name, so neither is one file with the other.
+      {.label = "both screens a name too long for the system",
+       .monoPath = std::string(300, 'n'),
+       .ansiPath = std::string(300, 'n')},
   };
   for (const FailingPlace& place : places) expectCheckFailsAsTheRunDoes(place);
 }
@@ -542,6 +565,30 @@ TEST(Check, InATerminalTooSmallForTheBannerFailsAsTheRunDoes) {
   }
   EXPECT_NE(lines[0].find("the banner needs at least"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1], lines[0]);
+}
+
+// Standard output redirected and standard input closed, where no /dev/null fills it (a mount
+// namespace whose /dev holds the terminal's /dev/tty alone): descriptor 0 is the first free
+// one for what --check opens, and on 40 by 10 it still fails as too small.
+TEST(Check, WithStandardInputClosedTheTerminalsSizeStillCounts) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  BRELLNX_SKIP_UNLESS(Feature::kClosedStandardStreams);
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  if (!fs::exists("/usr/bin/unshare") || std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "unshare -m is refused here (not root, or no mount namespaces)";
+  }
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const std::string command =
+      "/usr/bin/unshare -m /bin/sh -c 'mount -t tmpfs none /dev && mknod /dev/tty c 5 0 && exec "
+      "\"$@\" <&- >out 2>err' sh " +
+      programCommandLine() + " --check; echo $? > status; sleep 60";
+  TmuxPane pane(40, 10, dir.path(), command);
+  ASSERT_TRUE(waitForLine(dir / "status"));
+  EXPECT_EQ(readFile(dir / "status"), "1\n");
+  EXPECT_NE(readFile(dir / "err").find("the terminal has 40 columns and 10 rows"),
+            std::string::npos)
+      << readFile(dir / "err");
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -167,6 +171,24 @@ TEST(EndToEnd, TheSamePathForBothScreensHoldsTheAnsiScreen) {
   const ProgramResult result = runProgram(dir.path());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(readFile(dir / "same"), golden("full", "scores.ans"));
+}
+
+// The first run in a fresh directory, with one screen there from before and the other not yet:
+// two files, and no warning that they are one, from a run or from --check.
+TEST(EndToEnd, OneScreenThereAndTheOtherNotYetAreNoOneFile) {
+  for (const char* there : {"scores.txt", "scores.ans"}) {
+    for (const bool checking : {true, false}) {
+      SCOPED_TRACE(std::string(there) + (checking ? " there, --check" : " there, a run"));
+      ScopedTempDir dir;
+      copyFixture("full", dir);
+      writeFile(dir / there, "an older screen\r\n");
+      ProgramOptions options;
+      if (checking) options.arguments = {"--check"};
+      const ProgramResult result = runProgram(dir.path(), options);
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+      EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
+    }
+  }
 }
 
 // A screen path of /dev/stdout in a pipeline previews that screen: a pipe has no length, so
@@ -403,24 +425,45 @@ std::string changedWarning(const std::string& file) {
 }
 
 // brellnx.cfg is saved while the run waits to open brellnx.dat: the screens show what was
-// read, and the end of the run says that a run again will show the change.
+// read, and the end of the run says that a run again will show the change. A save in place at
+// the same size is told by its time alone, which may differ in whole seconds only.
 TEST(EndToEnd, AnEditDuringARunIsWarnedOfAtItsEnd) {
   BRELLNX_SKIP_UNLESS(Feature::kPreload);
-  ScopedTempDir dir;
-  copyFixture("full", dir);
-  ProgramOptions options;
-  options.environment = target().delayingTheDataFile();
-  options.deadlineSeconds = 10;
-  const std::string edited = configWith("edited.txt", "edited.ans");
-  options.whileRunning = [&](pid_t) {
-    ASSERT_TRUE(waitForFile(dir / "delaying")) << "the opening was not delayed";
-    writeFile(dir / "brellnx.cfg", edited);
+  const std::string config = golden("full", "brellnx.cfg");
+  std::string sameSize = config;
+  sameSize[1] = 'g';
+  const struct {
+    const char* label;
+    std::string edited;
+    bool secondsLater;  // given the time of the file read, whole seconds later
+  } rows[] = {
+      {"a new configuration", configWith("edited.txt", "edited.ans"), false},
+      {"the same size, whole seconds later", sameSize, true},
   };
-  const ProgramResult result = runProgram(dir.path(), options);
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.err, changedWarning("brellnx.cfg"));
-  EXPECT_EQ(readFile(dir / "scores.txt"), golden("full", "scores.txt"));
-  EXPECT_EQ(readFile(dir / "scores.ans"), golden("full", "scores.ans"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    struct stat read;
+    ASSERT_EQ(stat((dir / "brellnx.cfg").c_str(), &read), 0);
+    ProgramOptions options;
+    options.environment = target().delayingTheDataFile();
+    options.deadlineSeconds = 10;
+    options.whileRunning = [&](pid_t) {
+      ASSERT_TRUE(waitForFile(dir / "delaying")) << "the opening was not delayed";
+      writeFile(dir / "brellnx.cfg", row.edited);
+      if (row.secondsLater) {
+        timespec times[2] = {read.st_atim, read.st_mtim};
+        times[1].tv_sec += 2;
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir / "brellnx.cfg").c_str(), times, 0), 0);
+      }
+    };
+    const ProgramResult result = runProgram(dir.path(), options);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, changedWarning("brellnx.cfg"));
+    EXPECT_EQ(readFile(dir / "scores.txt"), golden("full", "scores.txt"));
+    EXPECT_EQ(readFile(dir / "scores.ans"), golden("full", "scores.ans"));
+  }
 }
 
 // brellnx.dat is saved while the run waits for a reader of its MONO screen, a FIFO.
@@ -525,6 +568,77 @@ TEST(EndToEnd, AStandardStreamThatIsAnInputIsRefusedAndWritesNothing) {
       EXPECT_FALSE(fs::exists(dir / "scores.txt")) << "a screen was written";
     }
   }
+}
+
+// A file system numbers its own files: standard output sent to a file on another one, which
+// has the number of an input there (two tmpfs mounts, each counting from the start), is no
+// input, and the run writes its screens.
+TEST(EndToEnd, StandardOutputOnAnotherDeviceWithAnInputsNumberIsNoInput) {
+  BRELLNX_SKIP_UNLESS(Feature::kVolumesApart);
+  ScopedTempDir dir;
+  std::vector<std::string> mounted;
+  for (const char* name : {"board", "other"}) {
+    const std::string path = (dir / name).string();
+    fs::create_directory(path);
+    if (mount("brellnx-test", path.c_str(), "tmpfs", 0, "size=1m") != 0) {
+      for (const std::string& done : mounted) umount(done.c_str());
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+    }
+    mounted.push_back(path);
+  }
+  const fs::path board = dir / "board";
+  for (const char* input : {"brellnx.cfg", "brellnx.dat"}) {
+    writeFile(board / input, golden("full", input));
+  }
+  const int out = open((dir / "other" / "out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  struct stat config, output;
+  const bool alike = out >= 0 && stat((board / "brellnx.cfg").c_str(), &config) == 0 &&
+                     fstat(out, &output) == 0 && config.st_ino == output.st_ino &&
+                     config.st_dev != output.st_dev;
+  ProgramResult result;
+  if (alike) {
+    ProgramOptions options;
+    options.output = out;
+    result = runProgram(board, options);
+  }
+  if (out >= 0) close(out);
+  for (const std::string& done : mounted) umount(done.c_str());
+  if (!alike) GTEST_SKIP() << "tmpfs here gives brellnx.cfg and out.txt no one inode number";
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+}
+
+// On a real terminal the texts are placed by the cursor's moves and never followed by the CR LF
+// that ends each of them as a line where standard output is redirected. The terminal is raw
+// here, so that what arrives is what the run wrote.
+TEST(EndToEnd, OnATerminalTheTextsArePlacedNotEndedWithCrLf) {
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  ProgramOptions options;
+  options.output = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(options.output, 0);
+  termios raw;
+  ASSERT_EQ(tcgetattr(options.output, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(options.output, TCSANOW, &raw), 0);
+  const ProgramResult result = runProgram(dir.path(), options);
+  close(options.output);
+  std::string shown;
+  char block[4096];
+  for (pollfd ready = {terminal, POLLIN, 0}; poll(&ready, 1, 100) > 0;) {
+    const ssize_t got = read(terminal, block, sizeof block);
+    if (got <= 0) break;
+    shown.append(block, static_cast<std::size_t>(got));
+  }
+  close(terminal);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(shown.find(kMonoMessage.text), std::string::npos) << "the texts were drawn";
+  EXPECT_EQ(shown.find("\r\n"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -279,6 +279,25 @@ void monoWhoseCloseFails(RowSetup& setup) {
   setup.monoFile = "backing/scores.txt";
 }
 
+// The same, with a terminate that arrives while the close waits for the flush: the close's
+// failure is what ends the run, as it would without the stop.
+void monoWhoseCloseFailsDuringAStop(RowSetup& setup) {
+  if (!setup.needs(Feature::kFlushErrorsReported) || !setup.needs(Feature::kStopSignals)) return;
+  FaultyMount* mount = mountFaulty(setup, FaultyMount::Fault::kSlowFailingFlush);
+  if (!mount) return;
+  setup.config = configWith("fuse/scores.txt", "scores.ans");
+  setup.monoFile = "backing/scores.txt";
+  setup.options.deadlineSeconds = 10;
+  setup.options.whileRunning = [mount](pid_t pid) {
+    ASSERT_TRUE(mount->waitUntilAReadStalls()) << "the close never waited";
+    kill(pid, SIGTERM);
+    // Well within the escape's two seconds; nothing that the run does shows when the stop has
+    // reached it, so this is a moment, not a wait for a sign.
+    sleep_for(milliseconds(300));
+    mount->release();
+  };
+}
+
 // The MONO screen alone on a FUSE mount with `fault`, where a longer, older screen is.
 void monoOnAFaultyMount(RowSetup& setup, FaultyMount::Fault fault) {
   if (!mountFaulty(setup, fault)) return;
@@ -294,6 +313,20 @@ void screensInShortWrites(RowSetup& setup) {
   setup.config = configWith("fuse/scores.txt", "fuse/scores.ans");
   setup.monoFile = "backing/scores.txt";
   setup.ansiFile = "backing/scores.ans";
+}
+
+// Both screens through standard output's own file (brellnx >> fuse/out.txt), named by `path`,
+// on a FUSE mount with room for 1,024 bytes: the banner lines fit, the MONO screen does not.
+void screensThroughStandardOutputOnAFullDisk(RowSetup& setup, const std::string& path) {
+  if (path.starts_with("/dev/") && !setup.needs(Feature::kDevicePaths)) return;
+  if (!mountFaulty(setup, FaultyMount::Fault::kRoomFor1K)) return;
+  setup.config = configWith(path, path);
+  const int out = open((setup.dir / "fuse" / "out.txt").c_str(),
+                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(out, 0);
+  setup.options.output = out;
+  setup.output = [file = setup.dir / "backing" / "out.txt"] { return readFile(file); };
+  setup.cleanUp.push_back([out] { close(out); });
 }
 
 // brellnx.dat, through a symbolic link, is on a FUSE mount whose reads wait until released:
@@ -683,6 +716,20 @@ const std::vector<Row> kRows = {
      .messages = 1,
      .mono = kUnchanged,
      .ansi = kAbsent},
+    {.name = "BothScreensThroughStandardOutputOnAFullDisk",
+     .arrange = [](RowSetup& s) { screensThroughStandardOutputOnAFullDisk(s, "/dev/stdout"); },
+     .status = 1,
+     .error = {"cannot write '/dev/stdout': ", SystemFailure::kDiskFull},
+     .messages = 1,
+     .mono = kAbsent,
+     .ansi = kAbsent},
+    {.name = "BothScreensThroughStandardOutputByItsNameOnAFullDisk",
+     .arrange = [](RowSetup& s) { screensThroughStandardOutputOnAFullDisk(s, "fuse/out.txt"); },
+     .status = 1,
+     .error = {"cannot write 'fuse/out.txt': ", SystemFailure::kDiskFull},
+     .messages = 1,
+     .mono = kAbsent,
+     .ansi = kAbsent},
     {.name = "BreakWhileAReadStallsOnAFuseMount",
      .arrange = [](RowSetup& s) { dataOnAStalledMount(s, FaultyMount::Fault::kStalledReads); },
      .status = kByBreak,
@@ -824,6 +871,25 @@ TEST(FaultMatrix, AFailedWriteLeavesNoFileOpenWhileTheRunSaysWhy) {
                         " (the file is now empty)"})
                       .line(setup.dir.path()));
   EXPECT_EQ(openWhileSaying, std::vector<std::string>{}) << "held open while the run said why";
+}
+
+// The close of the MONO screen fails with EIO while a terminate arrives: the failure is what
+// ends the run, with status 1, never the terminate. (The stop, which no step of the run takes,
+// still makes the failure's line give up before it is written.)
+TEST(FaultMatrix, ACloseThatFailsWhileATerminateArrivesEndsTheRunByTheFailure) {
+  RowSetup setup;
+  monoWhoseCloseFailsDuringAStop(setup);
+  if (!setup.skipped.empty()) GTEST_SKIP() << setup.skipped;
+  writeFile(setup.dir / "brellnx.cfg", *setup.config);
+  writeFile(setup.dir / "brellnx.dat", *setup.data);
+  const ProgramResult result = runProgram(setup.dir.path(), setup.options);
+  const auto mono = contents(setup.dir / setup.monoFile);
+  for (const auto& step : setup.cleanUp) step();
+  EXPECT_FALSE(result.killedAtDeadline) << "it did not end";
+  EXPECT_EQ(result.signal, 0) << "the terminate ended it";
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(mono, kMono) << "what was written is there";
+  EXPECT_FALSE(fs::exists(setup.dir / "scores.ans"));
 }
 
 }  // namespace

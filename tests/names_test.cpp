@@ -163,16 +163,25 @@ TEST(Links, ALinkToAMissingFileIsFollowedByARunAndByCheck) {
   EXPECT_TRUE(fs::is_symlink(dir / "scores.txt")) << "the link is still a link";
 }
 
+// However many links lead there, up to the 40 that one open follows.
 TEST(Links, ALinkIntoAMissingDirectoryFailsForTheDirectory) {
   BRELLNX_SKIP_UNLESS(Feature::kSymbolicLinks);
-  ScopedTempDir dir;
-  copyFixture("full", dir);
-  writeFile(dir / "brellnx.cfg", configWith("scores.txt", "scores.ans"));
-  fs::create_symlink("nowhere/real.txt", dir / "scores.txt");
-  expectRunAndCheck(dir,
-                    {Outcome::kFailed, "", "cannot create 'scores.txt': ",
-                     SystemFailure::kNoSuchDirectory, " (there is no directory 'nowhere')"},
-                    {"scores.txt"});
+  for (const int links : {1, 40}) {
+    SCOPED_TRACE(std::to_string(links) + " links");
+    ScopedTempDir dir;
+    copyFixture("full", dir);
+    writeFile(dir / "brellnx.cfg", configWith("scores.txt", "scores.ans"));
+    std::vector<std::string> names = {"scores.txt"};
+    for (int link = 1; link < links; ++link) names.push_back("link" + std::to_string(link));
+    for (std::size_t at = 0; at < names.size(); ++at) {
+      fs::create_symlink(at + 1 < names.size() ? names[at + 1] : "nowhere/real.txt",
+                         dir / names[at]);
+    }
+    expectRunAndCheck(dir,
+                      {Outcome::kFailed, "", "cannot create 'scores.txt': ",
+                       SystemFailure::kNoSuchDirectory, " (there is no directory 'nowhere')"},
+                      names);
+  }
 }
 
 // The directory that is missing is named however short its name, and when it is right under

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -41,10 +45,13 @@ std::string withLineEnds(const std::string& text) {
   return lines;
 }
 
-std::string waitingLine(const ScopedTempDir& dir, const HeldRunLock& held) {
+std::string waitingLine(const fs::path& dir, const HeldRunLock& held) {
   return withLineEnds(withRunDirectory("brellnx: waiting for the run in progress in {dir}" +
                                            held.holderShown() + " to end, for at most 30 seconds\n",
-                                       dir.path()));
+                                       dir));
+}
+std::string waitingLine(const ScopedTempDir& dir, const HeldRunLock& held) {
+  return waitingLine(dir.path(), held);
 }
 
 std::string gaveUpLine(const ScopedTempDir& dir, const HeldRunLock& held) {
@@ -200,6 +207,187 @@ TEST(RunLock, CheckNeitherTakesTheLockNorWaitsForIt) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err.find("waiting"), std::string::npos) << result.err;
   expectScreensOfTheRunInProgress(dir, "--check writes nothing");
+}
+
+// The processor time that process `pid` has used so far, or nullopt where /proc does not tell.
+std::optional<std::chrono::duration<double>> processorTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return std::nullopt;
+  // After the name in parentheses: the state, then fields 4 to 13, then utime and stime.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  for (int skipped = 0; skipped < 11; ++skipped) fields >> field;
+  long long user = 0, system = 0;
+  if (!(fields >> user >> system)) return std::nullopt;
+  return std::chrono::duration<double>(static_cast<double>(user + system) /
+                                       static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+
+// Between its tries for the lock the wait sleeps: over half a second of waiting, it uses a
+// small part of that in processor time, never all of it as a loop that spins would.
+TEST(RunLock, TheWaitSleepsBetweenTries) {
+  ScopedTempDir dir;
+  makeBoard(dir);
+  std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  ErrorFile err;
+  ProgramOptions options;
+  options.error = err.fd();
+  options.deadlineSeconds = 20;
+  std::optional<std::chrono::duration<double>> before, after;
+  options.whileRunning = [&](pid_t pid) {
+    EXPECT_TRUE(waitForText(err.path(), waitingLine(dir, *held))) << err.text();
+    before = processorTime(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    after = processorTime(pid);
+    held.reset();
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << err.text();
+  if (!before || !after) GTEST_SKIP() << "/proc does not tell the program's processor time";
+  EXPECT_LT(*after - *before, std::chrono::milliseconds(200)) << "the wait spins";
+}
+
+// A directory whose file system refuses its lock (ENOLCK, a network file system whose lock
+// service is down): the run warns once and goes on at once, without trying again.
+TEST(RunLock, ALockThatFailsIsWarnedOfOnceAndTheRunGoesOn) {
+  BRELLNX_SKIP_UNLESS(Feature::kPreload);
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  ProgramOptions options;
+  options.environment = target().delayingTheDataFile();
+  options.environment.push_back("BRELLNX_FLOCK_FAILS=1");
+  options.deadlineSeconds = 10;
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_FALSE(result.killedAtDeadline) << "the lock was tried without end";
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err,
+            withLineEnds(withRunDirectory(
+                "brellnx: warning: cannot lock {dir} so that runs there take turns: No locks "
+                "available; this run goes on without the lock, and a run there at the same time "
+                "can mix its screens with this one's\n",
+                dir.path())));
+  expectFixtureWritten("full", dir);
+}
+
+// Started with standard input closed where there is no /dev/null to fill it with (a mount
+// namespace with an empty /dev), the run opens its directory, for the lock, on descriptor 0:
+// a descriptor like any, and the lock is taken.
+TEST(RunLock, TheLockIsTakenOnDescriptorZero) {
+  BRELLNX_SKIP_UNLESS(Feature::kClosedStandardStreams);
+  if (!fs::exists("/usr/bin/unshare") || std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "unshare -m is refused here (not root, or no mount namespaces)";
+  }
+  ScopedTempDir dir;
+  copyFixture("full", dir);
+  ProgramOptions options;
+  options.program = {
+      "/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /dev && exec \"$@\"", "sh"};
+  for (const std::string& word : programCommand()) options.program.push_back(word);
+  options.closed = {0};
+  const ProgramResult result = runProgram(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "") << "the lock was not taken";
+  expectFixtureWritten("full", dir);
+}
+
+// The current directory is removed while another process holds its lock: the wait still says
+// what it waits for, naming the directory as '.', and the run then fails for its inputs.
+TEST(RunLock, ARemovedDirectoryIsWaitedForAsDot) {
+  BRELLNX_SKIP_UNLESS(Feature::kRemovableDirectory);
+  ScopedTempDir parent;
+  const fs::path dir = parent / "board";
+  fs::create_directory(dir);
+  copyFixture("full", parent);
+  for (const char* input : {"brellnx.cfg", "brellnx.dat"}) fs::rename(parent / input, dir / input);
+  std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.string());
+  const std::string waiting =
+      withLineEnds("brellnx: waiting for the run in progress in '.'" + held->holderShown() +
+                   " to end, for at most 30 seconds\n");
+  ErrorFile err;
+  ProgramOptions options;
+  options.error = err.fd();
+  options.deadlineSeconds = 20;
+  options.whileRunning = [&](pid_t pid) {
+    // Once the program is in the directory: it can then be removed under it.
+    const fs::path cwd = "/proc/" + std::to_string(pid) + "/cwd";
+    std::error_code unread;
+    for (int tries = 0; tries < 500 && fs::read_symlink(cwd, unread) != dir; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks
+    }
+    fs::remove_all(dir);
+    EXPECT_TRUE(waitForText(err.path(), waiting)) << err.text();
+    held.reset();
+  };
+  const ProgramResult result = runProgram(dir, options);
+  EXPECT_FALSE(result.killedAtDeadline) << "looking up the directory's name did not end";
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(err.text(), waiting + withLineEnds("brellnx: cannot open 'brellnx.cfg' in the current "
+                                               "directory: No such file or directory\n"));
+}
+
+// Other processes hold the locks of other directories on the same file system, before and
+// after this one's is taken: the process named is the one that holds this directory's.
+TEST(RunLock, TheHolderNamedIsTheOneThatHoldsThisLock) {
+  BRELLNX_SKIP_UNLESS(Feature::kLiveLockHolders);
+  ScopedTempDir parent;
+  const fs::path dir = parent / "board";
+  for (const char* name : {"before", "board", "after"}) fs::create_directory(parent / name);
+  copyFixture("full", parent);
+  for (const char* input : {"brellnx.cfg", "brellnx.dat"}) fs::rename(parent / input, dir / input);
+  // A process of its own that takes the lock of directory `name` once told to, and holds it
+  // until it is killed. All are started before any lock is taken, so that none shares one.
+  struct Holder {
+    pid_t pid;
+    int go;
+    int ready;
+  };
+  const auto start = [&](const char* name) {
+    int go[2], ready[2];
+    EXPECT_EQ(pipe(go), 0);
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      char byte = 0;
+      if (read(go[0], &byte, 1) != 1) _exit(1);
+      const auto lock = target().holdRunLock((parent / name).string());
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    close(go[0]);
+    close(ready[1]);
+    return Holder{pid, go[1], ready[0]};
+  };
+  const auto take = [](const Holder& holder) {
+    char byte = 1;
+    EXPECT_EQ(write(holder.go, &byte, 1), 1);
+    EXPECT_EQ(read(holder.ready, &byte, 1), 1) << "a lock was not taken";
+    close(holder.go);
+    close(holder.ready);
+  };
+  const Holder holders[] = {start("before"), start("board"), start("after")};
+  for (const Holder& holder : holders) take(holder);
+  const pid_t board = holders[1].pid;
+  const std::string waiting = withLineEnds(
+      withRunDirectory("brellnx: waiting for the run in progress in {dir} (process " +
+                           std::to_string(board) + ") to end, for at most 30 seconds\n",
+                       dir));
+  ErrorFile err;
+  ProgramOptions options;
+  options.error = err.fd();
+  options.deadlineSeconds = 20;
+  options.whileRunning = [&](pid_t) {
+    EXPECT_TRUE(waitForText(err.path(), waiting)) << err.text();
+    kill(board, SIGKILL);
+  };
+  const ProgramResult result = runProgram(dir, options);
+  for (const Holder& holder : holders) {
+    kill(holder.pid, SIGKILL);
+    waitpid(holder.pid, nullptr, 0);
+  }
+  EXPECT_EQ(result.exitStatus, 0) << err.text();
+  EXPECT_EQ(err.text(), waiting);
 }
 
 // The shell script between README.md's markers, without the four spaces that make it a code

@@ -4,13 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +181,144 @@ TEST(Stops, SignalsBlockedAtStartOtherThanTheStopsStayBlocked) {
   EXPECT_TRUE(has(blocked, SIGUSR1)) << status;
   EXPECT_FALSE(has(blocked, SIGINT)) << status;
   EXPECT_EQ(result.signal, SIGINT);
+}
+
+// Standard error in a file, read while the program runs, until `text` is there; at most ten
+// seconds.
+bool waitForError(const fs::path& path, const std::string& text) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (fs::exists(path) && readFile(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(milliseconds(10));  // between looks
+  }
+  return false;
+}
+
+// A signal blocked at start, other than the stops, is never delivered, however the run takes
+// and gives back its stops: SIGUSR1, pending from before the start and sent again while the
+// run waits for another's lock, would end it.
+TEST(Stops, ASignalBlockedAtStartIsNeverDelivered) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  ScopedTempDir dir, capture;
+  copyFixture("full", dir);
+  std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  const fs::path err = capture / "err";
+  const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(errFd, 0);
+  ProgramOptions options;
+  options.program = {"/bin/sh", "-c", "kill -USR1 $$ && exec \"$@\"", "sh"};
+  for (const std::string& word : programCommand()) options.program.push_back(word);
+  options.blocked = {SIGUSR1};
+  options.error = errFd;
+  options.deadlineSeconds = 20;
+  options.whileRunning = [&](pid_t pid) {
+    EXPECT_TRUE(waitForError(err, "waiting for the run in progress")) << readFile(err);
+    kill(pid, SIGUSR1);
+    held.reset();
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  close(errFd);
+  EXPECT_EQ(result.signal, 0) << "SIGUSR1 was delivered";
+  EXPECT_EQ(result.exitStatus, 0) << readFile(err);
+  expectFixtureWritten("full", dir);
+}
+
+// Process 1 of a PID namespace (a container's entrypoint, unshare -pf) gets no default action
+// for a signal that it raises: a terminate still ends the run, with the status a shell shows
+// for it, 143.
+TEST(Stops, AsProcessOneATerminateEndsTheRunWith143) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  if (target().command().size() > 1) {
+    GTEST_SKIP() << "under an emulator, process 1 is the emulator, which acts on the signal "
+                    "itself";
+  }
+  if (!fs::exists("/usr/bin/unshare") || std::system("unshare -pf true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "unshare -pf is refused here (not root, or no PID namespaces)";
+  }
+  ScopedTempDir dir, capture;
+  copyFixture("full", dir);
+  const auto before = directoryContents(dir.path());
+  std::shared_ptr<HeldRunLock> held = target().holdRunLock(dir.path().string());
+  const fs::path err = capture / "err";
+  const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(errFd, 0);
+  ProgramOptions options;
+  options.program = {"/usr/bin/unshare", "-pf"};
+  for (const std::string& word : programCommand()) options.program.push_back(word);
+  options.error = errFd;
+  options.deadlineSeconds = 10;
+  options.whileRunning = [&](pid_t pid) {
+    EXPECT_TRUE(waitForError(err, "waiting for the run in progress")) << readFile(err);
+    // brellnx is unshare's one child, process 1 in the namespace.
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    pid_t child = 0;
+    ASSERT_TRUE(children >> child) << "unshare started no child";
+    kill(child, SIGTERM);
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  close(errFd);
+  held.reset();
+  EXPECT_FALSE(result.killedAtDeadline) << "the terminate did not end it";
+  EXPECT_EQ(result.exitStatus, 143) << "signal " << result.signal;
+  EXPECT_EQ(directoryContents(dir.path()), before);
+}
+
+// Ctrl-Z's handler leaves errno as it found it. The run is in a session of its own, with a
+// terminal that is not its controlling one as standard output, so that each SIGTSTP is handled
+// and stops nothing; they come without a pause while the run lists its directory for a missing
+// brellnx.cfg, whose end is told by errno, and the letter-case hint is still given.
+TEST(Stops, CtrlZsHandlerLeavesErrnoAsItFoundIt) {
+  BRELLNX_SKIP_UNLESS(Feature::kStopSignals);
+  BRELLNX_SKIP_UNLESS(Feature::kTerminalModes);
+  ScopedTempDir dir;
+  writeFile(dir / "BRELLNX.CFG", readFile(goldenFixture("full") / "brellnx.cfg"));
+  writeFile(dir / "brellnx.dat", readFile(goldenFixture("full") / "brellnx.dat"));
+  for (int n = 0; n < 20000; ++n) writeFile(dir / ("filler-" + std::to_string(n)), "");
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  ProgramOptions options;
+  options.output = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(options.output, 0);
+  options.deadlineSeconds = 20;
+  // What the handlers give the terminal back is read as it comes, so that it never fills.
+  std::atomic<bool> ended{false}, drawn{false};
+  std::thread reader([&] {
+    char block[4096];
+    while (!ended) {
+      pollfd ready = {terminal, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0) continue;
+      if (read(terminal, block, sizeof block) <= 0) break;
+      drawn = true;
+    }
+  });
+  options.whileRunning = [&](pid_t pid) {
+    // Only once the handler is in place: a SIGTSTP before it would stop the program. /proc
+    // tells at once; under an emulator, whose own handlers /proc shows, the banner tells.
+    const bool emulated = target().command().size() > 1;
+    for (int tries = 0; tries < 10000 && !drawn; ++tries) {
+      std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+      const std::string status(std::istreambuf_iterator<char>(file), {});
+      if (!emulated && has(statusMask(status, "SigCgt"), SIGTSTP)) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));  // between looks
+    }
+    for (;;) {
+      siginfo_t info{};
+      if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+      kill(pid, SIGTSTP);
+      std::this_thread::sleep_for(std::chrono::microseconds(10));
+    }
+  };
+  const ProgramResult result = runProgram(dir.path(), options);
+  ended = true;
+  reader.join();
+  close(options.output);
+  close(terminal);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find("'BRELLNX.CFG' is there, but letter case counts in names here"),
+            std::string::npos)
+      << result.err;
 }
 
 // A break that arrives after the run's last look for one and before the call that waits: the

@@ -207,6 +207,13 @@ TEST(Warnings, TellTheSysopAndChangeNeitherScreenNorStatus) {
                "stop at the first code page 437 letter; convert only the lines that are UTF-8, "
                "once, " +
                target().remedy(Remedy::kFromUtf8ByLine, "brellnx.dat"))},
+      {"a UTF-8 team name beside code page 437's C cedilla, byte 128", fullConfig,
+       replaced(replaced(fullData, "Detroit", "K\xC3\xB6ln"), "Denver", "Fran\x80ois"), 0,
+       warning("brellnx.dat: line 25 holds text that looks like UTF-8, and line 29 text in code "
+               "page 437 (an edit made in a UTF-8 editor), so converting the whole file would "
+               "stop at the first code page 437 letter; convert only the lines that are UTF-8, "
+               "once, " +
+               target().remedy(Remedy::kFromUtf8ByLine, "brellnx.dat"))},
       {"a UTF-8 board name and a code page 437 Scores from text",
        "Z\xC3\xBCrich BBS\r\n\r\nscores.txt\r\nscores.ans\r\nM\x81nchen\r\n", fullData, 0,
        warning("brellnx.cfg: item 1 (the board's name) holds text that looks like UTF-8, and item "

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "common/code_page_437.h"
+#include "support/temp_dir.h"
 
 namespace brellnx::test {
 namespace {
@@ -66,6 +68,28 @@ TEST_F(TerminalTextTest, NoByteOfTheDataActsOnTheTerminal) {
     setTerminalCharacters(c.terminal);
     EXPECT_EQ(shownData(c.data), c.shown) << c.label;
   }
+}
+
+// Every control byte of the data shows on a UTF-8 terminal as the glyph that the PC draws for
+// it, as tests/golden/control-glyphs.txt lists them.
+TEST_F(TerminalTextTest, EveryControlByteShowsAsThePcGlyph) {
+  setTerminalCharacters(kUtf8Terminal);
+  std::istringstream list(readFile(goldenFixture("control-glyphs.txt")));
+  int listed = 0;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line.starts_with('#')) continue;
+    // "byte  glyph  U+code  name": the glyph is column 6 up to the blanks before "U+"; byte 0
+    // draws as one blank.
+    const int byte = std::stoi(line.substr(0, 5));
+    std::string glyph = line.substr(6, line.find("U+") - 6);
+    glyph.erase(glyph.find_last_not_of(' ') + 1);
+    if (glyph.empty()) glyph = " ";
+    EXPECT_EQ(shownData(std::string(1, static_cast<char>(byte)) + "x"), glyph + "x")
+        << "byte " << byte;
+    EXPECT_EQ(byte, listed) << "the list is in byte order";
+    ++listed;
+  }
+  EXPECT_EQ(listed, 32);
 }
 
 TEST_F(TerminalTextTest, APathKeepsItsOwnBytesAndLosesOnlyWhatWouldActOnTheTerminal) {

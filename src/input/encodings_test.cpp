@@ -38,6 +38,7 @@ TEST(Encodings, TellUtf8FromCodePage437) {
       {"a no-break space", "New\xC2\xA0York", true},
       {"C1 BF, overlong", "\xC1\xBF", false},
       {"DF BF, the last two-byte form", "\xDF\xBF", true},
+      {"C3 7F, a lead before DEL", "Caf\xC3\x7F", false},
       // Three bytes, each of them looked at
       {"a right single quote", "Joe\xE2\x80\x99s", true},
       {"a euro sign", "\xE2\x82\xAC 5", true},
@@ -174,6 +175,25 @@ TEST(Encodings, TellUtf16ByItsMarkOrWhereItsNulBytesStand) {
        "7\r\nBOS\r\n3\r\n"s,
        Utf16::kNone},
       {"NUL bytes on both sides", "B\0\0O\0S\0\0T\0"s, Utf16::kNone},
+      // Cyrillic names with ASCII scores: half of the characters with a NUL high byte is enough
+      {"Cyrillic names, half of it ASCII",
+       "\x17\x04\x35\x04\x3D\x04\x38\x04\x42\x04\r\0\n\0"
+       "7\0\r\0\n\0"
+       "\x20\x04\x43\x04\x31\x04\x38\x04\x3D\x04\r\0\n\0"
+       "1\0\r\0\n\0"s,
+       Utf16::kLittleEndian},
+      {"Cyrillic names, less than half of it ASCII",
+       "\x17\x04\x35\x04\x3D\x04\x38\x04\x42\x04\x17\x04\r\0\n\0"
+       "7\0\r\0\n\0"
+       "\x20\x04\x43\x04\x31\x04\x38\x04\x3D\x04\r\0\n\0"
+       "1\0\r\0\n\0"s,
+       Utf16::kNone},
+      // A NUL low byte, as in U+2500, beside eight NUL high bytes at most
+      {"eight ASCII characters and a box line",
+       "B\0e\0a\0r\0s\0\r\0\n\0"
+       "7\0\0\x25"s,
+       Utf16::kLittleEndian},
+      {"seven ASCII characters and a box line", "B\0e\0a\0r\0s\0\r\0\n\0\0\x25"s, Utf16::kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(utf16In(c.bytes), c.order) << c.label;
 }

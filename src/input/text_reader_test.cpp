@@ -130,6 +130,8 @@ const std::vector<ReaderCase> kCases = {
          "b",
      "IE",
      {"I:a", "E:1"}},
+    // A byte that holds every bit of LF (11 is LF with one more) is no LF, in a whole word too
+    {"LF, then byte 11 and seven LFs", "Board\n\x0B\n\n\n\n\n\n\nName", "I", {"I:Board\x0BName"}},
     {"LF run kept in quotes", "\"" + string(600, '\n') + "\"", "I", {"I:" + string(600, '\n')}},
     {"LF run kept in a line", string(600, '\n') + "x", "L", {"L:" + string(600, '\n') + "x"}},
     // NUL and byte 26

@@ -33,6 +33,8 @@ struct FakeCheck {
   ScreenSize terminalSize;  // 80 by 25
   // What standard output does with each text; by default it takes it.
   std::function<void(std::string_view)> output = [](std::string_view) {};
+  // What standard error does with each warning and note; by default it takes it.
+  std::function<void(std::string_view)> errorOutput = [](std::string_view) {};
   std::vector<std::string> shown;
   std::vector<std::string> warnings;  // each warning and note
   std::vector<std::string> failures;
@@ -62,7 +64,11 @@ struct FakeCheck {
               shown.emplace_back(text);
             },
         .reportFailure = [this](std::string_view line) { failures.emplace_back(line); },
-        .reportWarning = [this](std::string_view line) { warnings.emplace_back(line); },
+        .reportWarning =
+            [this](std::string_view line) {
+              warnings.emplace_back(line);
+              errorOutput(line);
+            },
         .showsColours = showsColours,
         .terminalSize = terminalSize,
     };
@@ -340,6 +346,36 @@ TEST(CheckOnce, AStopInACallOrAfterAFailureEndsTheCheckAsAStop) {
   EXPECT_EQ(failing.go(), RunOutcome::kStopped);
   EXPECT_EQ(failing.failures, lines({kTooSmall40By25}));
   EXPECT_EQ(failing.stops.seen.size(), 1u) << "the last look only looks: it takes nothing";
+}
+
+// A stop that arrives while a warning or a note is written ends the check at the next look:
+// what follows it (the notes, the preview) is never shown.
+TEST(CheckOnce, AStopWhileAReportIsWrittenEndsTheCheckBeforeWhatFollows) {
+  // Warned of once the inputs are read, before the notes.
+  const std::string sameFile =
+      "brellnx: warning: brellnx.cfg: items 3 and 4 name the same file, 'same.txt', which then "
+      "holds only the ANSI screen, so callers of the plain screen get escape codes; give each "
+      "screen a path of its own";
+  const struct {
+    const char* label;
+    std::string during;  // the report that the stop arrives during
+    std::vector<std::string> reported;
+  } rows[] = {
+      {"the warning written once the inputs are read", sameFile, {sameFile}},
+      {"a note", kFullNotes[0], {sameFile, kFullNotes[0], kFullNotes[1]}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    FakeCheck check("full");
+    check.files.files["brellnx.cfg"].bytes = configWith("same.txt", "same.txt");
+    check.errorOutput = [&](std::string_view line) {
+      if (line == row.during + "\n") check.stops.arrive(Stop::kTerminate);
+    };
+    EXPECT_EQ(check.go(), RunOutcome::kStopped);
+    EXPECT_EQ(check.warnings, lines(row.reported));
+    EXPECT_EQ(check.shown, std::vector<std::string>{}) << "no preview";
+    EXPECT_EQ(check.failures, std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct FakeRun {
   FakeKeyboard keyboard;
   TextScreen screen{terminal};
   std::string errors;
+  // Called with each line reported, once it is in `errors`.
+  std::function<void(std::string_view)> onReport = [](std::string_view) {};
   RunOutcome outcome{};
 
   explicit FakeRun(std::size_t breakAt = 0, Stop stop = Stop::kBreak) : stops(breakAt, stop) {
@@ -38,7 +40,10 @@ struct FakeRun {
     files.files["brellnx.dat"].bytes = "Lions\r\n21\r\nTigers\r\n14\r\n";
   }
   RunOutcome go() {
-    const auto report = [this](std::string_view line) { errors += line; };
+    const auto report = [this](std::string_view line) {
+      errors += line;
+      onReport(line);
+    };
     directory.names.emplace();
     for (const auto& [name, file] : files.files) directory.names->push_back(name);
     RunServices services{.files = files,
@@ -244,6 +249,23 @@ TEST(Run, AStopAtTheLastCheckIsNotACompleteRun) {
     EXPECT_EQ(run.files.files["ansi.ans"].bytes, complete.files.files["ansi.ans"].bytes)
         << "the last look comes once the ANSI screen is written";
   }
+}
+
+// The last stage warns of an input changed during the run, and a stop arrives while it does:
+// the run ends by that stop, never as a complete run.
+TEST(Run, AStopDuringTheLastStageEndsTheRunByIt) {
+  FakeRun run;
+  run.files.beforeCall = [&run](const std::string& call) {
+    if (call == "open-write ansi.ans") run.files.files["brellnx.cfg"].bytes += "changed\r\n";
+  };
+  run.onReport = [&run](std::string_view line) {
+    if (line.find("changed while it was being read") != std::string_view::npos) {
+      run.stops.arrive(Stop::kTerminate);
+    }
+  };
+  EXPECT_EQ(run.go(), RunOutcome::kStopped);
+  EXPECT_NE(exitStatus(run.outcome), 0);
+  EXPECT_NE(run.errors.find("brellnx.cfg changed"), std::string::npos) << run.errors;
 }
 
 TEST(Run, ABreakWhileWritingTheMonoScreenKeepsWhatWasWrittenAndNoAnsiFile) {

@@ -4,17 +4,20 @@
  * arrived just before a call that waits, which only the run's tick can end. With
  * BRELLNX_DELAY_SECONDS set, the delay lasts that many seconds instead: a long one is a call
  * that no signal ends, as in a driver that does not let go. BRELLNX_DELAY_NAME names another
- * file to delay instead. */
+ * file to delay instead. With BRELLNX_FLOCK_FAILS set, every flock fails with ENOLCK, as on a
+ * network file system whose lock service is down. */
 #define _GNU_SOURCE
 /* open and open64 are defined apart here, each as the C library has it, whatever the build's
  * choice of file offsets. */
 #undef _FILE_OFFSET_BITS
 #undef _TIME_BITS
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -86,4 +89,14 @@ int open64(const char* path, int flags, ...) {
   mode_t mode = 0;
   TAKE_MODE(flags, mode);
   return openAfterDelay("open64", path, flags, mode);
+}
+
+int flock(int fd, int operation) {
+  if (getenv("BRELLNX_FLOCK_FAILS") != NULL) {
+    errno = ENOLCK;
+    return -1;
+  }
+  int (*real)(int, int);
+  next("flock", &real, sizeof real);
+  return real(fd, operation);
 }

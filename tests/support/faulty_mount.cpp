@@ -46,6 +46,8 @@ const char* faultName(FaultyMount::Fault fault) {
       return "fat-names";
     case FaultyMount::Fault::kStalledWrites:
       return "stalled-writes";
+    case FaultyMount::Fault::kSlowFailingFlush:
+      return "stalled-failing-flushes";
   }
   return "";
 }

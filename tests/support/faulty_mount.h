@@ -27,6 +27,8 @@ class FaultyMount {
     kMirror,            // no fault: the same files on another device, as a FUSE mirror
     kFatNames,          // names in any letter case, each spelling with its own inode number
     kStalledWrites,     // each write waits until released, interrupted or not
+    kSlowFailingFlush,  // closing a file that was written waits until released, then fails
+                        // with EIO
   };
 
   // Mounts at `mountpoint` what `backing` holds; makes both directories.
@@ -39,7 +41,8 @@ class FaultyMount {
   // Empty when mounted; otherwise why there is no mount here, for the test to skip with.
   const std::string& whyNot() const { return whyNot_; }
 
-  // Waits until a read on the mount waits, for at most `seconds`; false when none did.
+  // Waits until a read (or a flush) on the mount waits, for at most `seconds`; false when none
+  // did.
   bool waitUntilAReadStalls(double seconds = 10);
   // The same for a write, on a mount of kStalledWrites.
   bool waitUntilAWriteStalls(double seconds = 10) { return nextLine(seconds) == "stalled"; }

@@ -32,6 +32,11 @@ class StopAt : public StopCheck {
     return stop;
   }
   void acknowledge() override { ++acknowledged; }
+  // A stop that arrives now, as a signal during a call: the next check takes it.
+  void arrive(Stop stop) {
+    check_ = seen.size() + 1;
+    stop_ = stop;
+  }
 
  private:
   std::size_t check_;

@@ -62,6 +62,10 @@ enum class Feature {
                             // open for writing waits on
   kFullDevice,              // /dev/full opens, and every write to it fails for want of room
   kLiveLockHolders,         // the system tells which live process holds a run's lock
+  kRemovableDirectory,      // a directory can be removed while brellnx has it as its current
+                            // one
+  kVolumesApart,            // each file system that the tests mount is a volume of its own
+                            // to brellnx, whatever its files' numbers
 };
 
 // What a warning tells the sysop to do to an input file.

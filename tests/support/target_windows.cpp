@@ -326,6 +326,11 @@ class WindowsTarget : public Target {
       case Feature::kEmptyWritesReturned:
         return "Wine's own WriteFile makes a Unix write that takes nothing again, without end, "
                "and never returns to brellnx.exe";
+      case Feature::kRemovableDirectory:
+        return "Windows refuses to remove a directory that a process has as its current one";
+      case Feature::kVolumesApart:
+        return "Wine gives every Unix file system under drive Z: one volume serial number, so "
+               "files of two mounts with one inode number are one file to brellnx.exe";
       default:
         return "";
     }

@@ -131,6 +131,23 @@ TEST_F(KeyWait, AKeyEndsItWithTheTerminalsModesBack) {
       testing::ExitedWithCode(kKeyTaken), "");
 }
 
+// A Ctrl-Z once the wait is over gives the terminal back and sets it up again as the run has
+// it: standard input keeps the modes that the shell had, never the wait's raw ones. (The child
+// leads an orphaned process group, so the Ctrl-Z is handled and stops nothing.)
+TEST_F(KeyWait, ACtrlZAfterItLeavesTheModesAsTheShellHadThem) {
+  EXPECT_EXIT(
+      {
+        watchdog();
+        PseudoTerminalInput input;
+        installStopHandlers();
+        input.whenTheWaitBegins([&] { (void)!write(input.master(), "x", 1); });
+        waitForKeyOrEndByTheStop();
+        raise(SIGTSTP);
+        input.endWithTheModes();
+      },
+      testing::ExitedWithCode(kKeyTaken), "");
+}
+
 // Ctrl-D, the terminal's end of input, is a key like any other in raw mode; where raw mode
 // cannot be set (the line mode locked on), Ctrl-D on the empty line, whose read gives nothing,
 // is the key too, never a hang-up.

@@ -23,13 +23,15 @@
  *                       a name has an inode number of its own, as a FUSE FAT mount (fusefat)
  *                       and a CIFS share mounted with noserverino make them up
  *   stalled-writes      every write waits until the tests release it, whatever interrupts it
+ *   stalled-failing-flushes  every close of a file that was written waits until the tests
+ *                       release it, whatever interrupts it, and then fails with EIO
  *
  * Every file is opened for direct I/O, so that each read and write reaches this program as the
  * reader or writer made it, and so does its answer.
  *
  * Standard output says "mounted" once the mount is there (or nothing, with libfuse's reason
- * on standard error, when it cannot be made), then "stalled" when a read or a write begins to
- * wait.
+ * on standard error, when it cannot be made), then "stalled" when a read, a write or a flush
+ * begins to wait.
  * Standard input is the tests' hold on it: a line "release" ends every wait, now and later,
  * and the end of the input (the tests closed it, or died) releases, unmounts and ends it. */
 #define FUSE_USE_VERSION 31
@@ -65,7 +67,8 @@ enum Fault {
   kFailingListings,
   kMirror,
   kFatNames,
-  kStalledWrites
+  kStalledWrites,
+  kStalledFailingFlushes
 };
 
 enum { kRoom = 1024 }; /* room-for-1k's room in each file */
@@ -225,7 +228,7 @@ static int waitForRelease(void) {
   say("stalled");
   pthread_mutex_lock(&lock);
   while (!released) {
-    if (fault == kStalledReads && fuse_interrupted()) break;
+    if (fault == kStalledReads && fuse_interrupted()) break; /* the others are deaf */
     struct timespec until;
     clock_gettime(CLOCK_REALTIME, &until);
     until.tv_nsec += 20 * 1000 * 1000;
@@ -265,7 +268,8 @@ static int writeFile(const char* path, const char* bytes, size_t size, off_t off
 static int flushFile(const char* path, struct fuse_file_info* file) {
   (void)path;
   const int written = (fcntl((int)file->fh, F_GETFL) & O_ACCMODE) != O_RDONLY;
-  return fault == kFlushFails && written ? -EIO : 0;
+  if (fault == kStalledFailingFlushes && written) waitForRelease();
+  return (fault == kFlushFails || fault == kStalledFailingFlushes) && written ? -EIO : 0;
 }
 
 static int releaseFile(const char* path, struct fuse_file_info* file) {
@@ -350,10 +354,10 @@ static void* watchTheTests(void* unused) {
 }
 
 int main(int argc, char** argv) {
-  static const char* const kFaults[] = {"flush-fails",        "short-writes",     "stalled-reads",
-                                        "deaf-stalled-reads", "room-for-1k",      "zero-writes",
-                                        "cuts-fail",          "failing-listings", "mirror",
-                                        "fat-names",          "stalled-writes"};
+  static const char* const kFaults[] = {
+      "flush-fails", "short-writes", "stalled-reads",  "deaf-stalled-reads",
+      "room-for-1k", "zero-writes",  "cuts-fail",      "failing-listings",
+      "mirror",      "fat-names",    "stalled-writes", "stalled-failing-flushes"};
   int known = -1;
   for (int i = 0; argc == 4 && i < (int)(sizeof kFaults / sizeof *kFaults); ++i) {
     if (strcmp(argv[1], kFaults[i]) == 0) known = i;
@@ -361,7 +365,8 @@ int main(int argc, char** argv) {
   if (known < 0) {
     fprintf(stderr,
             "usage: %s flush-fails|short-writes|stalled-reads|deaf-stalled-reads|room-for-1k|"
-            "zero-writes|cuts-fail|failing-listings|mirror|fat-names|stalled-writes BACKING "
+            "zero-writes|cuts-fail|failing-listings|mirror|fat-names|stalled-writes|stalled-"
+            "failing-flushes BACKING "
             "MOUNTPOINT\n",
             argv[0]);
     return 2;
