@@ -357,6 +357,25 @@ TEST(FixOnDisk, FollowsASymbolicLink) {
   EXPECT_EQ(readFile(dir / "weeks" / "week1.dat.bak"), edited);
 }
 
+// The same on every target, Windows under Wine too, where a link made here is a Linux one: its
+// target is mended beside itself, and the link stays a link.
+TEST(FixOnDisk, MendsALinksTargetInItsOwnDirectoryEverywhere) {
+  ScopedTempDir dir;
+  const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  fs::create_directory(dir / "weeks");
+  writeFile(dir / "weeks" / "week1.dat", edited);
+  fs::create_symlink("weeks/week1.dat", dir / "brellnx.dat");
+  const ProgramResult result = fix(dir.path());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with("week1.dat.bak'" + target().lineEnd())) << result.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "brellnx.dat"));
+  EXPECT_EQ(readFile(dir / "weeks" / "week1.dat"), golden("brellnx.dat"));
+  EXPECT_EQ(readFile(dir / "weeks" / "week1.dat.bak"), edited);
+  EXPECT_EQ(listDirectory(dir.path()),
+            (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "weeks"}));
+}
+
 // A file with a second name is refused: a replacement would leave that name with the old text.
 TEST(FixOnDisk, RefusesASecondHardLink) {
   ScopedTempDir dir;

@@ -498,15 +498,17 @@ class Win32FileSystem : public FileSystem {
     }
     MendTarget target;
     target.path = path;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      const std::optional<std::string> final = finalPathOf(path);
-      if (!final) throw RunError(fixLinkNotFollowed(path));
+    // Wine shows a Linux symbolic link as the file it leads to, with no reparse point, but its
+    // final path is the target's: a final path that is not the name's own in its directory's
+    // is a link's.
+    const std::optional<std::string> final = finalPathOf(path);
+    if (final && !isOwnPlace(path, *final)) {
       target.path = *final;
       wide = widePath(target.path);
       attributes = GetFileAttributesW(wide.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        throw RunError(fixLinkNotFollowed(path));
-      }
+      if (attributes == INVALID_FILE_ATTRIBUTES) throw RunError(fixLinkNotFollowed(path));
+    } else if (!final && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      throw RunError(fixLinkNotFollowed(path));
     }
     target.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return target;
@@ -602,6 +604,21 @@ class Win32FileSystem : public FileSystem {
   }
 
  private:
+  // True when `final`, the final path of the file at `path`, is that name in the final path of
+  // the directory that holds it (a subst drive or a junction on the way is no link to the file).
+  static bool isOwnPlace(const std::string& path, const std::string& final) {
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::optional<std::string> directory =
+        finalPathOf(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    if (!directory) return false;
+    const std::wstring own = widePath(*directory + (directory->ends_with('\\') ? "" : "\\") + name);
+    const std::wstring found = widePath(final);
+    return !own.empty() &&
+           CompareStringOrdinal(own.data(), static_cast<int>(own.size()), found.data(),
+                                static_cast<int>(found.size()), TRUE) == CSTR_EQUAL;
+  }
+
   // The identity of the disk file at `path`, opened with `flags`; nullopt where there is none.
   static std::optional<FileIdentity> identityAt(const std::string& path, DWORD flags) {
     const OwnedHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
