@@ -265,6 +265,32 @@ TEST(FixOnDisk, RenamesAnotherLetterCase) {
   expectRenamedFrom("BRELLNX.DAT");
 }
 
+// An editor's brellnx.dat saved while --fix is held just before it renames brellnx.dat.txt
+// is never written over: the rename fails, and both files stay as they are.
+TEST(FixOnDisk, ARenameNeverReplacesAFileSavedMeanwhile) {
+  BRELLNX_SKIP_UNLESS(Feature::kPreload);
+  ScopedTempDir dir;
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  writeFile(dir / "brellnx.dat.txt", "the old name's");
+  ProgramOptions options;
+  options.environment = target().delayingTheDataFile();
+  options.environment.push_back("BRELLNX_DELAY_NAME=brellnx.dat.txt");
+  options.environment.push_back("BRELLNX_DELAY_CALL=rename");
+  options.whileRunning = [&](pid_t) {
+    for (int i = 0; i < 500 && !fs::exists(dir / "delaying"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    writeFile(dir / "brellnx.dat", golden("brellnx.dat"));
+  };
+  const ProgramResult result = fix(dir.path(), options);
+  EXPECT_TRUE(fs::exists(dir / "delaying")) << "never held";
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.err.starts_with("brellnx: cannot rename 'brellnx.dat.txt' to 'brellnx.dat': "))
+      << result.err;
+  EXPECT_EQ(readFile(dir / "brellnx.dat"), golden("brellnx.dat"));
+  EXPECT_EQ(readFile(dir / "brellnx.dat.txt"), "the old name's");
+}
+
 // Last week's .bak is replaced; a .bak that is a directory is a failure that leaves the
 // original as it was.
 TEST(FixOnDisk, ReplacesLastWeeksBakAndFailsOnADirectory) {
@@ -331,6 +357,25 @@ TEST(FixOnDisk, FollowsASymbolicLink) {
   EXPECT_EQ(readFile(dir / "weeks" / "week1.dat.bak"), edited);
 }
 
+// The same on every target, Windows under Wine too, where a link made here is a Linux one: its
+// target is mended beside itself, and the link stays a link.
+TEST(FixOnDisk, MendsALinksTargetInItsOwnDirectoryEverywhere) {
+  ScopedTempDir dir;
+  const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  fs::create_directory(dir / "weeks");
+  writeFile(dir / "weeks" / "week1.dat", edited);
+  fs::create_symlink("weeks/week1.dat", dir / "brellnx.dat");
+  const ProgramResult result = fix(dir.path());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with("week1.dat.bak'" + target().lineEnd())) << result.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "brellnx.dat"));
+  EXPECT_EQ(readFile(dir / "weeks" / "week1.dat"), golden("brellnx.dat"));
+  EXPECT_EQ(readFile(dir / "weeks" / "week1.dat.bak"), edited);
+  EXPECT_EQ(listDirectory(dir.path()),
+            (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "weeks"}));
+}
+
 // A file with a second name is refused: a replacement would leave that name with the old text.
 TEST(FixOnDisk, RefusesASecondHardLink) {
   ScopedTempDir dir;
@@ -346,6 +391,104 @@ TEST(FixOnDisk, RefusesASecondHardLink) {
                 target().lineEnd());
   EXPECT_EQ(readFile(dir / "brellnx.dat"), edited);
   EXPECT_EQ(readFile(dir / "copy.dat"), edited);
+}
+
+// A --fix killed between giving the old file its .bak name and putting the new file in place
+// leaves the file with two names, the .bak one, and its temporary file. The next --fix takes
+// that .bak name back, removes the temporary file, and mends.
+TEST(FixOnDisk, RecoversFromAReplacementCutShort) {
+  ScopedTempDir dir;
+  const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  writeFile(dir / "brellnx.dat", edited);
+  fs::create_hard_link(dir / "brellnx.dat", dir / "brellnx.dat.bak");
+  writeFile(dir / "brellnx.dat.tmp", golden("brellnx.dat"));
+  const ProgramResult result = fix(dir.path());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out,
+            lines({nothing("brellnx.cfg"),
+                   "brellnx.dat: line ends made CR LF; the old file is brellnx.dat.bak"}));
+  EXPECT_EQ(readFile(dir / "brellnx.dat"), golden("brellnx.dat"));
+  EXPECT_EQ(readFile(dir / "brellnx.dat.bak"), edited);
+  EXPECT_EQ(listDirectory(dir.path()),
+            (std::vector<std::string>{"brellnx.cfg", "brellnx.dat", "brellnx.dat.bak"}));
+}
+
+// A renamed file that is then refused is still reported as renamed: the rename was done.
+TEST(FixOnDisk, ARenameThenARefusalReportsTheRename) {
+  ScopedTempDir dir;
+  const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  writeFile(dir / "brellnx.dat.txt", edited);
+  fs::create_hard_link(dir / "brellnx.dat.txt", dir / "copy.dat");
+  const ProgramResult result = fix(dir.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out,
+            lines({nothing("brellnx.cfg"), "brellnx.dat: renamed from 'brellnx.dat.txt'"}));
+  EXPECT_TRUE(result.err.starts_with("brellnx: cannot mend 'brellnx.dat': it has 2 names"))
+      << result.err;
+  EXPECT_EQ(readFile(dir / "brellnx.dat"), edited);
+}
+
+// Beside a symbolic link's target the run lock does not reach: a temporary file there may be
+// another board's --fix at work, and is neither removed nor written over.
+TEST(FixOnDisk, LeavesATemporaryFileBesideALinksTarget) {
+  BRELLNX_SKIP_UNLESS(Feature::kSymbolicLinks);
+  ScopedTempDir dir;
+  const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  fs::create_directory(dir / "shared");
+  writeFile(dir / "shared" / "scores.dat", edited);
+  writeFile(dir / "shared" / "scores.dat.tmp", "another board's");
+  fs::create_symlink("shared/scores.dat", dir / "brellnx.dat");
+  const ProgramResult result = fix(dir.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "brellnx: cannot mend 'brellnx.dat': 'shared/scores.dat.tmp' is there, and may be "
+            "another --fix's; remove it if no " +
+                fixCommandWords() + " runs" + target().lineEnd());
+  EXPECT_EQ(readFile(dir / "shared" / "scores.dat"), edited);
+  EXPECT_EQ(readFile(dir / "shared" / "scores.dat.tmp"), "another board's");
+  EXPECT_FALSE(fs::exists(dir / "shared" / "scores.dat.bak"));
+}
+
+// Where fs.protected_hardlinks refuses the .bak name as a second name (another user's file),
+// the new file and the old one swap names in one step: brellnx.dat is never missing, even
+// while --fix is held between its steps.
+TEST(FixOnDisk, AnotherUsersFileIsNeverMissingItsName) {
+  BRELLNX_SKIP_UNLESS(Feature::kOrdinaryUser);
+  BRELLNX_SKIP_UNLESS(Feature::kPreload);
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a file that another user mends";
+  if (readFile("/proc/sys/fs/protected_hardlinks").substr(0, 1) != "1") {
+    GTEST_SKIP() << "fs.protected_hardlinks is off: the .bak is a second name here";
+  }
+  ScopedTempDir dir;
+  const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
+  writeFile(dir / "brellnx.cfg", golden("brellnx.cfg"));
+  writeFile(dir / "brellnx.dat", edited);
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(dir / "brellnx.dat", fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read);
+  ProgramOptions options;
+  options.asOrdinaryUser = true;
+  options.environment = target().delayingTheDataFile();
+  options.environment.push_back("BRELLNX_DELAY_NAME=brellnx.dat.tmp");
+  options.environment.push_back("BRELLNX_DELAY_CALL=rename");
+  bool named = false;
+  options.whileRunning = [&](pid_t) {
+    for (int i = 0; i < 500 && !fs::exists(dir / "delaying"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    named = fs::exists(dir / "brellnx.dat");
+  };
+  const ProgramResult result = fix(dir.path(), options);
+  EXPECT_TRUE(fs::exists(dir / "delaying")) << "never held";
+  EXPECT_TRUE(named) << "brellnx.dat was missing while --fix was held";
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(readFile(dir / "brellnx.dat"), golden("brellnx.dat"));
+  EXPECT_EQ(readFile(dir / "brellnx.dat.bak"), edited);
+  EXPECT_FALSE(fs::exists(dir / "brellnx.dat.tmp"));
+  fs::permissions(dir.path(), fs::perms::owner_all);
 }
 
 // A file that the board's software holds open without sharing it is not replaced, and the

@@ -163,6 +163,9 @@ enum class Message : unsigned char {
   kFixChanged,
   kKeepingTheOldFileAs,
   kRenamedTo,
+  // --fix's own names beside the file, and a link that cannot be followed
+  kFixTemporaryThere,
+  kFixLinkNotFollowed,
 };
 
 struct Entry {
@@ -548,6 +551,14 @@ The manual page tells more: man brellnx
      {"fixChanged", "{file} changed while it was being mended; run {command} again"}},
     {Message::kKeepingTheOldFileAs, {"keepingTheOldFileAs", " keeping the old file as {backup}"}},
     {Message::kRenamedTo, {"renamedTo", " to {name}"}},
+    {Message::kFixTemporaryThere,
+     {"fixTemporaryThere",
+      "cannot mend {file}: {temporary} is there, and may be another --fix's; remove it if no "
+      "{command} runs"}},
+    {Message::kFixLinkNotFollowed,
+     {"fixLinkNotFollowed",
+      "cannot mend {file}: it is a symbolic link or another reparse point, and this system does "
+      "not say where it leads; mend the file that it leads to by hand"}},
 };
 
 constexpr std::size_t kCount = std::size(kEntries);
@@ -1228,6 +1239,16 @@ std::string keepingTheOldFileAs(const std::string& backup) {
 
 std::string renamedTo(const std::string& name) {
   return format(Message::kRenamedTo, {{"name", Quoted{name}}});
+}
+
+std::string fixTemporaryThere(const std::string& file, const std::string& temporary,
+                              std::string_view command) {
+  return format(Message::kFixTemporaryThere,
+                {{"file", Quoted{file}}, {"temporary", Quoted{temporary}}, {"command", command}});
+}
+
+std::string fixLinkNotFollowed(const std::string& file) {
+  return format(Message::kFixLinkNotFollowed, {{"file", Quoted{file}}});
 }
 
 }  // namespace brellnx

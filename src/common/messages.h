@@ -303,6 +303,13 @@ std::string fixChanged(std::string_view file, std::string_view command);
 std::string keepingTheOldFileAs(const std::string& backup);
 std::string renamedTo(const std::string& name);
 
+// --fix's failures where its temporary name is taken by a file that it did not make (another
+// --fix's, or one that a killed --fix left where the run lock does not reach), and where a
+// link's target cannot be told.
+std::string fixTemporaryThere(const std::string& file, const std::string& temporary,
+                              std::string_view command);
+std::string fixLinkNotFollowed(const std::string& file);
+
 }  // namespace brellnx
 
 #endif  // BRELLNX_COMMON_MESSAGES_H_

@@ -163,6 +163,7 @@ class FileSystem {
   struct NotKept {
     bool owner = false;
     bool attributes = false;
+    FileIdentity written;  // the file made, as its open handle told it
   };
   virtual NotKept writeReplacement(const std::string& temporary, std::string_view bytes,
                                    const std::string& original) = 0;
@@ -176,6 +177,17 @@ class FileSystem {
 
   // Gives the file `from` the name `to`, where nothing has that name. Throws RunError.
   virtual void renameInput(const std::string& from, const std::string& to) = 0;
+
+  // --- Mending: a replacement that was cut short, and names taken meanwhile ---
+
+  // Where `backup` is a second name of the file at `path` (one identity), as a replacement
+  // cut short between giving the old file its backup's name and putting the new one in its
+  // place leaves it, removes that name only and returns true. Throws RunError.
+  virtual bool dropBackupName(const std::string& path, const std::string& backup) = 0;
+
+  // Which file the name `path` itself holds (a symbolic link is not followed), or nullopt
+  // where nothing is there. Changes nothing and never fails.
+  virtual std::optional<FileIdentity> identityOfName(const std::string& path) = 0;
 };
 
 // How bytes go to standard output: as they are (a screen's), or as text, whose line feeds end

@@ -72,7 +72,7 @@ class Mender {
   explicit Mender(FixServices& services) : services_(services), files_(services.files) {}
 
   // Mends the input `name` and returns its report line, or "" where it is not there (the
-  // check then says so).
+  // check then says so). A rename of an editor's name is reported whatever fails after it.
   std::string mend(const std::string& name, InputKind kind) {
     std::string renamedFrom;
     std::optional<FileSystem::MendTarget> target = files_.lookBeforeMending(name);
@@ -83,42 +83,84 @@ class Mender {
       target = files_.lookBeforeMending(name);
       if (!target) return {};
     }
-    if (!target->regular) throw RunError(fixNotAFile(name));
-    const ReadFile read = readWhole(files_, target->path, services_.stops);
+    try {
+      return mendFound(name, kind, *target, renamedFrom);
+    } catch (const RunError&) {
+      if (!renamedFrom.empty()) {
+        FixReportParts parts;
+        parts.file = name;
+        parts.renamedFrom = renamedFrom;
+        services_.report(fixReport(parts) + "\n");
+      }
+      throw;
+    }
+  }
+
+ private:
+  // Mends the file that `target` found at `name`, and returns its report line.
+  std::string mendFound(const std::string& name, InputKind kind, FileSystem::MendTarget target,
+                        const std::string& renamedFrom) {
+    if (!target.regular) throw RunError(fixNotAFile(name));
+    const ReadFile read = readWhole(files_, target.path, services_.stops);
     const MendedText mended = mendText(read.bytes, kind);
     FixReportParts parts = partsOf(name, kind, mended.report);
     parts.renamedFrom = renamedFrom;
     if (mended.bytes == read.bytes) return fixReport(parts);
+    const std::string temporary = target.path + kTemporaryExtension;
+    clearTemporary(name, target, temporary);
+    // A .bak that is a second name of the file is what a replacement cut short between its
+    // two steps leaves; that name is this program's own, and is dropped.
+    if (target.links > 1 && files_.dropBackupName(target.path, target.path + kBackupExtension)) {
+      std::optional<FileSystem::MendTarget> again = files_.lookBeforeMending(name);
+      if (!again || again->path != target.path) throw RunError(fixChanged(name, fixCommand()));
+      target.links = again->links;
+    }
     // A rename would leave the other names with the old text, and Windows will not replace
     // a read-only file: both are refused on every system.
-    if (target->links > 1) throw RunError(fixHardLinks(name, target->links));
-    if (target->readOnly) throw RunError(fixReadOnly(name, fixCommand()));
-    const FileSystem::NotKept notKept = replace(name, target->path, read.stamp, mended.bytes);
-    parts.backup = backupShown(name, target->path);
+    if (target.links > 1) throw RunError(fixHardLinks(name, target.links));
+    if (target.readOnly) throw RunError(fixReadOnly(name, fixCommand()));
+    const FileSystem::NotKept notKept =
+        replace(name, target.path, temporary, read.stamp, mended.bytes);
+    parts.backup = backupShown(name, target.path);
     parts.ownerNotKept = notKept.owner;
     parts.attributesNotKept = notKept.attributes;
     return fixReport(parts);
   }
 
- private:
-  // Writes `bytes` beside `path` and puts them in its place, keeping the old file; `read` is
-  // the file as it was read. A temporary file left by a process that was killed is removed
-  // first: the lock says that no other --fix is writing it. One made here is removed again
-  // on a failure or a stop.
-  FileSystem::NotKept replace(const std::string& name, const std::string& path,
-                              const FileStamp& read, const std::string& bytes) {
-    const std::string temporary = path + kTemporaryExtension;
+  // The run lock covers the temporary name only in the current directory, where a file there
+  // is one that a killed --fix left, and is removed. Beside a symbolic link's target another
+  // board's --fix may be writing it, so it is a failure that names it.
+  void clearTemporary(const std::string& name, const FileSystem::MendTarget& target,
+                      const std::string& temporary) {
     services_.stops.check(Checkpoint::kBetweenStages);
-    files_.removeLeftover(temporary);
+    if (target.path == name) {
+      files_.removeLeftover(temporary);
+    } else if (files_.identityOfName(temporary)) {
+      throw RunError(fixTemporaryThere(name, temporary, fixCommand()));
+    }
+  }
+
+  // Writes `bytes` as `temporary` beside `path` and puts them in its place, keeping the old
+  // file; `read` is the file as it was read. The temporary file made here is removed again on
+  // a failure or a stop, unless its name no longer holds it.
+  FileSystem::NotKept replace(const std::string& name, const std::string& path,
+                              const std::string& temporary, const FileStamp& read,
+                              const std::string& bytes) {
     const FileSystem::NotKept notKept = files_.writeReplacement(temporary, bytes, path);
+    bool ours = true;
     try {
       services_.stops.check(Checkpoint::kBetweenStages);
       const std::optional<FileStamp> now = files_.stampOf(path);
       if (!now || changedSince(read, *now)) throw RunError(fixChanged(name, fixCommand()));
+      const std::optional<FileIdentity> made = files_.identityOfName(temporary);
+      if (!made || !isOneFile(*made, notKept.written)) {
+        ours = false;
+        throw RunError(fixTemporaryThere(name, temporary, fixCommand()));
+      }
       files_.replaceKeepingBackup(path, temporary, path + kBackupExtension);
     } catch (...) {
       try {
-        files_.removeLeftover(temporary);
+        if (ours) files_.removeLeftover(temporary);
       } catch (const RunError&) {
         // The failure that came first is the one to tell; the next --fix removes it.
       }

@@ -189,11 +189,32 @@ TEST(Fix, RefusesWhatAReplacementWouldBreak) {
   }
 }
 
+// A temporary name that no longer holds the file written there (another --fix made its own
+// there meanwhile) is neither put in the original's place nor removed.
+TEST(Fix, ATemporaryFileTakenMeanwhileIsLeftToItsMaker) {
+  FakeFix fix;
+  const std::string edited = withUnixLineEnds(golden("brellnx.dat"));
+  fix.files.files["brellnx.dat"].bytes = edited;
+  fix.files.beforeIdentityOfName = [&](const std::string& path) {
+    if (path == "brellnx.dat.tmp") fix.files.files[path] = {.bytes = "another's"};
+  };
+  EXPECT_EQ(fix.go(), RunOutcome::kFailed);
+  const std::string fixWords =
+      hostSystem() == HostSystem::kPosix ? "brellnx --fix" : "brellnx /fix";
+  EXPECT_EQ(fix.failures, std::vector<std::string>{
+                              "brellnx: cannot mend 'brellnx.dat': 'brellnx.dat.tmp' is there, "
+                              "and may be another --fix's; remove it if no " +
+                              fixWords + " runs\n"});
+  EXPECT_EQ(fix.files.files["brellnx.dat"].bytes, edited);
+  EXPECT_EQ(fix.files.files["brellnx.dat.tmp"].bytes, "another's");
+  EXPECT_FALSE(fix.files.files.contains("brellnx.dat.bak"));
+}
+
 // An owner or extended attributes that the new file could not be given are named.
 TEST(Fix, SaysWhatOfTheFileCouldNotBeKept) {
   FakeFix fix;
   fix.files.files["brellnx.dat"].bytes = withUnixLineEnds(golden("brellnx.dat"));
-  fix.files.notKept = {.owner = true, .attributes = true};
+  fix.files.notKept = {.owner = true, .attributes = true, .written = {}};
   fix.go();
   EXPECT_EQ(fix.report.back(),
             "brellnx.dat: line ends made CR LF; the old file is brellnx.dat.bak; its owner and "

@@ -102,6 +102,12 @@ class RecordingInputs : public FileSystem {
   void renameInput(const std::string& from, const std::string& to) override {
     files_.renameInput(from, to);
   }
+  bool dropBackupName(const std::string& path, const std::string& backup) override {
+    return files_.dropBackupName(path, backup);
+  }
+  std::optional<FileIdentity> identityOfName(const std::string& path) override {
+    return files_.identityOfName(path);
+  }
 
  private:
   FileSystem& files_;

@@ -4,8 +4,10 @@
  * arrived just before a call that waits, which only the run's tick can end. With
  * BRELLNX_DELAY_SECONDS set, the delay lasts that many seconds instead: a long one is a call
  * that no signal ends, as in a driver that does not let go. BRELLNX_DELAY_NAME names another
- * file to delay instead. With BRELLNX_FLOCK_FAILS set, every flock fails with ENOLCK, as on a
- * network file system whose lock service is down. */
+ * file to delay instead. With BRELLNX_DELAY_CALL=rename, a rename from that name is delayed
+ * instead of its opening: --fix held between the steps that put its new file in place. With
+ * BRELLNX_FLOCK_FAILS set, every flock fails with ENOLCK, as on a network file system whose
+ * lock service is down. */
 #define _GNU_SOURCE
 /* open and open64 are defined apart here, each as the C library has it, whatever the build's
  * choice of file offsets. */
@@ -15,6 +17,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -23,13 +26,23 @@
 
 /* The name whose opening is delayed: brellnx.dat, or BRELLNX_DELAY_NAME where that is set
  * (brellnx.dat.tmp, the file that --fix writes before it replaces brellnx.dat). */
-static int isTheDataFile(const char* path) {
+static int isTheName(const char* path) {
   const char* name = getenv("BRELLNX_DELAY_NAME");
   if (name == NULL) name = "brellnx.dat";
   const size_t length = strlen(path), wanted = strlen(name);
   return length >= wanted && strcmp(path + length - wanted, name) == 0 &&
          (length == wanted || path[length - wanted - 1] == '/');
 }
+
+/* True where the calls delayed are the renames of the name rather than its openings. */
+static int delaysRenames(void) {
+  const char* call = getenv("BRELLNX_DELAY_CALL");
+  return call != NULL && strcmp(call, "rename") == 0;
+}
+
+static int isTheDataFile(const char* path) { return !delaysRenames() && isTheName(path); }
+
+static int isTheRenamedFile(const char* path) { return delaysRenames() && isTheName(path); }
 
 typedef int (*OpenAt)(int, const char*, int, ...);
 typedef int (*Open)(const char*, int, ...);
@@ -99,4 +112,29 @@ int flock(int fd, int operation) {
   int (*real)(int, int);
   next("flock", &real, sizeof real);
   return real(fd, operation);
+}
+
+typedef int (*Rename)(const char*, const char*);
+typedef int (*RenameAt)(int, const char*, int, const char*);
+typedef int (*RenameAt2)(int, const char*, int, const char*, unsigned int);
+
+int rename(const char* from, const char* to) {
+  if (isTheRenamedFile(from)) delay();
+  Rename real;
+  next("rename", &real, sizeof real);
+  return real(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  if (isTheRenamedFile(from)) delay();
+  RenameAt real;
+  next("renameat", &real, sizeof real);
+  return real(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+  if (isTheRenamedFile(from)) delay();
+  RenameAt2 real;
+  next("renameat2", &real, sizeof real);
+  return real(fromDir, from, toDir, to, flags);
 }

@@ -250,8 +250,11 @@ FileSystem::NotKept FakeFileSystem::writeReplacement(const std::string& temporar
   }
   if (roomLeft) *roomLeft -= bytes.size();
   files[temporary].bytes = std::string(bytes);
+  files[temporary].made = ++replacementsMade;
   if (readOnly.contains(original)) readOnly.insert(temporary);
-  return notKept;
+  NotKept told = notKept;
+  told.written = identityOfMade(temporary);
+  return told;
 }
 
 void FakeFileSystem::replaceKeepingBackup(const std::string& path, const std::string& temporary,
@@ -267,6 +270,31 @@ void FakeFileSystem::renameInput(const std::string& from, const std::string& to)
   calls.push_back("rename " + from + " " + to);
   files[to] = files[from];
   files.erase(from);
+}
+
+bool FakeFileSystem::dropBackupName(const std::string& path, const std::string& backup) {
+  const auto named = links.find(path);
+  const auto found = files.find(backup);
+  if (named == links.end() || named->second < 2 || found == files.end() ||
+      found->second.bytes != files[path].bytes) {
+    return false;
+  }
+  calls.push_back("drop " + backup);
+  files.erase(found);
+  if (--named->second == 1) links.erase(named);
+  return true;
+}
+
+FileIdentity FakeFileSystem::identityOfMade(const std::string& path) const {
+  FileIdentity identity = identityOf(path);
+  identity.number[1] = files.at(path).made;
+  return identity;
+}
+
+std::optional<FileIdentity> FakeFileSystem::identityOfName(const std::string& path) {
+  if (beforeIdentityOfName) beforeIdentityOfName(path);
+  if (!files.contains(path)) return std::nullopt;
+  return identityOfMade(path);
 }
 
 }  // namespace brellnx::test

@@ -22,6 +22,7 @@ class FakeFileSystem : public FileSystem {
     std::string bytes;
     bool device = false;
     std::int64_t modified = 0;
+    std::uint64_t made = 0;  // which writeReplacement made it, counting from 1; 0 for others
   };
 
   std::map<std::string, File> files;
@@ -104,6 +105,15 @@ class FakeFileSystem : public FileSystem {
   void replaceKeepingBackup(const std::string& path, const std::string& temporary,
                             const std::string& backup) override;
   void renameInput(const std::string& from, const std::string& to) override;
+  // A backup that is a second name of its file, as "brellnx.dat.bak" in `links` of 2 with the
+  // same bytes: recorded as "drop NAME".
+  bool dropBackupName(const std::string& path, const std::string& backup) override;
+  // Called by identityOfName first: what a name holds may be changed there meanwhile.
+  std::function<void(const std::string& path)> beforeIdentityOfName;
+  std::optional<FileIdentity> identityOfName(const std::string& path) override;
+  std::uint64_t replacementsMade = 0;
+  // The identity of a name's file, told apart from another file made under the same name.
+  FileIdentity identityOfMade(const std::string& path) const;
 
   void noteOpened();
   void enter(const std::string& call);

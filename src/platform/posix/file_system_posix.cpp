@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -494,6 +495,16 @@ bool linksUnsupported(int error) {
          error == ENOSYS;
 }
 
+// Errors of renameat2(2) that say only that this kernel or file system has no such rename.
+bool exchangeUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Swaps the files that the two names hold, in one step; false with errno set where it cannot.
+bool exchange(const std::string& first, const std::string& second) {
+  return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 // Flushes the names of the directory that holds `path` to the disk, where it can.
 void flushDirectoryOf(const std::string& path) {
   const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -636,6 +647,7 @@ class PosixFileSystem : public FileSystem {
         notKept.owner = ::fchown(fd, info.st_uid, info.st_gid) != 0;
       }
       notKept.attributes = !copyAttributes(original, fd);
+      notKept.written = identityOf(fd, temporary);
       if (!writeAll(fd, bytes)) throwSystemError(Operation::kWrite, temporary, errno);
       if (::fsync(fd) != 0) throwSystemError(Operation::kWrite, temporary, errno);
       if (const int error = file.closeNow()) throwSystemError(Operation::kClose, temporary, error);
@@ -647,9 +659,11 @@ class PosixFileSystem : public FileSystem {
   }
 
   // The original gets the backup's name as a second name (link), and the new file then takes
-  // the original's name by rename(2), so that the name never stands empty. Where the file
-  // system makes no second names, the original is renamed to the backup first, and moved back
-  // if the new file cannot follow it.
+  // the original's name by rename(2), so that the name never stands empty. Where no second
+  // name can be made (a file system without them, or fs.protected_hardlinks for another
+  // user's file), the two names are exchanged in one step and the old file then takes the
+  // backup's name. Only where neither can be done, on a file system without second names, is
+  // the original renamed to the backup first, and moved back if the new file cannot follow.
   void replaceKeepingBackup(const std::string& path, const std::string& temporary,
                             const std::string& backup) override {
     const std::string purpose = keepingTheOldFileAs(backup);
@@ -661,12 +675,25 @@ class PosixFileSystem : public FileSystem {
     if (::unlink(backup.c_str()) != 0 && errno != ENOENT) fail(errno);
     if (::link(path.c_str(), backup.c_str()) == 0) {
       if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
-    } else if (const int error = errno; linksUnsupported(error)) {
-      if (::rename(path.c_str(), backup.c_str()) != 0) fail(errno);
-      if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int moved = errno;
-        ::rename(backup.c_str(), path.c_str());
-        fail(moved);
+    } else if (const int error = errno; error == EPERM || linksUnsupported(error)) {
+      if (exchange(temporary, path)) {
+        // The old file is at the temporary name now.
+        if (::rename(temporary.c_str(), backup.c_str()) != 0) {
+          const int moved = errno;
+          exchange(temporary, path);
+          fail(moved);
+        }
+      } else if (const int exchangeError = errno; !exchangeUnsupported(exchangeError)) {
+        fail(exchangeError);
+      } else if (error == EPERM) {
+        fail(error);
+      } else {
+        if (::rename(path.c_str(), backup.c_str()) != 0) fail(errno);
+        if (::rename(temporary.c_str(), path.c_str()) != 0) {
+          const int moved = errno;
+          ::rename(backup.c_str(), path.c_str());
+          fail(moved);
+        }
       }
     } else {
       fail(error);
@@ -674,15 +701,40 @@ class PosixFileSystem : public FileSystem {
     flushDirectoryOf(path);
   }
 
+  // Never replaces a file that took the name meanwhile (an editor's save): a rename that
+  // refuses to, or a second name and the old one removed, and only where the file system has
+  // neither, a look just before the rename.
   void renameInput(const std::string& from, const std::string& to) override {
+    const auto fail = [&](int error) {
+      throw systemError(Operation::kRename, from, strerror(error),
+                        error == EEXIST ? std::nullopt : failureOf(error), renamedTo(to));
+    };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (!exchangeUnsupported(errno)) fail(errno);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      if (::unlink(from.c_str()) != 0) fail(errno);
+      return;
+    }
+    if (errno == EEXIST || !linksUnsupported(errno)) fail(errno);
     struct stat info;
-    if (::lstat(to.c_str(), &info) == 0) {
-      throw systemError(Operation::kRename, from, strerror(EEXIST), std::nullopt, renamedTo(to));
+    if (::lstat(to.c_str(), &info) == 0) fail(EEXIST);
+    if (::rename(from.c_str(), to.c_str()) != 0) fail(errno);
+  }
+
+  bool dropBackupName(const std::string& path, const std::string& backup) override {
+    struct stat file, named;
+    if (::stat(path.c_str(), &file) != 0 || ::lstat(backup.c_str(), &named) != 0 ||
+        !S_ISREG(named.st_mode) || file.st_dev != named.st_dev || file.st_ino != named.st_ino) {
+      return false;
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-      const int error = errno;
-      throw systemError(Operation::kRename, from, strerror(error), failureOf(error), renamedTo(to));
-    }
+    if (::unlink(backup.c_str()) != 0) throwSystemError(Operation::kRemove, backup, errno);
+    return true;
+  }
+
+  std::optional<FileIdentity> identityOfName(const std::string& path) override {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    return identityOf(info, path);
   }
 
  private:

@@ -486,10 +486,11 @@ class Win32FileSystem : public FileSystem {
 
   // --- Mending an input file in place ---
 
-  // Opening the name follows a symbolic link to its file, as every open here does.
+  // A symbolic link (any reparse point) is followed to the file it leads to, which is mended
+  // in its own directory; where the system does not say which that is, it is refused.
   std::optional<MendTarget> lookBeforeMending(const std::string& path) override {
-    const std::wstring wide = widePath(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    std::wstring wide = widePath(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
       if (isMissing(error)) return std::nullopt;
@@ -497,6 +498,18 @@ class Win32FileSystem : public FileSystem {
     }
     MendTarget target;
     target.path = path;
+    // Wine shows a Linux symbolic link as the file it leads to, with no reparse point, but its
+    // final path is the target's: a final path that is not the name's own in its directory's
+    // is a link's.
+    const std::optional<std::string> final = finalPathOf(path);
+    if (final && !isOwnPlace(path, *final)) {
+      target.path = *final;
+      wide = widePath(target.path);
+      attributes = GetFileAttributesW(wide.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) throw RunError(fixLinkNotFollowed(path));
+    } else if (!final && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      throw RunError(fixLinkNotFollowed(path));
+    }
     target.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return target;
     const OwnedHandle file(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
@@ -523,12 +536,14 @@ class Win32FileSystem : public FileSystem {
     OwnedHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throwCreateError(temporary, GetLastError());
+    FileIdentity written;
     try {
       if (!writeAll(file.get(), bytes))
         throwSystemError(Operation::kWrite, temporary, GetLastError());
       if (!FlushFileBuffers(file.get())) {
         throwSystemError(Operation::kWrite, temporary, GetLastError());
       }
+      written = brellnx::stampOf(file.get()).identity;
       if (const DWORD error = file.closeNow())
         throwSystemError(Operation::kClose, temporary, error);
     } catch (...) {
@@ -536,7 +551,7 @@ class Win32FileSystem : public FileSystem {
       DeleteFileW(wide.c_str());
       throw;
     }
-    return {};
+    return {.owner = false, .attributes = false, .written = written};
   }
 
   // Errors 1176 and 1177 say that the original may stand under the backup's name: it is moved
@@ -574,7 +589,83 @@ class Win32FileSystem : public FileSystem {
     }
   }
 
+  bool dropBackupName(const std::string& path, const std::string& backup) override {
+    const std::optional<FileIdentity> file = identityAt(path, 0);
+    const std::optional<FileIdentity> named = identityOfName(backup);
+    if (!file || !named || !isOneFile(*file, *named)) return false;
+    if (!DeleteFileW(widePath(backup).c_str())) {
+      throwSystemError(Operation::kRemove, backup, GetLastError());
+    }
+    return true;
+  }
+
+  std::optional<FileIdentity> identityOfName(const std::string& path) override {
+    return identityAt(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  }
+
  private:
+  // True when `final`, the final path of the file at `path`, is that name in the final path of
+  // the directory that holds it (a subst drive or a junction on the way is no link to the file).
+  static bool isOwnPlace(const std::string& path, const std::string& final) {
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::optional<std::string> directory =
+        finalPathOf(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    if (!directory) return false;
+    const std::wstring own = widePath(*directory + (directory->ends_with('\\') ? "" : "\\") + name);
+    const std::wstring found = widePath(final);
+    return !own.empty() &&
+           CompareStringOrdinal(own.data(), static_cast<int>(own.size()), found.data(),
+                                static_cast<int>(found.size()), TRUE) == CSTR_EQUAL;
+  }
+
+  // The identity of the disk file at `path`, opened with `flags`; nullopt where there is none.
+  static std::optional<FileIdentity> identityAt(const std::string& path, DWORD flags) {
+    const OwnedHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
+                                       nullptr));
+    if (!file.valid()) return std::nullopt;
+    const FileIdentity identity = brellnx::stampOf(file.get()).identity;
+    if (!identity.regular) return std::nullopt;
+    return identity;
+  }
+
+  // The path of the file that the link at `path` leads to in the end, as an ordinary path in
+  // the code page that paths are given in (C:\x, or \\server\share\x for \\?\UNC\...);
+  // nullopt where the system does not tell it or the code page cannot spell it.
+  static std::optional<std::string> finalPathOf(const std::string& path) {
+    const OwnedHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr));
+    if (!file.valid()) return std::nullopt;
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD size =
+          GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()), 0);
+      if (size == 0) return std::nullopt;
+      const bool fits = size < final.size();
+      final.resize(size);
+      if (fits) break;
+    }
+    final = withoutDevicePrefix(final);
+    if (final.starts_with(L"\\\\?\\") || final.starts_with(L"\\\\.\\")) return std::nullopt;
+    constexpr UINT kPathCodePage = 437;
+    const int length = static_cast<int>(final.size());
+    BOOL lost = FALSE;
+    const int size = WideCharToMultiByte(kPathCodePage, WC_NO_BEST_FIT_CHARS, final.data(), length,
+                                         nullptr, 0, nullptr, &lost);
+    if (size <= 0 || lost) return std::nullopt;
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(kPathCodePage, WC_NO_BEST_FIT_CHARS, final.data(), length,
+                            narrow.data(), size, nullptr, &lost) != size ||
+        lost) {
+      return std::nullopt;
+    }
+    return narrow;
+  }
+
   static HANDLE streamHandle(Stream stream) {
     return GetStdHandle(stream == Stream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   }
