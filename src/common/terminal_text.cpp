@@ -45,34 +45,6 @@ void appendMeta(std::string& out, unsigned char c) {
   }
 }
 
-// The length of the UTF-8 character that `text` starts with, or 0 where it starts with no
-// whole, well-formed one: a lone continuation byte, 0xC0, 0xC1 or 0xF5 to 0xFF, an overlong
-// form, a surrogate, a code point past U+10FFFF, or a character cut short.
-std::size_t utf8Length(std::string_view text) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || at(1) < low || at(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 // A path's shown text in single quotes, `more` before the closing one, with each single
 // quote in it closed, escaped and opened again, as a shell reads it.
 std::string quotedPathText(std::string_view shown, std::string_view more) {
@@ -142,7 +114,7 @@ std::string shownPath(std::string_view path) {
       // A whole character goes out as it stands, but for a C1 code (0xC2 then 128 to 159),
       // which acts on the terminal; any other byte would reach it as no character, or as one
       // that the file's name does not hold, and a terminal may drop it.
-      const std::size_t length = utf8Length(path.substr(at));
+      const std::size_t length = utf8SequenceLength(path.substr(at));
       if (length > 0 && !(c == 0xC2 && isC1(static_cast<unsigned char>(path[at + 1])))) {
         out += path.substr(at, length);
         at += length;
@@ -170,7 +142,7 @@ std::string quotedStart(std::string_view path, std::size_t most) {
   std::size_t cut = most;
   for (std::size_t back = 1; back <= 3 && back <= most; ++back) {
     const std::size_t start = most - back;
-    if (utf8Length(path.substr(start)) > back) {
+    if (utf8SequenceLength(path.substr(start)) > back) {
       cut = start;
       break;
     }

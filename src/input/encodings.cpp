@@ -1,13 +1,12 @@
 #include "input/encodings.h"
 
+#include "common/code_page_437.h"
 #include "input/byte_runs.h"
 
 namespace brellnx {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
 bool asciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -23,32 +22,6 @@ bool windows1252Letter(char c) {
 bool codePage437Letter(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 0x80 && byte <= 0x9F;
-}
-
-// The length of the well-formed UTF-8 sequence of two or more bytes at the start of `text`,
-// or 0 when there is none.
-std::size_t sequenceAt(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  if (length == 0 || text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!continuation(byte(i))) return 0;
-  }
-  return length;
 }
 
 // How many of the bytes at even offsets and at odd offsets of `bytes` are NUL, and how many
@@ -82,7 +55,7 @@ HighBytes highBytesIn(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     if (static_cast<unsigned char>(text[at]) < 0x80) {
       at += asciiRun(text.substr(at));
-    } else if (const std::size_t length = sequenceAt(text.substr(at))) {
+    } else if (const std::size_t length = utf8SequenceLength(text.substr(at))) {
       utf8 = true;
       at += length;
     } else {
@@ -112,7 +85,7 @@ bool looksLikeUtf8(std::string_view text) {
   // A sequence starts at a byte from 128 up: the ASCII between them is passed at once.
   for (std::size_t at = 0; at < text.size(); ++at) {
     at += asciiRun(text.substr(at));
-    if (at < text.size() && sequenceAt(text.substr(at)) != 0) return true;
+    if (at < text.size() && utf8SequenceLength(text.substr(at)) != 0) return true;
   }
   return false;
 }
@@ -124,15 +97,13 @@ bool looksLikeWindows1252(std::string_view text) {
     at += asciiRun(text.substr(at));
     if (at == text.size()) break;
     // A UTF-8 sequence says the text is UTF-8: Windows-1252 hardly ever makes one (Ã©).
-    if (codePage437Letter(text[at]) || sequenceAt(text.substr(at)) != 0) return false;
+    if (codePage437Letter(text[at]) || utf8SequenceLength(text.substr(at)) != 0) return false;
     const bool letterBefore = at > 0 && asciiLetter(text[at - 1]);
     const bool letterAfter = at + 1 < text.size() && asciiLetter(text[at + 1]);
     if (windows1252Letter(text[at]) && (letterBefore || letterAfter)) found = true;
   }
   return found;
 }
-
-std::size_t utf8SequenceAt(std::string_view text) { return text.empty() ? 0 : sequenceAt(text); }
 
 bool startsWithByteOrderMark(std::string_view text) { return text.starts_with(kByteOrderMark); }
 

@@ -42,10 +42,6 @@ bool looksLikeUtf8(std::string_view text);
 // warnings and --fix both tell Windows-1252 by this, so that they never disagree.
 bool looksLikeWindows1252(std::string_view text);
 
-// The length of the well-formed UTF-8 sequence of two or more bytes at the start of `text`,
-// or 0 when there is none.
-std::size_t utf8SequenceAt(std::string_view text);
-
 // True when `text` starts with a UTF-8 byte-order mark.
 bool startsWithByteOrderMark(std::string_view text);
 

@@ -73,7 +73,7 @@ bool forEachSequence(std::string_view text, Each each) {
   for (std::size_t at = 0; at < text.size();) {
     if (byteOf(text[at]) < 0x80) {
       ++at;
-    } else if (const std::size_t length = utf8SequenceAt(text.substr(at))) {
+    } else if (const std::size_t length = utf8SequenceLength(text.substr(at))) {
       each(codePointAt(text.substr(at), length));
       at += length;
     } else {
@@ -151,7 +151,7 @@ std::string convertedOnce(std::string_view text, std::size_t line, MendReport& r
     case Letters::kUtf8:
       ++report.fromUtf8;
       for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = std::max<std::size_t>(1, utf8SequenceAt(text.substr(at)));
+        const std::size_t length = std::max<std::size_t>(1, utf8SequenceLength(text.substr(at)));
         const char32_t c = length == 1 ? byteOf(text[at]) : codePointAt(text.substr(at), length);
         appendConverted(out, c, line, report, quotes);
         at += length;

@@ -9,24 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/posix_io.h"
+
 namespace brellnx {
 namespace {
-
-// The whole of a file under /proc, whose size stat does not tell; empty when it cannot be read.
-std::string readWhole(const char* path) {
-  std::string text;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char block[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
 
 // A lease's line of /proc/locks is "1: LEASE  ACTIVE    READ 4242 08:01:1234 0 EOF", or
 // BREAKING while it is being broken, or DELEG for an NFS server's delegation: its device as
@@ -48,7 +34,7 @@ bool isLeaseLineOf(const char* line, const struct stat& file) {
 }  // namespace
 
 bool leaseIsHeldOn(const struct stat& file) {
-  const std::string locks = readWhole("/proc/locks");
+  const std::string locks = readProcFile("/proc/locks");
   for (std::size_t at = 0; at < locks.size();) {
     std::size_t end = locks.find('\n', at);
     if (end == std::string::npos) end = locks.size();
@@ -60,7 +46,7 @@ bool leaseIsHeldOn(const struct stat& file) {
 
 long leaseBreakSeconds() {
   constexpr long kLinuxDefault = 45;
-  const std::string text = readWhole("/proc/sys/fs/lease-break-time");
+  const std::string text = readProcFile("/proc/sys/fs/lease-break-time");
   long seconds = 0;
   if (std::sscanf(text.c_str(), "%ld", &seconds) != 1 || seconds < 0) return kLinuxDefault;
   return seconds;

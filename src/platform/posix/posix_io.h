@@ -3,6 +3,7 @@
 
 #include <errno.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform/stops.h"
@@ -32,6 +33,10 @@ auto waitingCall(Call call) {
 // when the system took no more, with errno saying why (ENOSPC when it took nothing and said
 // nothing).
 bool writeAll(int fd, std::string_view bytes);
+
+// The whole of a file under /proc, whose size stat does not tell; empty where it cannot be
+// read.
+std::string readProcFile(const std::string& path);
 
 }  // namespace brellnx
 

@@ -11,26 +11,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/posix/posix_io.h"
 #include "platform/run_lock.h"
 
 namespace brellnx {
 namespace {
-
-// The whole of a file under /proc, whose size stat does not tell; empty when it cannot be read.
-std::string readProcFile(const std::string& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char block[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
 
 // A process's number from its directory's name under /proc; 0 for any other name.
 long long processNumber(const char* name) {
