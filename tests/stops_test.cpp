@@ -242,7 +242,9 @@ TEST(Stops, AsProcessOneATerminateEndsTheRunWith143) {
   const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(errFd, 0);
   ProgramOptions options;
-  options.program = {"/usr/bin/unshare", "-pf"};
+  // An older unshare (util-linux 2.36, Debian 11) starts its child with SIGINT, SIGQUIT and
+  // SIGTERM ignored, which brellnx keeps as it found them; env gives them back their default.
+  options.program = {"/usr/bin/unshare", "-pf", "/usr/bin/env", "--default-signal=INT,QUIT,TERM"};
   for (const std::string& word : programCommand()) options.program.push_back(word);
   options.error = errFd;
   options.deadlineSeconds = 10;
